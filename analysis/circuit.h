@@ -1,0 +1,53 @@
+// The normalised network functions of the coupled circuit and the data the analysis shares.
+//
+// Each response VC1, VC2, IL1, IL2 is Gain*N(s)/D(s) in the frequency s normalised by
+// TimeScale, over one monic quartic D. Everything here is static storage, rewritten by each
+// build; coefficient arrays are indexed from 0 (lowest power first), poles, terms and samples
+// from 1.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace quibrex {
+
+inline constexpr int kMaxSamples = 10000;
+
+// One observed response: its network function, its expansion into time terms and what the
+// last plot found in it.
+struct OutputChannel {
+  int32_t NumDegree;
+  int32_t TermCount;
+  int32_t LastX;
+  int32_t LastY;
+  int32_t PeakIndex;
+  long double Gain;
+  long double MaxValue;
+  long double BestValue;
+  long double AtPeak;
+  long double Num[6];                 // 0..NumDegree
+  long double ResRe[7];               // 1..TermCount
+  long double ResIm[7];               // 1..TermCount
+  std::string_view Name;              // "VC1", "VC2", "IL1", "IL2"
+  uint8_t TermKind[7];                // 1..TermCount: 0 real pole, 1 complex pole, 2 partner, 3 polynomial
+  int32_t Order[7];                   // 1..TermCount
+  int32_t Partner[7];                 // 1..TermCount
+  long double Samples[kMaxSamples + 1];  // 1..Points
+  uint32_t Color;                     // red in the low byte, then green, then blue
+  int32_t PenWidth;
+};
+
+extern long double Delta;      // 1 - K12^2
+extern long double TimeScale;  // power of ten normalising frequency (1/s)
+extern int32_t DenDegree;      // always 4
+extern long double Den[6];     // 0..4, Den[4] = 1
+extern long double PoleRe[7];  // 1..DenDegree
+extern long double PoleIm[7];
+extern OutputChannel Outputs[5];                // 1 VC1, 2 VC2, 3 IL1, 4 IL2
+extern long double TimeAxis[kMaxSamples + 1];  // 1..Points, sample times of the last plot (s)
+
+// Builds Den and the four network functions from the parameter set, finds the poles and
+// expands every output into time terms (listing them in the log when ListTerms is set).
+void BuildCircuit();
+
+}  // namespace quibrex

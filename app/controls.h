@@ -1,0 +1,35 @@
+// The texts of the window's controls that the core needs: field labels and default texts,
+// the element list, the criterion group and the log's initial text. The Qt windows and the
+// headless platform are both built from these tables.
+#pragma once
+
+#include <array>
+#include <string_view>
+
+#include "app/platform.h"
+
+namespace quibrex {
+
+struct EditInfo {
+  Edit edit;
+  std::string_view name;     // control name, e.g. "Ec1"
+  std::string_view label;    // caption of the label beside it, e.g. "C1"
+  std::string_view initial;  // default text
+};
+
+// All edit boxes, indexed by static_cast<int>(Edit).
+extern const std::array<EditInfo, kEditCount> kEdits;
+
+inline const EditInfo& Info(Edit edit) { return kEdits[static_cast<int>(edit)]; }
+
+// Items of the element list LBelemento, in list order.
+extern const std::array<std::string_view, 7> kElementItems;
+
+// Caption and items of the criterion group RGopt, in item order.
+inline constexpr std::string_view kCriterionCaption = "Optimize for:";
+extern const std::array<std::string_view, 5> kCriterionItems;
+
+// The log's initial lines; Log adds the first further line as line 22.
+extern const std::array<std::string_view, 21> kInitialLog;
+
+}  // namespace quibrex

@@ -1,0 +1,89 @@
+#include "app/headless_platform.h"
+
+#include "app/controls.h"
+
+namespace quibrex {
+
+void RecordingCanvas::Record(DrawCall call) {
+  if (recording) calls.push_back(std::move(call));
+}
+
+void RecordingCanvas::SetPenColor(uint32_t color) {
+  Record({DrawCall::Op::PenColor, {}, color, {}});
+}
+void RecordingCanvas::SetPenWidth(int pen_width) {
+  Record({DrawCall::Op::PenWidth, {pen_width}, 0, {}});
+}
+void RecordingCanvas::SetPenStyle(PenStyle style) {
+  Record({DrawCall::Op::PenStyle, {static_cast<int>(style)}, 0, {}});
+}
+void RecordingCanvas::SetBrushColor(uint32_t color) {
+  Record({DrawCall::Op::BrushColor, {}, color, {}});
+}
+void RecordingCanvas::SetFontColor(uint32_t color) {
+  Record({DrawCall::Op::FontColor, {}, color, {}});
+}
+void RecordingCanvas::Rectangle(int x1, int y1, int x2, int y2) {
+  Record({DrawCall::Op::Rectangle, {x1, y1, x2, y2}, 0, {}});
+}
+void RecordingCanvas::MoveTo(int x, int y) { Record({DrawCall::Op::MoveTo, {x, y}, 0, {}}); }
+void RecordingCanvas::LineTo(int x, int y) { Record({DrawCall::Op::LineTo, {x, y}, 0, {}}); }
+void RecordingCanvas::Arc(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) {
+  Record({DrawCall::Op::Arc, {x1, y1, x2, y2, x3, y3, x4, y4}, 0, {}});
+}
+void RecordingCanvas::TextOut(int x, int y, std::string_view text) {
+  Record({DrawCall::Op::TextOut, {x, y}, 0, std::string(text)});
+}
+int RecordingCanvas::TextWidth(std::string_view text) const {
+  return 6 * static_cast<int>(text.size());
+}
+int RecordingCanvas::TextHeight(std::string_view) const { return 13; }
+
+HeadlessPlatform::HeadlessPlatform() {
+  for (const EditInfo& info : kEdits) edits[static_cast<int>(info.edit)] = info.initial;
+  enabled.fill(true);
+  enabled[static_cast<int>(Button::Bstop)] = false;
+  log.assign(kInitialLog.begin(), kInitialLog.end());
+}
+
+std::string HeadlessPlatform::EditText(Edit edit) const { return edits[static_cast<int>(edit)]; }
+
+void HeadlessPlatform::SetEditText(Edit edit, const std::string& text) {
+  edits[static_cast<int>(edit)] = text;
+}
+
+bool HeadlessPlatform::ListSelected(int index) const {
+  return index >= 0 && index < 7 && selected[index];
+}
+
+std::string HeadlessPlatform::ListItem(int index) const {
+  return std::string(kElementItems.at(index));
+}
+
+void HeadlessPlatform::SetButtonEnabled(Button button, bool enabled_now) {
+  enabled[static_cast<int>(button)] = enabled_now;
+}
+
+void HeadlessPlatform::AppendLog(const std::string& line) {
+  size_t start = 0;
+  for (size_t pos; (pos = line.find("\r\n", start)) != std::string::npos; start = pos + 2) {
+    log.push_back(line.substr(start, pos - start));
+  }
+  log.push_back(line.substr(start));
+}
+
+void HeadlessPlatform::ProcessPendingEvents() {
+  ++process_events_calls;
+  if (on_process_events) on_process_events();
+}
+
+void HeadlessPlatform::ShowDesignDialog() {
+  dialog_visible = true;
+  ++dialog_shows;
+}
+
+std::vector<std::string> HeadlessPlatform::NewLogLines() const {
+  return {log.begin() + static_cast<std::ptrdiff_t>(kInitialLog.size()), log.end()};
+}
+
+}  // namespace quibrex

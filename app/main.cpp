@@ -1,0 +1,7 @@
+// PLACEHOLDER start-up; replaced by the Qt main window.
+#include <QApplication>
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  return 0;
+}

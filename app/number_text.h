@@ -1,0 +1,37 @@
+// Number texts: entry texts to numbers, and numbers to the texts of the log, the plot's
+// scale, the table file and the fields written back.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace quibrex {
+
+// Converts an entry text to an extended real by the entry rules (decimal mantissa, optional
+// exponent, powers of ten applied in up to three correctly rounded steps). Never fails: an
+// invalid text gives the digits accumulated so far. *error_pos, when given, receives 0 for a
+// valid text, otherwise the 1-based position of the first character not accepted.
+long double ParseReal(std::string_view text, int32_t* error_pos = nullptr);
+
+// Converts an entry text to a 32-bit integer (decimal, or hexadecimal after "$", "x" or "0x").
+// Same conventions as ParseReal.
+int32_t ParseInt(std::string_view text, int32_t* error_pos = nullptr);
+
+// The field rules: blanks around the number are ignored, an empty field reads as 0, and any
+// other text the conversion does not accept throws CommandError
+// ("\"1,5\" is not a valid number for C1"). label is the field's caption.
+long double ParseRealField(std::string_view text, std::string_view label);
+int32_t ParseIntField(std::string_view text, std::string_view label);
+
+// Text of x: fixed form with `decimals` decimals right-aligned in at least `width` characters,
+// or scientific form when decimals < 0 (width - 8 significant digits, 2..18) or |x| >= 2^120.
+std::string RealText(long double x, int32_t width, int32_t decimals);
+
+// Shortest readable text of a finite x, as written back into entry fields ("1E-9", "0.6").
+std::string CompactText(long double x);
+
+// Decimal text of n.
+std::string IntText(int32_t n);
+
+}  // namespace quibrex

@@ -1,0 +1,27 @@
+// The parameter set: the circuit, its display and the optimiser settings, as read from the
+// main window's fields, plus the process flags and the two values the plot leaves behind.
+#pragma once
+
+#include <cstdint>
+
+namespace quibrex {
+
+// Read by ReadParameters, in this order. SI units: F, H, ohm, V, s.
+extern long double C1, L1, R1, C2, L2, R2, K12, Vc10, RFactor;
+extern long double TMin, TMax, VMin, VMax;
+extern int32_t Points;  // 2..10000 after reading
+extern long double Tol1, Tol2, Attempts;
+
+extern bool ClearPlot;      // the next plot clears the area and draws frame, grid and legend
+extern bool ListTerms;      // the expansion lists its components in the log
+extern bool StopRequested;  // the optimiser ends after its current trial
+
+extern long double TPeak;  // time of the located VC2 peak (s)
+extern long double TStep;  // sample spacing of the last plot (s)
+
+// Reads all seventeen main-window fields into the set, storing each value at once, then keeps
+// Points within 2..10000 (logging "Points reduced to 10000" above). A text that is not a
+// number stops the command with an error naming the field; earlier fields keep their new values.
+void ReadParameters();
+
+}  // namespace quibrex

@@ -1,0 +1,106 @@
+// The platform layer: the only way the core reaches the window system.
+//
+// The program installs a Qt implementation at start-up; tests install a HeadlessPlatform
+// and read back what a command logged, drew, wrote and reported.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace quibrex {
+
+// Edit boxes. The first seventeen are the main window's, in the order ReadParameters reads
+// them; the last five belong to the design dialog.
+enum class Edit {
+  Ec1, El1, Er1, Ec2, El2, Er2, Ek12, Evc1, Ert, Etmin, Etmax, Eymin, Eymax, Epts,
+  Etol1, Etol2, Etentativas,
+  DesignEk, DesignEl, DesignEc1, DesignEl2, DesignEc2,
+};
+inline constexpr int kEditCount = 22;
+inline constexpr int kMainEditCount = 17;
+
+enum class Button { Bplot, Bdesign, Button1, Boptimize, Bstop, Bapply };
+
+enum class PenStyle { Solid, Dotted };
+
+// Colours as the window system's 32-bit value: red in the low byte, then green, then blue.
+constexpr uint32_t Rgb(unsigned red, unsigned green, unsigned blue) {
+  return red | (green << 8) | (blue << 16);
+}
+
+// The plot area's drawing surface, with the canvas operations of a classic paint box.
+// Coordinates are pixels from the top-left corner.
+class Canvas {
+ public:
+  virtual ~Canvas() = default;
+  virtual int Width() const = 0;
+  virtual int Height() const = 0;
+  virtual void SetPenColor(uint32_t color) = 0;
+  virtual void SetPenWidth(int width) = 0;
+  virtual void SetPenStyle(PenStyle style) = 0;
+  virtual void SetBrushColor(uint32_t color) = 0;
+  virtual void SetFontColor(uint32_t color) = 0;
+  // Filled with the brush and outlined with the pen; (x2, y2) lies just outside.
+  virtual void Rectangle(int x1, int y1, int x2, int y2) = 0;
+  virtual void MoveTo(int x, int y) = 0;
+  // Line from the pen position to (x, y), which is not drawn itself; the pen moves there.
+  virtual void LineTo(int x, int y) = 0;
+  // Arc of the ellipse bounded by (x1, y1)-(x2, y2), counter-clockwise from the ray towards
+  // (x3, y3) to the ray towards (x4, y4); equal rays give the whole ellipse.
+  virtual void Arc(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) = 0;
+  // Latin-1 text with its top-left corner at (x, y), in the font colour, on no background.
+  virtual void TextOut(int x, int y, std::string_view text) = 0;
+  virtual int TextWidth(std::string_view text) const = 0;
+  virtual int TextHeight(std::string_view text) const = 0;
+};
+
+// A text file written in the current directory. Each call returns 0 or the system's error
+// code for the failure (2 file not found, 3 invalid filename, 4 too many open files,
+// 5 access denied, others as they come).
+class TextFile {
+ public:
+  virtual ~TextFile() = default;
+  virtual int Rewrite(const std::string& name) = 0;  // create or replace, open for writing
+  virtual int Write(std::string_view bytes) = 0;
+  virtual int Close() = 0;
+};
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  virtual std::string EditText(Edit edit) const = 0;
+  virtual void SetEditText(Edit edit, const std::string& text) = 0;
+  // The element list of the optimiser, items 0..6.
+  virtual bool ListSelected(int index) const = 0;
+  virtual std::string ListItem(int index) const = 0;
+  // The criterion group: index of the selected item, -1 when none is.
+  virtual int RadioIndex() const = 0;
+  // The design dialog's "Update" box.
+  virtual bool UpdateChecked() const = 0;
+  virtual void SetButtonEnabled(Button button, bool enabled) = 0;
+
+  virtual Canvas& PlotCanvas() = 0;
+  // Appends a Latin-1 line to the message log and scrolls it into view; a CR LF pair inside
+  // the text starts a new line.
+  virtual void AppendLog(const std::string& line) = 0;
+
+  // Lets the window system handle every pending event once, then returns.
+  virtual void ProcessPendingEvents() = 0;
+  // Asks for a repaint of the plot area later, from the event loop.
+  virtual void RequestRepaint() = 0;
+  // Shows the design dialog without making it modal, or brings it to the front.
+  virtual void ShowDesignDialog() = 0;
+  virtual void HideDesignDialog() = 0;
+  // The error box: titled "Quibrex", with an error icon, reading message.
+  virtual void ReportError(const std::string& message) = 0;
+
+  virtual TextFile& TableFile() = 0;
+};
+
+// The platform in use. SetPlatform is called once by start-up, and by each test fixture.
+Platform& ThePlatform();
+void SetPlatform(Platform* platform);
+
+}  // namespace quibrex

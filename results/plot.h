@@ -1,0 +1,27 @@
+// The waveform plot of the four responses and the search for the VC2 peak.
+#pragma once
+
+#include <cstdint>
+
+namespace quibrex {
+
+// Vertical pixel of a trace value: Round(v) within +-5000, 5000 above, -5000 below or for NaN.
+int32_t ClampPixel(long double v);
+
+// Samples the four outputs over TMin..TMax at Points instants, draws them (after frame, grid,
+// labels and legend when ClearPlot is set), locates the VC2 peak by golden-section search,
+// marks it, and leaves TPeak, TStep, TimeAxis and each output's Samples, MaxValue, PeakIndex
+// and AtPeak.
+void DrawPlot();
+
+// The plot area's repaint handler: reads the fields, builds the circuit silently, draws.
+void PaintBox1Paint();
+
+// The repaint as the window runs it: PaintBox1Paint as a command. A failing repaint is
+// reported once; until ResumeRepaints, later repaints only blacken the area.
+void RepaintPlotArea();
+
+// The fields changed or a command runs: the next repaint computes again.
+void ResumeRepaints();
+
+}  // namespace quibrex

@@ -1,0 +1,13 @@
+// The table file "riruded.ero" and its command.
+#pragma once
+
+namespace quibrex {
+
+// Writes the four responses sampled over TMin..TMax to "riruded.ero" in the current
+// directory (CR LF lines, 23-character values), then logs "Table written in file riruded.ero".
+void SaveTable();
+
+// "Save table": lists the expansion and writes the table; draws nothing.
+void Button1Click();
+
+}  // namespace quibrex

@@ -1,0 +1,105 @@
+// The fault mechanism: flags abandon a command, the error box reads the fault's message.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "app/command.h"
+#include "app/fpu.h"
+#include "app/headless_platform.h"
+#include "app/log.h"
+
+namespace quibrex {
+namespace {
+
+volatile long double zero = 0.0L;
+volatile long double huge_value = 1e4000L;
+
+class FaultTest : public ::testing::Test {
+ protected:
+  void SetUp() override { SetPlatform(&platform); }
+  void TearDown() override { SetPlatform(nullptr); }
+  HeadlessPlatform platform;
+};
+
+struct FaultCase {
+  const char* name;
+  void (*command)();
+  const char* message;
+};
+
+// Each command logs a line, then faults, then would log a second line.
+const FaultCase kFaults[] = {
+    {"invalid",
+     [] {
+       Log("before");
+       const long double q = sqrtl(-1.0L - zero);
+       Log(std::to_string(static_cast<double>(checked(q))));
+     },
+     "Invalid floating point operation."},
+    {"division",
+     [] {
+       Log("before");
+       Log(std::to_string(static_cast<double>(1.0L / zero)));
+     },
+     "Floating point division by zero."},
+    {"overflow",
+     [] {
+       Log("before");
+       const long double v = checked(huge_value * huge_value);
+       Log(std::to_string(static_cast<double>(v)));
+     },
+     "Floating point overflow."},
+};
+
+TEST_F(FaultTest, EachFaultAbandonsTheCommandAndReportsOnce) {
+  for (const FaultCase& fault : kFaults) {
+    SCOPED_TRACE(fault.name);
+    platform.errors.clear();
+    const size_t lines = platform.log.size();
+    EXPECT_FALSE(RunCommand(fault.command));
+    ASSERT_EQ(platform.errors.size(), 1u);
+    EXPECT_EQ(platform.errors[0], fault.message);
+    ASSERT_EQ(platform.log.size(), lines + 1) << "what was logged before the fault stays";
+    EXPECT_EQ(platform.log.back(), "before");
+  }
+}
+
+TEST_F(FaultTest, UnderflowAndInexactStaySilent) {
+  EXPECT_TRUE(RunCommand([] {
+    volatile long double tiny = 1e-4930L;
+    Log(std::to_string(static_cast<double>(checked(tiny * tiny / 3.0L))));
+  }));
+  EXPECT_TRUE(platform.errors.empty());
+}
+
+TEST_F(FaultTest, TheNextCommandStartsClean) {
+  RunCommand([] { Log(std::to_string(static_cast<double>(1.0L / zero))); });
+  EXPECT_TRUE(RunCommand([] { Log("after"); }));
+  EXPECT_EQ(platform.log.back(), "after");
+}
+
+TEST_F(FaultTest, ANestedCommandLeavesTheOuterFlagsAsTheyWere) {
+  EXPECT_TRUE(RunCommand([] {
+    RunCommand([] { Log(std::to_string(static_cast<double>(1.0L / zero))); });
+    Log("outer goes on");
+  }));
+  EXPECT_EQ(platform.errors.size(), 1u);
+  EXPECT_EQ(platform.log.back(), "outer goes on");
+}
+
+TEST_F(FaultTest, CommandErrorsKeepTheirFinalPeriod) {
+  RunCommand([] { throw CommandError("\"x\" is not a valid number for Intial tol."); });
+  ASSERT_EQ(platform.errors.size(), 1u);
+  EXPECT_EQ(platform.errors[0], "\"x\" is not a valid number for Intial tol.");
+}
+
+TEST_F(FaultTest, LogSplitsACrLfPairIntoTwoLines) {
+  RunCommand([] { Log("first\r\n     second"); });
+  ASSERT_GE(platform.log.size(), 2u);
+  EXPECT_EQ(platform.log[platform.log.size() - 2], "first");
+  EXPECT_EQ(platform.log.back(), "     second");
+}
+
+}  // namespace
+}  // namespace quibrex
