@@ -1,0 +1,200 @@
+#include "results/plot.h"
+
+#include <cfenv>
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+#include "analysis/circuit.h"
+#include "analysis/time_response.h"
+#include "app/command.h"
+#include "app/fpu.h"
+#include "app/number_text.h"
+#include "app/parameters.h"
+#include "app/platform.h"
+#include "results/plot_scale.h"
+
+namespace quibrex {
+
+namespace {
+
+constexpr uint32_t kBlack = Rgb(0, 0, 0);
+constexpr uint32_t kWhite = Rgb(255, 255, 255);
+constexpr uint32_t kGrey = Rgb(128, 128, 128);
+constexpr uint32_t kYellow = Rgb(255, 255, 0);
+
+// Set when a repaint has failed and reported; later repaints only blacken the area.
+bool repaints_held = false;
+
+// Dotted vertical lines at the time grid, from the top to the bottom of the frame.
+void DrawTimeGrid(Canvas& canvas, const PlotFrame& frame, const PlotScales& s) {
+  const GridRule rule = GridRuleFor(TMin, TMax);
+  if (!rule.valid) return;
+  for (long double p = rule.first; p < TMax; p = NextGridLine(rule, p, TMax)) {
+    const int32_t x = RoundPixel(s.sx * p + s.ox);
+    CheckFpu();
+    canvas.MoveTo(x, frame.y0);
+    canvas.LineTo(x, frame.y1);
+  }
+}
+
+// Dotted horizontal lines at the value grid, from the left to the right of the frame.
+void DrawValueGrid(Canvas& canvas, const PlotFrame& frame, const PlotScales& s) {
+  const GridRule rule = GridRuleFor(VMin, VMax);
+  if (!rule.valid) return;
+  for (long double p = rule.first; p < VMax; p = NextGridLine(rule, p, VMax)) {
+    const int32_t y = RoundPixel(s.sy * p + s.oy);
+    CheckFpu();
+    canvas.MoveTo(frame.x0, y);
+    canvas.LineTo(frame.x1, y);
+  }
+}
+
+// The window limits beside the ends of the axes: VMax and VMin left of the vertical axis,
+// TMax and TMin under the time axis.
+void DrawWindowLabels(Canvas& canvas, const PlotFrame& frame) {
+  const std::string v_max = RealText(VMax, 5, -1);
+  canvas.TextOut(frame.x0 - canvas.TextWidth(v_max), frame.y0, v_max);
+  const std::string v_min = RealText(VMin, 5, -1);
+  canvas.TextOut(frame.x0 - canvas.TextWidth(v_min), frame.y1 - canvas.TextHeight(v_min), v_min);
+  const std::string t_max = RealText(TMax, 12, -1);
+  canvas.TextOut(frame.x1 - canvas.TextWidth(t_max), frame.y1 + 4, t_max);
+  const std::string t_min = RealText(TMin, 12, -1);
+  canvas.TextOut(frame.x0, frame.y1 + 4, t_min);
+}
+
+// Each output's name in its colour at (20, 25 + 15*i); current names carry "*R".
+void DrawLegend(Canvas& canvas) {
+  for (int i = 1; i <= 4; ++i) {
+    const OutputChannel& out = Outputs[i];
+    std::string text(out.Name);
+    if (!text.empty() && text[0] == 'I') text += "*R";
+    canvas.SetFontColor(out.Color);
+    canvas.TextOut(20, 25 + 15 * i, text);
+  }
+}
+
+// Black background with a white border, grey dotted grid, yellow axes, labels and legend.
+void DrawFrame(Canvas& canvas, const PlotFrame& frame, const PlotScales& s) {
+  CheckFpu();
+  canvas.SetPenColor(kWhite);
+  canvas.SetPenWidth(1);
+  canvas.SetBrushColor(kBlack);
+  canvas.Rectangle(0, 0, canvas.Width(), canvas.Height());
+  canvas.SetPenStyle(PenStyle::Dotted);
+  canvas.SetPenColor(kGrey);
+  DrawTimeGrid(canvas, frame, s);
+  DrawValueGrid(canvas, frame, s);
+  CheckFpu();
+  canvas.SetPenStyle(PenStyle::Solid);
+  canvas.SetPenColor(kYellow);
+  canvas.SetFontColor(kWhite);
+  canvas.MoveTo(frame.x0, frame.y0);
+  canvas.LineTo(frame.x0, frame.y1);
+  canvas.LineTo(frame.x1, frame.y1);
+  DrawWindowLabels(canvas, frame);
+  DrawLegend(canvas);
+}
+
+// Samples the four outputs at Points instants from TMin in steps of TStep and draws them
+// segment by segment, VC1 first; keeps each output's largest-magnitude sample. Returns
+// whether some VC2 sample had a non-zero magnitude.
+bool SampleTraces(Canvas& canvas, const PlotScales& s) {
+  TStep = checked((TMax - TMin) / static_cast<long double>(Points - 1));
+  for (int c = 1; c <= 4; ++c) Outputs[c].MaxValue = 0;
+  bool vc2_peak_found = false;
+  long double t = TMin;
+  for (int32_t i = 1; i <= Points; ++i) {
+    TimeAxis[i] = checked(t);
+    const int32_t x = RoundPixel(s.sx * TimeAxis[i] + s.ox);
+    for (int c = 1; c <= 4; ++c) {
+      OutputChannel& out = Outputs[c];
+      const long double v = checked(EvalOutput(c, t));
+      out.Samples[i] = v;
+      if (i > 1) canvas.MoveTo(out.LastX, out.LastY);
+      const int32_t y = ClampPixel(s.sy * v + s.oy);
+      CheckFpu();
+      out.LastX = x;
+      out.LastY = y;
+      canvas.SetPenColor(out.Color);
+      canvas.SetPenWidth(out.PenWidth);
+      if (i > 1) {
+        canvas.LineTo(x, y);
+      } else {
+        canvas.MoveTo(x, y);
+      }
+      if (fabsl(v) > fabsl(out.MaxValue)) {
+        out.MaxValue = v;
+        out.PeakIndex = i;
+        if (c == 2) vc2_peak_found = true;
+      }
+    }
+    t = t + TStep;
+  }
+  return vc2_peak_found;
+}
+
+long double Vc2Magnitude(long double t) {
+  return fabsl(EvalOutput(2, t));
+}
+
+// White circle of radius 3 around (x, y), drawn as an arc whose ends coincide.
+void DrawMarker(Canvas& canvas, long double px, long double py) {
+  const int32_t x = RoundPixel(px);
+  const int32_t y = ClampPixel(py);
+  // The box corners must stay 32-bit as well.
+  if (x > INT32_MAX - 3 || x < INT32_MIN + 3 || y > INT32_MAX - 3) std::feraiseexcept(FE_INVALID);
+  CheckFpu();
+  canvas.SetPenColor(kWhite);
+  canvas.Arc(x - 3, y - 3, x + 3, y + 3, x + 3, y, x + 3, y);
+}
+
+}  // namespace
+
+int32_t ClampPixel(long double v) {
+  if (v > 5000) return 5000;
+  if (v >= -5000) return RoundPixel(v);
+  return -5000;
+}
+
+void DrawPlot() {
+  Canvas& canvas = ThePlatform().PlotCanvas();
+  const PlotFrame frame = FrameFor(canvas.Width(), canvas.Height());
+  const PlotScales s = checked(ScalesFor(frame, TMin, TMax, VMin, VMax));
+  if (ClearPlot) DrawFrame(canvas, frame, s);
+
+  const bool vc2_peak_found = SampleTraces(canvas, s);
+  const int32_t f = vc2_peak_found ? Outputs[2].PeakIndex : 0;
+  const Bracket bracket = PeakBracket(f, Points, Outputs[2].Samples, TimeAxis);
+  TPeak = checked(GoldenSectionPeak(bracket.a, bracket.b, TStep * 1e-5L, &Vc2Magnitude));
+
+  OutputChannel& vc2 = Outputs[2];
+  vc2.MaxValue = checked(EvalOutput(2, TPeak));
+  DrawMarker(canvas, s.sx * TPeak + s.ox, s.sy * vc2.MaxValue + s.oy);
+  for (int c = 1; c <= 4; ++c) Outputs[c].AtPeak = checked(EvalOutput(c, TPeak));
+}
+
+void PaintBox1Paint() {
+  ClearPlot = true;
+  ListTerms = false;
+  ReadParameters();
+  BuildCircuit();
+  DrawPlot();
+}
+
+void RepaintPlotArea() {
+  if (!repaints_held) {
+    if (!RunCommand(&PaintBox1Paint)) repaints_held = true;
+    return;
+  }
+  Canvas& canvas = ThePlatform().PlotCanvas();
+  canvas.SetPenColor(kBlack);
+  canvas.SetBrushColor(kBlack);
+  canvas.Rectangle(0, 0, canvas.Width(), canvas.Height());
+}
+
+void ResumeRepaints() {
+  repaints_held = false;
+}
+
+}  // namespace quibrex

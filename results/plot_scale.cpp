@@ -1,0 +1,94 @@
+#include "results/plot_scale.h"
+
+#include <cfenv>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+namespace quibrex {
+
+namespace {
+
+constexpr long double kLn10 = 2.302585092994045684017991454684364208L;
+constexpr long double kGolden = 0.381966L;
+
+// Round to the nearest integer, ties to even, in 64 bits; the invalid flag marks a value that
+// does not fit (lrintl raises it itself for values beyond the 64-bit range and for NaN).
+int64_t Round64(long double v) {
+  return lrintl(v);
+}
+
+}  // namespace
+
+PlotFrame FrameFor(int32_t w, int32_t h) {
+  return {80, w - 10, 10, h - 20};
+}
+
+PlotScales ScalesFor(const PlotFrame& frame, long double t_min, long double t_max,
+                     long double v_min, long double v_max) {
+  PlotScales s;
+  s.sx = static_cast<long double>(frame.x1 - frame.x0) / (t_max - t_min);
+  s.ox = frame.x1 - s.sx * t_max;
+  s.sy = static_cast<long double>(frame.y1 - frame.y0) / (v_min - v_max);
+  s.oy = frame.y1 - s.sy * v_min;
+  return s;
+}
+
+int32_t RoundPixel(long double v) {
+  const int64_t r = Round64(v);
+  if (r < std::numeric_limits<int32_t>::min() || r > std::numeric_limits<int32_t>::max()) {
+    std::feraiseexcept(FE_INVALID);
+    return 0;
+  }
+  return static_cast<int32_t>(r);
+}
+
+GridRule GridRuleFor(long double lo, long double hi) {
+  const long double r = hi - lo;
+  if (!(r > 0)) return {false, 0, 0};
+  const int64_t e = Round64(log10l(r) - 0.499999L);
+  const long double spacing = expl(static_cast<long double>(e) * kLn10);
+  const long double first = static_cast<long double>(Round64(lo / spacing + 0.5L)) * spacing;
+  return {true, spacing, first};
+}
+
+long double NextGridLine(const GridRule& rule, long double p, long double hi) {
+  const long double next = p + rule.spacing;
+  return next > p ? next : hi;
+}
+
+Bracket PeakBracket(int32_t f, int32_t n, const long double* samples, const long double* times) {
+  if (f <= 1 || f > n) return {times[1], times[2]};
+  if (f == n) return {times[n - 1], times[n]};
+  if (fabsl(samples[f - 1]) > fabsl(samples[f + 1])) return {times[f - 1], times[f]};
+  return {times[f], times[f + 1]};
+}
+
+long double GoldenSectionPeak(long double a, long double b, long double tol,
+                              long double (*g)(long double)) {
+  long double x1 = a + kGolden * (b - a);
+  long double x2 = x1 + kGolden * (b - x1);
+  long double f1 = g(x1);
+  long double f2 = g(x2);
+  for (;;) {
+    const long double before = fabsl(b - a);
+    if (f1 < f2) {
+      a = x1;
+      x1 = x2;
+      f1 = f2;
+      x2 = b - kGolden * (b - a);
+      f2 = g(x2);
+    } else {
+      b = x2;
+      x2 = x1;
+      f2 = f1;
+      x1 = a + kGolden * (b - a);
+      f1 = g(x1);
+    }
+    if (b - a < tol) break;
+    if (!(fabsl(b - a) < before)) break;  // no longer shrinks: the arithmetic's limit
+  }
+  return (a + b) / 2;
+}
+
+}  // namespace quibrex

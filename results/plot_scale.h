@@ -1,0 +1,58 @@
+// The pure arithmetic of the waveform plot: frame, scales, pixel rounding, grid lines, the
+// bracket of the VC2 peak and the golden-section search. No drawing happens here.
+#pragma once
+
+#include <cstdint>
+
+namespace quibrex {
+
+// The plot rectangle in pixels for a plot area of width w and height h.
+struct PlotFrame {
+  int32_t x0, x1, y0, y1;  // left 80, right w - 10, top 10, bottom h - 20
+};
+PlotFrame FrameFor(int32_t w, int32_t h);
+
+// Pixel column of time t: Round(sx*t + ox); pixel row of value v: sy*v + oy before rounding.
+// sy is negative when VMin < VMax, so that larger values lie higher.
+struct PlotScales {
+  long double sx, ox, sy, oy;
+};
+// Divides by TMax - TMin and by VMin - VMax: equal limits raise the division-by-zero flag.
+PlotScales ScalesFor(const PlotFrame& frame, long double t_min, long double t_max,
+                     long double v_min, long double v_max);
+
+// v rounded to the nearest integer, ties to even. A value outside the 32-bit range, infinite
+// or not a number raises the invalid-operation flag (the caller's next check faults); the
+// result is then 0.
+int32_t RoundPixel(long double v);
+
+// Decimal grid over lo..hi: spacing 10^e with e = Round(log10(hi - lo) - 0.499999), first line
+// at Round(lo/spacing + 0.5)*spacing. `valid` is false when hi - lo is not positive (no lines).
+// The lines lie at first, first + spacing, ... while strictly below hi.
+struct GridRule {
+  bool valid;
+  long double spacing;
+  long double first;
+};
+GridRule GridRuleFor(long double lo, long double hi);
+
+// Next grid position after p, or hi when adding the spacing no longer moves p (which ends the
+// walk instead of repeating one line forever).
+long double NextGridLine(const GridRule& rule, long double p, long double hi);
+
+// Interval of one sample spacing around the largest |VC2| sample f of n (indices from 1):
+// [t[1], t[2]] for f = 1, [t[n-1], t[n]] for f = n, otherwise the side of the larger
+// neighbour, the later one when they are equal in magnitude. f outside 1..n (no sample had
+// a non-zero magnitude) gives [t[1], t[2]].
+struct Bracket {
+  long double a, b;
+};
+Bracket PeakBracket(int32_t f, int32_t n, const long double* samples, const long double* times);
+
+// Golden-section search (constant 0.381966) for the maximum of g on [a, b]: steps until the
+// signed length b - a is below tol (at least one step), returns the midpoint of the last
+// bracket. A bracket that can no longer shrink in the arithmetic ends the search as well.
+long double GoldenSectionPeak(long double a, long double b, long double tol,
+                              long double (*g)(long double));
+
+}  // namespace quibrex

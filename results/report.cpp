@@ -1,0 +1,72 @@
+#include "results/report.h"
+
+#include <cmath>
+#include <string>
+
+#include "analysis/circuit.h"
+#include "app/log.h"
+#include "app/number_text.h"
+#include "app/parameters.h"
+#include "results/plot.h"
+
+namespace quibrex {
+
+namespace {
+
+std::string RT(long double x, int32_t width, int32_t decimals) {
+  return RealText(x, width, decimals);
+}
+
+// One report line "label" + RT(E*100/E0, 12, 8) + " %".
+void LogPercent(const char* label, long double energy, long double e0) {
+  Log(label + RT(energy * 100 / e0, 12, 8) + " %");
+}
+
+}  // namespace
+
+void ReportPeak() {
+  const long double vc1 = Outputs[1].AtPeak;
+  const long double vc2 = Outputs[2].AtPeak;
+  const long double il1 = Outputs[3].AtPeak;
+  const long double il2 = Outputs[4].AtPeak;
+
+  Log("At t=" + RT(TPeak / 1e-6L, 12, 8) + " us:");
+  Log("VC2: " + RT(vc2, 12, 8) + " V");
+  Log("VC1: " + RT(vc1, 12, 8) + " V (Max=~" + RT(Outputs[1].MaxValue, 12, 8) + " V)");
+  Log("IL1: " + RT(il1 * 1000 / RFactor, 12, 8) + " mA (Max=~" +
+      RT(Outputs[3].MaxValue * 1000 / RFactor, 12, 8) + " mA)");
+  Log("IL2: " + RT(il2 * 1000 / RFactor, 12, 8) + " mA (Max=~" +
+      RT(Outputs[4].MaxValue * 1000 / RFactor, 12, 8) + " mA)");
+  Log("T=(fpri/fsec)^2: " + RT(L2 * C2 / (L1 * C1), 8, 6));
+
+  // Energies in joules at TPeak; the currents are divided back into amperes.
+  const long double e0 = Vc10 * Vc10 * (C1 * 0.5L);
+  const long double ec1 = vc1 * vc1 * (C1 * 0.5L);
+  const long double ec2 = vc2 * vc2 * (C2 * 0.5L);
+  const long double i1 = il1 / RFactor;
+  const long double i2 = il2 / RFactor;
+  const long double el1 = i1 * i1 * (L1 * 0.5L);
+  const long double el2 = i2 * i2 * (L2 * 0.5L);
+  const long double em = (sqrtl(L1 * L2) * K12 * il1 * il2) / (RFactor * RFactor);
+  const long double remaining = (((ec1 + ec2) + el1) + el2) + em;
+
+  LogPercent("Energy in L1: ", el1, e0);
+  LogPercent("Energy in L2: ", el2, e0);
+  LogPercent("Energy in M12:", em, e0);
+  LogPercent("Energy in C1: ", ec1, e0);
+  LogPercent("Energy in C2: ", ec2, e0);
+  LogPercent("Remaining energy: ", remaining, e0);
+  Log("Ratio of the resonance frequencies: 1:" + RT(PoleIm[1] / PoleIm[3], 8, 8));
+}
+
+void BplotClick() {
+  ClearPlot = true;
+  ListTerms = true;
+  Log("");
+  ReadParameters();
+  BuildCircuit();
+  DrawPlot();
+  ReportPeak();
+}
+
+}  // namespace quibrex

@@ -1,0 +1,88 @@
+#include "results/table.h"
+
+#include <string>
+#include <string_view>
+
+#include "analysis/circuit.h"
+#include "analysis/time_response.h"
+#include "app/fpu.h"
+#include "app/log.h"
+#include "app/number_text.h"
+#include "app/parameters.h"
+#include "app/platform.h"
+#include "app/text_file.h"
+
+namespace quibrex {
+
+namespace {
+
+constexpr const char* kTableName = "riruded.ero";
+
+// The table file while a command writes it: every operation's error code ends the command
+// with the system's message. A file still open when the command ends early is closed, so
+// that it keeps what had been written and no descriptor is left behind.
+class TableWriter {
+ public:
+  explicit TableWriter(TextFile& file) : file_(file) {}
+  ~TableWriter() {
+    if (open_) file_.Close();
+  }
+  TableWriter(const TableWriter&) = delete;
+  TableWriter& operator=(const TableWriter&) = delete;
+
+  void Rewrite(const std::string& name) {
+    CheckFpu();
+    Check(file_.Rewrite(name));
+    open_ = true;
+  }
+  void Write(std::string_view bytes) {
+    CheckFpu();
+    Check(file_.Write(bytes));
+  }
+  void Close() {
+    open_ = false;
+    Check(file_.Close());
+  }
+
+ private:
+  static void Check(int code) {
+    if (code != 0) throw CommandError(IoErrorMessage(code));
+  }
+
+  TextFile& file_;
+  bool open_ = false;
+};
+
+// One value of a data line: its 23-character scientific text and a blank.
+void WriteValue(TableWriter& writer, long double x) {
+  writer.Write(RealText(checked(x), 23, -1) + " ");
+}
+
+}  // namespace
+
+void SaveTable() {
+  TableWriter writer(ThePlatform().TableFile());
+  writer.Rewrite(kTableName);
+  writer.Write("t vc1 vc2 il1 il2");
+  writer.Write("\r\n");
+  const long double step = checked((TMax - TMin) / static_cast<long double>(Points - 1));
+  long double t = TMin;
+  for (int32_t n = 1; n <= Points; ++n) {
+    WriteValue(writer, t);
+    for (int32_t i = 1; i <= 4; ++i) WriteValue(writer, EvalOutput(i, t));
+    writer.Write("\r\n");
+    t = t + step;
+  }
+  writer.Close();
+  Log(std::string("Table written in file ") + kTableName);
+}
+
+void Button1Click() {
+  ReadParameters();
+  Log("");
+  ListTerms = true;
+  BuildCircuit();
+  SaveTable();
+}
+
+}  // namespace quibrex
