@@ -1,0 +1,125 @@
+#include "design/ideal_design.h"
+
+#include <cmath>
+#include <string>
+
+#include "app/controls.h"
+#include "app/fpu.h"
+#include "app/log.h"
+#include "app/number_text.h"
+#include "app/platform.h"
+#include "design/mode_design.h"
+#include "results/plot.h"
+
+namespace quibrex {
+
+namespace {
+
+constexpr long double kPi = 3.14159265358979323846264338327950288L;
+constexpr long double kTwoPi = 6.28318530717958647692528676655900577L;
+
+// Largest |k*l| whose 2*(k*l)^2 still fits in an unsigned 64-bit integer.
+constexpr uint64_t kExactProductLimit = 3037000499u;
+
+uint64_t Magnitude(int32_t n) {
+  return n < 0 ? 0u - static_cast<uint64_t>(n) : n;
+}
+
+int32_t ReadIntField(Edit edit) {
+  return ParseIntField(ThePlatform().EditText(edit), Info(edit).label);
+}
+
+long double ReadRealField(Edit edit) {
+  return checked(ParseRealField(ThePlatform().EditText(edit), Info(edit).label));
+}
+
+// Logs the eight lines of the design of mode k:l; the micro sign is the Latin-1 byte 181.
+void LogDesign(int32_t k, int32_t l, long double c1, long double l2, long double c2,
+               const ModeDesign& design) {
+  Log("C1=" + RealText(c1 / 1e-9L, 16, 10) + " nF");
+  Log("L1=" + RealText(design.L1 / 1e-6L, 16, 10) +
+      " \xB5"
+      "H");
+  Log("C2=" + RealText(c2 / 1e-12L, 16, 10) + " pF");
+  Log("L2=" + RealText(l2 / 1e-3L, 16, 10) + " mH");
+  Log("k12= " + RealText(design.k12, 16, 10));
+  Log("w0= " + RealText(design.w0 / 1000, 16, 10) + " krad/s");
+  const long double first = static_cast<long double>(k) * design.w0 / kTwoPi / 1000;
+  const long double second = static_cast<long double>(l) * design.w0 / kTwoPi / 1000;
+  Log("Resonances: " + RealText(first, 8, 4) + ", " + RealText(second, 8, 4) + " kHz");
+  Log("Energy transfer time: " + RealText(kPi / design.w0 / 1e-6L, 16, 10) +
+      " \xB5"
+      "s (" +
+      RealText(static_cast<long double>(l) / 2, 4, 1) + " cycles)");
+}
+
+// Writes the design into the main window's fields in the order Ec1, Ec2, El1, El2, Ek12.
+void WriteBackDesign(long double c1, long double l2, long double c2, const ModeDesign& design) {
+  CheckFpu();
+  Platform& platform = ThePlatform();
+  platform.SetEditText(Edit::Ec1, CompactText(c1));
+  platform.SetEditText(Edit::Ec2, CompactText(c2));
+  platform.SetEditText(Edit::El1, CompactText(design.L1));
+  platform.SetEditText(Edit::El2, CompactText(l2));
+  platform.SetEditText(Edit::Ek12, CompactText(design.k12));
+}
+
+}  // namespace
+
+bool OddDifference(int32_t k, int32_t l) {
+  return ((static_cast<int64_t>(l) - static_cast<int64_t>(k)) & 1) != 0;
+}
+
+ModeTerms FormModeTerms(int32_t k, int32_t l) {
+  const uint64_t k_abs = Magnitude(k);
+  const uint64_t l_abs = Magnitude(l);
+  const uint64_t kk = k_abs * k_abs;  // at most 2^62
+  const uint64_t ll = l_abs * l_abs;
+  const uint64_t sum = kk + ll;  // at most 2^63 - 2^32 + 1 when l - k is odd
+  const int64_t difference = static_cast<int64_t>(ll) - static_cast<int64_t>(kk);
+  const uint64_t product = k_abs * l_abs;  // at most 2^62
+  long double twice;
+  if (product <= kExactProductLimit) {
+    twice = static_cast<long double>(2 * product * product);
+  } else {
+    const long double exact_product = static_cast<long double>(product);
+    twice = 2 * (exact_product * exact_product);
+  }
+  return {static_cast<long double>(sum), static_cast<long double>(difference), twice};
+}
+
+ModeDesign DesignMode(int32_t k, int32_t l, long double c1, long double l2, long double c2) {
+  const ModeTerms terms = FormModeTerms(k, l);
+  ModeDesign design;
+  design.w0 = checked(std::sqrt((terms.sum_of_squares / terms.twice_product_squared) / (c2 * l2)));
+  design.L1 = checked((c2 * l2) / c1);
+  design.k12 = checked(terms.difference_of_squares / terms.sum_of_squares);
+  return design;
+}
+
+void BdesignClick() {
+  ThePlatform().ShowDesignDialog();
+}
+
+void BapplyClick() {
+  const int32_t k = ReadIntField(Edit::DesignEk);
+  const int32_t l = ReadIntField(Edit::DesignEl);
+  const long double c1 = ReadRealField(Edit::DesignEc1);
+  const long double l2 = ReadRealField(Edit::DesignEl2);
+  const long double c2 = ReadRealField(Edit::DesignEc2);
+  if (!OddDifference(k, l)) {
+    Log("The multipliers must have odd differences");
+    return;
+  }
+  Log("Ideal Tesla coil:");
+  Log("Energy transfer from C1 to C2");
+  const ModeDesign design = DesignMode(k, l, c1, l2, c2);
+  LogDesign(k, l, c1, l2, c2, design);
+  if (!ThePlatform().UpdateChecked()) return;
+  WriteBackDesign(c1, l2, c2, design);
+  ResumeRepaints();
+  ThePlatform().RequestRepaint();
+  ThePlatform().HideDesignDialog();
+}
+
+}  // namespace quibrex

@@ -1,0 +1,231 @@
+#include "design/optimizer.h"
+
+#include <array>
+#include <cmath>
+
+#include "analysis/circuit.h"
+#include "analysis/time_response.h"
+#include "app/fpu.h"
+#include "app/log.h"
+#include "app/number_text.h"
+#include "app/parameters.h"
+#include "app/platform.h"
+#include "design/random_state.h"
+#include "design/search_rules.h"
+#include "results/plot.h"
+#include "results/report.h"
+
+namespace quibrex {
+
+uint32_t RandomState = 0;
+
+namespace {
+
+constexpr int kElementCount = 7;
+constexpr int kCouplingIndex = 6;
+
+// An element the search can vary: its parameter and the main-window field that shows it.
+struct Element {
+  long double* value;
+  Edit edit;
+};
+
+// The elements in the order of the element list: perturbed and written back in this order.
+const std::array<Element, kElementCount> kElements = {{
+    {&C1, Edit::Ec1},
+    {&L1, Edit::El1},
+    {&R1, Edit::Er1},
+    {&C2, Edit::Ec2},
+    {&L2, Edit::El2},
+    {&R2, Edit::Er2},
+    {&K12, Edit::Ek12},
+}};
+
+using ElementValues = std::array<long double, kElementCount>;
+
+// The local state of one run; a run nested in the event processing has its own.
+struct SearchRun {
+  ElementValues best{};
+  long double tolerance = 0;
+  int32_t trials = 0;
+  int32_t accepted = 0;
+  int32_t failures = 0;  // trials since the last acceptance or tolerance change
+};
+
+// n + 1, wrapping at the 32-bit limit instead of overflowing.
+int32_t Incremented(int32_t n) {
+  return static_cast<int32_t>(static_cast<uint32_t>(n) + 1u);
+}
+
+// best := the current values of the seven elements.
+void TakeCurrentAsBest(ElementValues& best) {
+  for (int i = 0; i < kElementCount; ++i) best[i] = *kElements[i].value;
+}
+
+// The seven elements := best.
+void RestoreBest(const ElementValues& best) {
+  for (int i = 0; i < kElementCount; ++i) *kElements[i].value = best[i];
+}
+
+// BestValue := AtPeak for outputs 1..4.
+void KeepPeakAsBest() {
+  for (int i = 1; i <= 4; ++i) Outputs[i].BestValue = Outputs[i].AtPeak;
+}
+
+PeakCandidate TrialCandidate() {
+  return {Outputs[1].AtPeak, Outputs[2].AtPeak, Outputs[3].AtPeak, Outputs[4].AtPeak, C2};
+}
+
+PeakCandidate BestCandidate(const ElementValues& best) {
+  return {Outputs[1].BestValue, Outputs[2].BestValue, Outputs[3].BestValue, Outputs[4].BestValue,
+          best[3]};
+}
+
+// Logs "Selected <item>" for each selected item of the element list, in list order.
+void LogSelection() {
+  for (int i = 0; i < kElementCount; ++i) {
+    if (ThePlatform().ListSelected(i)) Log("Selected " + ThePlatform().ListItem(i));
+  }
+}
+
+// Sets the elements of a trial: each selected one perturbed around its best value with one
+// random number, the others at their best value.
+void SetTrialValues(const ElementValues& best, long double tolerance) {
+  const Platform& platform = ThePlatform();
+  for (int i = 0; i < kElementCount; ++i) {
+    long double value = best[i];
+    if (platform.ListSelected(i)) {
+      value = checked(PerturbedValue(best[i], NextRandom(), tolerance));
+      if (i == kCouplingIndex) value = ClampCoupling(value);
+    }
+    *kElements[i].value = value;
+  }
+}
+
+// AtPeak of outputs 1..4 := their values at the best design's peak time TPeak.
+void EvaluateAtPeak() {
+  for (int i = 1; i <= 4; ++i) Outputs[i].AtPeak = checked(EvalOutput(i, TPeak));
+}
+
+// Writes the best values into their fields as compact texts, Ec1 first, Ek12 last.
+void WriteBackBest(const ElementValues& best) {
+  CheckFpu();
+  for (int i = 0; i < kElementCount; ++i) {
+    ThePlatform().SetEditText(kElements[i].edit, CompactText(best[i]));
+  }
+}
+
+// Takes the trial as the best design: fields, drawing over the plot, the new peak as reference,
+// then the one point of the run where the window handles pending events.
+void AcceptTrial(SearchRun& run) {
+  TakeCurrentAsBest(run.best);
+  WriteBackBest(run.best);
+  DrawPlot();
+  KeepPeakAsBest();
+  run.failures = 0;
+  run.accepted = Incremented(run.accepted);
+  {
+    FpuFlagsKept kept;
+    ThePlatform().ProcessPendingEvents();
+  }
+  ClearPlot = false;
+}
+
+// One trial: perturb, build, evaluate at TPeak, decide, then the tolerance schedule.
+void RunTrial(SearchRun& run) {
+  run.failures = Incremented(run.failures);
+  run.trials = Incremented(run.trials);
+  SetTrialValues(run.best, run.tolerance);
+  BuildCircuit();
+  EvaluateAtPeak();
+  const bool accepted = checked(TrialAccepted(ThePlatform().RadioIndex(), TrialCandidate(),
+                                              BestCandidate(run.best), Outputs[1].MaxValue));
+  if (accepted) AcceptTrial(run);
+  if (ShrinkTolerance(run.failures, run.tolerance, Attempts)) {
+    ClearPlot = true;
+    if (run.tolerance < Tol2) StopRequested = true;
+  }
+}
+
+}  // namespace
+
+long double NextRandom() {
+  RandomState = RandomState * 134775813u + 1u;
+  return static_cast<long double>(RandomState) * 0x1p-32L;
+}
+
+long double PerturbedValue(long double best, long double r, long double tolerance) {
+  return ((r * 2 - 1) * tolerance + 1) * best;
+}
+
+long double ClampCoupling(long double k12) {
+  return k12 > 1 ? 0.999L : k12;
+}
+
+bool TrialAccepted(int32_t criterion, const PeakCandidate& trial, const PeakCandidate& best,
+                   long double vc1_max) {
+  using std::fabs;
+  switch (criterion) {
+    case 0:
+      return fabs(trial.vc2) > fabs(best.vc2);
+    case 1:
+      return trial.vc2 * trial.vc2 * trial.c2 > best.vc2 * best.vc2 * best.c2;
+    case 2:
+      return (fabs(trial.vc2) > fabs(best.vc2) && fabs(trial.il1) < fabs(best.il1)) ||
+             fabs(trial.vc1) < fabs(best.vc1);
+    case 3:
+      return fabs(trial.vc2 / (fabs(trial.vc1 / vc1_max) + 1)) >
+             fabs(best.vc2 / (fabs(best.vc1 / vc1_max) + 1));
+    case 4:
+      return fabs(trial.vc2) > fabs(best.vc2) || fabs(trial.il1) < fabs(best.il1);
+    default:
+      return false;
+  }
+}
+
+bool ShrinkTolerance(int32_t& failures, long double& tolerance, long double attempts) {
+  if (!(static_cast<long double>(failures) >= attempts)) return false;
+  tolerance = tolerance / 10;
+  failures = 0;
+  return true;
+}
+
+void BoptimizeClick() {
+  ClearPlot = true;
+  ListTerms = false;
+  SearchRun run;
+  LogSelection();
+  Log("Optimizing...");
+  ReadParameters();
+  TakeCurrentAsBest(run.best);
+  BuildCircuit();
+  DrawPlot();
+  ClearPlot = false;
+  KeepPeakAsBest();
+  run.tolerance = Tol1;
+  StopRequested = false;
+  CheckFpu();
+  ThePlatform().SetButtonEnabled(Button::Bstop, true);
+
+  do {
+    RunTrial(run);
+  } while (!StopRequested);
+
+  RestoreBest(run.best);
+  Log("Optimization complete. " + IntText(run.trials) + " tries, " + IntText(run.accepted) +
+      " accepted.");
+  ClearPlot = true;
+  BuildCircuit();
+  DrawPlot();
+  ReportPeak();
+  CheckFpu();
+  ThePlatform().SetButtonEnabled(Button::Bstop, false);
+}
+
+void BstopClick() {
+  StopRequested = true;
+  Log("Interrupted");
+  ThePlatform().SetButtonEnabled(Button::Bstop, false);
+}
+
+}  // namespace quibrex
