@@ -25,15 +25,15 @@ struct OutputChannel {
   long double MaxValue;
   long double BestValue;
   long double AtPeak;
-  long double Num[6];                 // 0..NumDegree
-  long double ResRe[7];               // 1..TermCount
-  long double ResIm[7];               // 1..TermCount
-  std::string_view Name;              // "VC1", "VC2", "IL1", "IL2"
-  uint8_t TermKind[7];                // 1..TermCount: 0 real pole, 1 complex pole, 2 partner, 3 polynomial
-  int32_t Order[7];                   // 1..TermCount
-  int32_t Partner[7];                 // 1..TermCount
+  long double Num[6];     // 0..NumDegree
+  long double ResRe[7];   // 1..TermCount
+  long double ResIm[7];   // 1..TermCount
+  std::string_view Name;  // "VC1", "VC2", "IL1", "IL2"
+  uint8_t TermKind[7];    // 1..TermCount: 0 real pole, 1 complex pole, 2 partner, 3 polynomial
+  int32_t Order[7];       // 1..TermCount
+  int32_t Partner[7];     // 1..TermCount
   long double Samples[kMaxSamples + 1];  // 1..Points
-  uint32_t Color;                     // red in the low byte, then green, then blue
+  uint32_t Color;                        // red in the low byte, then green, then blue
   int32_t PenWidth;
 };
 
@@ -43,7 +43,7 @@ extern int32_t DenDegree;      // always 4
 extern long double Den[6];     // 0..4, Den[4] = 1
 extern long double PoleRe[7];  // 1..DenDegree
 extern long double PoleIm[7];
-extern OutputChannel Outputs[5];                // 1 VC1, 2 VC2, 3 IL1, 4 IL2
+extern OutputChannel Outputs[5];               // 1 VC1, 2 VC2, 3 IL1, 4 IL2
 extern long double TimeAxis[kMaxSamples + 1];  // 1..Points, sample times of the last plot (s)
 
 // Builds Den and the four network functions from the parameter set, finds the poles and

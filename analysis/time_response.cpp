@@ -1,8 +1,35 @@
-// PLACEHOLDER so that the tree links; replaced by the time response.
 #include "analysis/time_response.h"
+
+#include <cmath>
+
+#include "analysis/circuit.h"
 
 namespace quibrex {
 
-long double EvalOutput(int32_t, long double) { return 0; }
+long double EvalOutput(int32_t i, long double t) {
+  const OutputChannel& out = Outputs[i];
+  const long double tau = t * TimeScale;
+  long double sum = 0;
+  for (int32_t j = 1; j <= DenDegree; ++j) {
+    const long double x = PoleRe[j] * tau;
+    long double f = 1;
+    for (int32_t k = 1; k <= out.Order[j] - 1; ++k) f = f * tau / k;
+    const long double e = x > -88.0L ? expl(x) : 0.0L;
+    switch (out.TermKind[j]) {
+      case 0:
+        sum = sum + (f * e) * out.ResRe[j];
+        break;
+      case 1: {
+        long double sine, cosine;
+        sincosl(PoleIm[j] * tau, &sine, &cosine);
+        sum = sum + (cosine * out.ResRe[j] - sine * out.ResIm[j]) * ((2 * f) * e);
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  return sum;
+}
 
 }  // namespace quibrex

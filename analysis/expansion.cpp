@@ -1,0 +1,169 @@
+#include "analysis/expansion.h"
+
+#include <cmath>
+#include <numbers>
+#include <string>
+
+#include "analysis/circuit.h"
+#include "analysis/gj.h"
+#include "app/fpu.h"
+#include "app/log.h"
+#include "app/number_text.h"
+#include "app/parameters.h"
+
+namespace quibrex {
+
+namespace {
+
+constexpr long double kRadius = 1.1L;      // interpolation radius
+constexpr long double kTolerance = 1e-6L;  // pole comparisons, sample clearance, pivot threshold
+
+// Lays out the polynomial terms after the poles and sets TermCount.
+void LayOutTerms(OutputChannel& out) {
+  if (out.NumDegree >= DenDegree) {
+    for (int32_t j = DenDegree + 1; j <= out.NumDegree + 1; ++j) {
+      out.TermKind[j] = 3;
+      out.Order[j] = j - DenDegree - 1;
+    }
+    out.TermCount = out.NumDegree + 1;
+  } else {
+    out.TermCount = DenDegree;
+  }
+}
+
+// Kinds, multiplicity counters and conjugate partners of the pole terms 1..DenDegree.
+void ClassifyPoles(OutputChannel& out) {
+  for (int32_t j = 1; j <= DenDegree; ++j) {
+    out.Order[j] = 1;
+    out.Partner[j] = 0;
+    out.TermKind[j] = fabsl(PoleIm[j]) < kTolerance ? 0 : 1;
+    for (int32_t k = 1; k < j; ++k) {
+      const long double im_difference = fabsl(PoleIm[j] - PoleIm[k]);
+      const long double re_difference = fabsl(PoleRe[j] - PoleRe[k]);
+      const long double im_sum = fabsl(PoleIm[j] + PoleIm[k]);
+      CheckFpu();
+      if (im_difference < kTolerance && re_difference < kTolerance) ++out.Order[j];
+      if (out.TermKind[j] == 1 && out.Partner[j] == 0 && out.TermKind[k] == 1 &&
+          out.Partner[k] == 0 && im_sum < kTolerance && re_difference < kTolerance) {
+        out.TermKind[j] = 2;
+        out.Partner[j] = k;
+        out.Partner[k] = j;
+      }
+    }
+  }
+}
+
+// Logs "* Please use another interpolation radius", releases the solver and abandons.
+[[noreturn]] void FailTooCloseToPole() {
+  Log("* Please use another interpolation radius");
+  GJRelease();
+  throw CommandError("Please use another interpolation radius");
+}
+
+// Logs the singular-system lines, releases the solver and abandons.
+[[noreturn]] void FailSingular() {
+  Log("* Singular system of equations");
+  Log("  Check parameters and normalization");
+  GJRelease();
+  throw CommandError("Singular system of equations");
+}
+
+// Row r of the interpolation system at the sample point (sr, si): the basis functions of the
+// n terms, then Gain*N/D in column n + 1.
+void FillRow(const OutputChannel& out, int32_t r, long double sr, long double si) {
+  const int32_t n = out.TermCount;
+  for (int32_t c = 1; c <= n; ++c) {
+    const bool polynomial = out.TermKind[c] == 3;
+    const long double br = polynomial ? sr : sr - PoleRe[c];
+    const long double bi = polynomial ? si : si - PoleIm[c];
+    long double ar = 1;
+    long double ai = 0;
+    for (int32_t p = 1; p <= out.Order[c]; ++p) {
+      ar = CMult(ar, ai, br, bi);
+      ai = ImResult;
+    }
+    if (!polynomial) {
+      if (fabsl(ar) + fabsl(ai) < kTolerance) FailTooCloseToPole();
+      ar = CDiv(1, 0, ar, ai);
+      ai = ImResult;
+    }
+    GJRe[r][c] = checked(ar);
+    GJIm[r][c] = ai;
+  }
+  long double dr = 1;
+  long double di = 0;
+  for (int32_t j = 1; j <= DenDegree; ++j) {
+    dr = CMult(dr, di, sr - PoleRe[j], si - PoleIm[j]);
+    di = ImResult;
+  }
+  long double nr = out.Num[out.NumDegree];
+  long double ni = 0;
+  for (int32_t g = out.NumDegree - 1; g >= 0; --g) {
+    nr = CMult(nr, ni, sr, si) + out.Num[g];
+    ni = ImResult;
+  }
+  GJRe[r][n + 1] = checked(CDiv(out.Gain * nr, out.Gain * ni, dr, di));
+  GJIm[r][n + 1] = ImResult;
+}
+
+// Suffix of a pole term's entry: the power of t and the exponential factor.
+std::string PoleSuffix(int32_t order, long double pole_re) {
+  std::string suffix;
+  if (order == 2) suffix = "*t";
+  if (order > 2) suffix = "*t^" + IntText(order - 1);
+  if (fabsl(pole_re) > kTolerance) suffix += "*e^(" + RealText(pole_re, 7, 5) + "*t)";
+  return suffix;
+}
+
+// Logs the time-domain components of the expanded output.
+void ListComponents(const OutputChannel& out) {
+  Log("The time response components are:");
+  for (int32_t j = 1; j <= out.TermCount; ++j) {
+    const std::string head = "#" + IntText(j) + ": ";
+    switch (out.TermKind[j]) {
+      case 0:
+        Log(head + RealText(out.ResRe[j], 7, 5) + PoleSuffix(out.Order[j], PoleRe[j]));
+        break;
+      case 1: {
+        const std::string w = RealText(PoleIm[j], 7, 5);
+        Log(head + "(" + RealText(2 * out.ResRe[j], 7, 5) + "*cos(" + w + "*t)+\r\n     " +
+            RealText(-2 * out.ResIm[j], 7, 5) + "*sin(" + w + "*t))" +
+            PoleSuffix(out.Order[j], PoleRe[j]));
+        break;
+      }
+      case 3:
+        Log(head + RealText(out.ResRe[j], 7, 5) + "i" + std::string(out.Order[j], '\'') + "(t)");
+        break;
+      default:
+        break;
+    }
+  }
+  Log("with t multiplied by " + RealText(TimeScale, 12, 3));
+}
+
+}  // namespace
+
+void ExpandOutput(int32_t i) {
+  OutputChannel& out = Outputs[i];
+  if (ListTerms) Log("Output " + std::string(out.Name) + ":");
+  LayOutTerms(out);
+  ClassifyPoles(out);
+
+  const int32_t n = out.TermCount;
+  GJInit(n, 1);
+  GJTol = kTolerance;
+  const long double step = 2 * std::numbers::pi_v<long double> / n;
+  for (int32_t r = 1; r <= n; ++r) {
+    const long double angle = (r - 1) * step;
+    FillRow(out, r, kRadius * cosl(angle), kRadius * sinl(angle));
+  }
+  if (!GJSolve()) FailSingular();
+  for (int32_t j = 1; j <= n; ++j) {
+    out.ResRe[j] = checked(GJRe[j][n + 1]);
+    out.ResIm[j] = GJIm[j][n + 1];
+  }
+  GJRelease();
+  if (ListTerms) ListComponents(out);
+}
+
+}  // namespace quibrex

@@ -1,0 +1,42 @@
+// Complex arithmetic on separate real and imaginary parts, and the complex Gauss-Jordan solver.
+//
+// A complex value is always a pair of extended reals, real part first; CMult and CDiv return
+// the real part of their result and leave the imaginary part in ImResult. The solver holds one
+// system at a time in GJRe/GJIm: equation r in row r (1..GJN), the coefficient of unknown c in
+// column c (1..GJN), right-hand side h in column GJN + h. Row 0 and column 0 carry no equation.
+#pragma once
+
+#include <cstdint>
+
+namespace quibrex {
+
+extern long double ImResult;  // imaginary part of the last CMult or CDiv
+
+extern int32_t GJN;         // number of equations and of unknowns
+extern int32_t GJCols;      // GJN + number of right-hand sides: the last column in use
+extern long double** GJRe;  // row references 0..GJN, each row columns 0..GJCols (real parts)
+extern long double** GJIm;  // same shape, imaginary parts
+extern long double GJTol;   // pivot threshold on the modulus; 0 at start, set by the caller
+extern bool GJAllocated;    // the two matrices are held
+
+// (ar + j ai)(br + j bi): returns ar*br - ai*bi, ImResult = ar*bi + ai*br.
+long double CMult(long double ar, long double ai, long double br, long double bi);
+
+// (ar + j ai)/(br + j bi) through the conjugate product over br^2 + bi^2, without scaling;
+// a zero divisor is the invalid operation 0/0.
+long double CDiv(long double ar, long double ai, long double br, long double bi);
+
+// Holds a new system of n equations with m right-hand sides (releasing a held one first, with
+// its own sizes). The entries are not cleared. Always returns true; out of memory throws.
+bool GJInit(int32_t n, int32_t m);
+
+// Frees the held matrices, rows from GJN down to 0, then the row tables. GJN, GJCols kept.
+void GJRelease();
+
+// Solves the held system in place by Gauss-Jordan elimination, pivoting on the largest
+// |re| + |im| in the column (rows exchanged by reference). Afterwards unknown r for right-hand
+// side h stands in row r, column GJN + h, and row 0 of those columns is 0. Returns false, the
+// matrix partly reduced, when a pivot's modulus is not above GJTol.
+bool GJSolve();
+
+}  // namespace quibrex
