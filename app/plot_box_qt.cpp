@@ -1,0 +1,239 @@
+#include "app/plot_box_qt.h"
+
+#include <QFontMetrics>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QTimer>
+#include <cmath>
+#include <cstdlib>
+
+#include "app/fpu.h"
+#include "results/plot.h"
+
+namespace quibrex {
+
+namespace {
+
+// The window system's 0x00BBGGRR colour as a Qt colour.
+QColor ToQColor(uint32_t color) {
+  return QColor(int(color & 0xFF), int((color >> 8) & 0xFF), int((color >> 16) & 0xFF));
+}
+
+// The 0x00BBGGRR colour as a pixel of a 32-bit image (0xFFRRGGBB).
+uint32_t ToPixel(uint32_t color) {
+  return 0xFF000000u | ((color & 0xFF) << 16) | (color & 0xFF00) | ((color >> 16) & 0xFF);
+}
+
+constexpr int kDotRun = 3;  // a dotted pen draws 3 pixels, then leaves 3
+
+// Counter-clockwise angle in degrees of the ray from (cx, cy) towards (x, y), y pointing down.
+double RayAngle(double cx, double cy, int x, int y) {
+  return std::atan2(cy - y, x - cx) * 180.0 / M_PI;
+}
+
+}  // namespace
+
+ImageCanvas::ImageCanvas(QImage& image, QWidget& shown_on) : image_(image), shown_on_(shown_on) {}
+
+int ImageCanvas::Width() const {
+  FpuFlagsKept keep;
+  return image_.width();
+}
+
+int ImageCanvas::Height() const {
+  FpuFlagsKept keep;
+  return image_.height();
+}
+
+void ImageCanvas::SetPenColor(uint32_t color) {
+  FpuFlagsKept keep;
+  pen_color_ = color;
+}
+
+void ImageCanvas::SetPenWidth(int width) {
+  FpuFlagsKept keep;
+  pen_width_ = width;
+}
+
+void ImageCanvas::SetPenStyle(PenStyle style) {
+  FpuFlagsKept keep;
+  pen_style_ = style;
+}
+
+void ImageCanvas::SetBrushColor(uint32_t color) {
+  FpuFlagsKept keep;
+  brush_color_ = color;
+}
+
+void ImageCanvas::SetFontColor(uint32_t color) {
+  FpuFlagsKept keep;
+  font_color_ = color;
+}
+
+void ImageCanvas::Plot(int x, int y, uint32_t pixel) {
+  if (x < 0 || y < 0 || x >= image_.width() || y >= image_.height()) return;
+  reinterpret_cast<uint32_t*>(image_.scanLine(y))[x] = pixel;
+}
+
+void ImageCanvas::ThinLine(QPoint a, QPoint b) {
+  const uint32_t pixel = ToPixel(pen_color_);
+  const int dx = std::abs(b.x() - a.x()), sx = a.x() < b.x() ? 1 : -1;
+  const int dy = -std::abs(b.y() - a.y()), sy = a.y() < b.y() ? 1 : -1;
+  const int steps = std::max(dx, -dy);
+  // A line wholly beside the image (a clamped trace row lies 5000 pixels off) draws nothing.
+  const int w = image_.width(), h = image_.height();
+  if ((a.x() < 0 && b.x() < 0) || (a.y() < 0 && b.y() < 0) || (a.x() >= w && b.x() >= w) ||
+      (a.y() >= h && b.y() >= h)) {
+    dot_phase_ = (dot_phase_ + steps) % (2 * kDotRun);
+    return;
+  }
+  int err = dx + dy, x = a.x(), y = a.y();
+  for (int i = 0; i < steps; ++i) {
+    const bool on = pen_style_ == PenStyle::Solid || dot_phase_ < kDotRun;
+    if (on) Plot(x, y, pixel);
+    dot_phase_ = (dot_phase_ + 1) % (2 * kDotRun);
+    const int e2 = 2 * err;
+    if (e2 >= dy) {
+      err += dy;
+      x += sx;
+    }
+    if (e2 <= dx) {
+      err += dx;
+      y += sy;
+    }
+  }
+}
+
+void ImageCanvas::WideLine(QPoint a, QPoint b) {
+  QPainter painter(&image_);
+  QPen pen(ToQColor(pen_color_), pen_width_,
+           pen_style_ == PenStyle::Solid ? Qt::SolidLine : Qt::DotLine, Qt::RoundCap,
+           Qt::RoundJoin);
+  painter.setPen(pen);
+  painter.drawLine(a, b);
+}
+
+void ImageCanvas::Rectangle(int x1, int y1, int x2, int y2) {
+  FpuFlagsKept keep;
+  const QRect box = QRect(QPoint(std::min(x1, x2), std::min(y1, y2)),
+                          QPoint(std::max(x1, x2) - 1, std::max(y1, y2) - 1));
+  if (box.isEmpty()) return;
+  {
+    QPainter painter(&image_);
+    painter.fillRect(box, ToQColor(brush_color_));
+  }
+  if (pen_width_ <= 1) {
+    dot_phase_ = 0;
+    const QPoint corners[] = {box.topLeft(), box.topRight(), box.bottomRight(), box.bottomLeft()};
+    for (int i = 0; i < 4; ++i) ThinLine(corners[i], corners[(i + 1) % 4]);
+    if (box.width() == 1 || box.height() == 1) Plot(box.right(), box.bottom(), ToPixel(pen_color_));
+  } else {
+    QPainter painter(&image_);
+    painter.setPen(QPen(ToQColor(pen_color_), pen_width_,
+                        pen_style_ == PenStyle::Solid ? Qt::SolidLine : Qt::DotLine, Qt::SquareCap,
+                        Qt::MiterJoin));
+    painter.drawRect(box);
+  }
+  shown_on_.update();
+}
+
+void ImageCanvas::MoveTo(int x, int y) {
+  FpuFlagsKept keep;
+  pen_pos_ = QPoint(x, y);
+  dot_phase_ = 0;
+}
+
+void ImageCanvas::LineTo(int x, int y) {
+  FpuFlagsKept keep;
+  const QPoint to(x, y);
+  if (pen_width_ <= 1) {
+    ThinLine(pen_pos_, to);
+  } else {
+    WideLine(pen_pos_, to);
+  }
+  pen_pos_ = to;
+  shown_on_.update();
+}
+
+void ImageCanvas::Arc(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) {
+  FpuFlagsKept keep;
+  const double cx = (x1 + x2) / 2.0, cy = (y1 + y2) / 2.0;
+  const double start = RayAngle(cx, cy, x3, y3);
+  double span = RayAngle(cx, cy, x4, y4) - start;
+  while (span <= 0) span += 360;
+  if ((x3 == x4 && y3 == y4) || span >= 360 - 1e-9) span = 360;
+  QPainter painter(&image_);
+  painter.setPen(QPen(ToQColor(pen_color_), std::max(pen_width_, 1),
+                      pen_style_ == PenStyle::Solid ? Qt::SolidLine : Qt::DotLine));
+  const QRect box(QPoint(std::min(x1, x2), std::min(y1, y2)),
+                  QPoint(std::max(x1, x2) - 1, std::max(y1, y2) - 1));
+  painter.drawArc(QRectF(box.x(), box.y(), box.width() - 1, box.height() - 1),
+                  int(std::lround(start * 16)), int(std::lround(span * 16)));
+  shown_on_.update();
+}
+
+void ImageCanvas::TextOut(int x, int y, std::string_view text) {
+  FpuFlagsKept keep;
+  QPainter painter(&image_);
+  painter.setFont(shown_on_.font());
+  painter.setPen(ToQColor(font_color_));
+  const QFontMetrics metrics(shown_on_.font(), &image_);
+  painter.drawText(QPoint(x, y + metrics.ascent()),
+                   QString::fromLatin1(text.data(), qsizetype(text.size())));
+  shown_on_.update();
+}
+
+int ImageCanvas::TextWidth(std::string_view text) const {
+  FpuFlagsKept keep;
+  const QFontMetrics metrics(shown_on_.font(), &image_);
+  return metrics.horizontalAdvance(QString::fromLatin1(text.data(), qsizetype(text.size())));
+}
+
+int ImageCanvas::TextHeight(std::string_view) const {
+  FpuFlagsKept keep;
+  return QFontMetrics(shown_on_.font(), &image_).height();
+}
+
+PlotBox::PlotBox(QWidget* parent) : QWidget(parent), canvas_(image_, *this) {
+  setObjectName("PaintBox1");
+  setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void PlotBox::RequestRepaint() {
+  if (repaint_queued_) return;
+  repaint_queued_ = true;
+  QTimer::singleShot(0, this, &PlotBox::RunRepaint);
+}
+
+void PlotBox::RunRepaint() {
+  repaint_queued_ = false;
+  ++repaint_runs_;
+  RepaintPlotArea();
+  update();
+}
+
+void PlotBox::paintEvent(QPaintEvent* event) {
+  {
+    FpuFlagsKept keep;
+    QPainter painter(this);
+    painter.drawImage(event->rect(), image_, event->rect());
+  }
+  emit painted();
+}
+
+void PlotBox::resizeEvent(QResizeEvent*) {
+  if (image_.size() == size()) return;
+  FpuFlagsKept keep;
+  QImage resized(size(), QImage::Format_RGB32);
+  resized.fill(palette().color(QPalette::Button));
+  image_.swap(resized);
+  RequestRepaint();
+}
+
+void PlotBox::showEvent(QShowEvent*) {
+  if (shown_before_) return;
+  shown_before_ = true;
+  RequestRepaint();
+}
+
+}  // namespace quibrex

@@ -1,0 +1,83 @@
+// The plot area of the main window: a widget that shows a retained picture, and the canvas that
+// draws into that picture with the semantics of a classic paint box.
+#pragma once
+
+#include <QImage>
+#include <QPoint>
+#include <QWidget>
+#include <cstdint>
+
+#include "app/platform.h"
+
+namespace quibrex {
+
+// The Canvas over a QImage. Colours are 0x00BBGGRR; 1-pixel lines leave out their end point.
+class ImageCanvas final : public Canvas {
+ public:
+  // Draws into image, in the font of shown_on, and asks shown_on to show each change.
+  ImageCanvas(QImage& image, QWidget& shown_on);
+  int Width() const override;
+  int Height() const override;
+  void SetPenColor(uint32_t color) override;
+  void SetPenWidth(int width) override;
+  void SetPenStyle(PenStyle style) override;
+  void SetBrushColor(uint32_t color) override;
+  void SetFontColor(uint32_t color) override;
+  void Rectangle(int x1, int y1, int x2, int y2) override;
+  void MoveTo(int x, int y) override;
+  void LineTo(int x, int y) override;
+  void Arc(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) override;
+  void TextOut(int x, int y, std::string_view text) override;
+  int TextWidth(std::string_view text) const override;
+  int TextHeight(std::string_view text) const override;
+
+ private:
+  // Pixels of the 1-pixel line from a to b, end point excluded, dotted 3 on and 3 off.
+  void ThinLine(QPoint a, QPoint b);
+  void Plot(int x, int y, uint32_t rgb);
+  // Line of a pen wider than one pixel, with round ends as a geometric pen has.
+  void WideLine(QPoint a, QPoint b);
+
+  QImage& image_;
+  QWidget& shown_on_;
+  uint32_t pen_color_ = 0;  // black pen, white brush and black text, as a fresh canvas has
+  int pen_width_ = 1;
+  PenStyle pen_style_ = PenStyle::Solid;
+  uint32_t brush_color_ = 0xFFFFFF;
+  uint32_t font_color_ = 0;
+  QPoint pen_pos_{0, 0};
+  int dot_phase_ = 0;  // position within the dot pattern, carried from one line to the next
+};
+
+// The widget PaintBox1. Its picture changes only through the canvas and the repaint handler;
+// a paint event shows the picture as it stands.
+class PlotBox final : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit PlotBox(QWidget* parent);
+  Canvas& canvas() { return canvas_; }
+  const QImage& image() const { return image_; }
+  // Queues one run of the repaint handler on the event loop; several requests make one run.
+  void RequestRepaint();
+  int repaint_runs() const { return repaint_runs_; }
+
+ signals:
+  void painted();  // a paint event has shown the picture
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void RunRepaint();
+
+  QImage image_;
+  ImageCanvas canvas_;
+  bool repaint_queued_ = false;
+  bool shown_before_ = false;
+  int repaint_runs_ = 0;
+};
+
+}  // namespace quibrex

@@ -1,0 +1,42 @@
+// The platform layer on the Qt windows Form1 and Form2.
+#pragma once
+
+#include "app/platform.h"
+#include "app/text_file.h"
+
+class QLineEdit;
+
+namespace quibrex {
+
+class TForm1;
+class TForm2;
+
+class QtPlatform final : public Platform {
+ public:
+  QtPlatform(TForm1& main_window, TForm2& design_dialog);
+
+  std::string EditText(Edit edit) const override;
+  void SetEditText(Edit edit, const std::string& text) override;
+  bool ListSelected(int index) const override;
+  std::string ListItem(int index) const override;
+  int RadioIndex() const override;
+  bool UpdateChecked() const override;
+  void SetButtonEnabled(Button button, bool enabled) override;
+  Canvas& PlotCanvas() override;
+  void AppendLog(const std::string& line) override;
+  void ProcessPendingEvents() override;
+  void RequestRepaint() override;
+  void ShowDesignDialog() override;
+  void HideDesignDialog() override;
+  void ReportError(const std::string& message) override;
+  TextFile& TableFile() override { return file_; }
+
+ private:
+  QLineEdit* Field(Edit edit) const;
+
+  TForm1& form1_;
+  TForm2& form2_;
+  PosixTextFile file_;
+};
+
+}  // namespace quibrex

@@ -1,0 +1,37 @@
+#include "app/startup_qt.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QScreen>
+
+#include "app/main_window_qt.h"
+#include "app/qt_platform.h"
+#include "design/design_dialog_qt.h"
+
+namespace quibrex {
+
+void SetUpApplication() {
+  QApplication::setApplicationName("Quibrex");
+  QApplication::setApplicationDisplayName("Quibrex");
+  // The window fonts by name, with metrics-compatible free families in their place.
+  QFont::insertSubstitution("MS Sans Serif", "Liberation Sans");
+  QFont::insertSubstitution("Courier New", "Liberation Mono");
+}
+
+void CreateForms() {
+  Form1 = new TForm1();
+  Form2 = new TForm2();
+  static QtPlatform platform(*Form1, *Form2);
+  SetPlatform(&platform);
+}
+
+void CentreMainWindow() {
+  const QScreen* screen = Form1->screen();
+  if (screen == nullptr) return;
+  const QRect area = screen->availableGeometry();
+  const QSize outer(930, 719);
+  Form1->move(area.x() + (area.width() - outer.width()) / 2,
+              area.y() + (area.height() - outer.height()) / 2);
+}
+
+}  // namespace quibrex

@@ -1,0 +1,16 @@
+// Start-up of the Qt program, shared by the program and its window tests.
+#pragma once
+
+namespace quibrex {
+
+// Names the application "Quibrex" and maps the window fonts onto installed families;
+// the QApplication must exist.
+void SetUpApplication();
+
+// Creates Form1, then the hidden Form2, and installs the Qt platform over them.
+void CreateForms();
+
+// Places Form1 in the centre of its screen, for its outer size of 930 x 719.
+void CentreMainWindow();
+
+}  // namespace quibrex
