@@ -152,8 +152,9 @@ void DrawMarker(Canvas& canvas, long double px, long double py) {
 }  // namespace
 
 int32_t ClampPixel(long double v) {
-  if (v > 5000) return 5000;
-  if (v >= -5000) return RoundPixel(v);
+  // Quiet comparisons: a NaN takes the last branch without raising a flag of its own.
+  if (std::isgreater(v, 5000.0L)) return 5000;
+  if (std::isgreaterequal(v, -5000.0L)) return RoundPixel(v);
   return -5000;
 }
 
