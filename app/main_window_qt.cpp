@@ -113,7 +113,7 @@ void TForm1::AddOptimizerInputs() {
         QString::fromLatin1(kCriterionItems[i].data(), qsizetype(kCriterionItems[i].size())),
         RGopt);
     item->setObjectName(QString("RGopt%1").arg(i));
-    item->setGeometry(8, top + i * row, 169 - 12, row);
+    item->setGeometry(4, top + i * row, 169 - 6, row);
     RGoptItems->addButton(item, i);
   }
   RGoptItems->button(0)->setChecked(true);

@@ -1,0 +1,55 @@
+// Helpers of the window tests: start-up as the program does it, and a watcher that answers
+// the modal error boxes a command opens.
+#pragma once
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+#include <vector>
+
+#include "app/main_window_qt.h"
+#include "app/startup_qt.h"
+#include "design/design_dialog_qt.h"
+
+namespace quibrex::test {
+
+// Creates Form1 and the hidden Form2 with the Qt platform installed, and shows Form1.
+inline void StartProgramWindows() {
+  SetUpApplication();
+  CreateForms();
+  CentreMainWindow();
+  Form1->show();
+}
+
+// Waits until the plot area has run its repaint handler at least runs times.
+inline bool WaitForRepaintRuns(int runs) {
+  return QTest::qWaitFor([runs] { return Form1->PaintBox1->repaint_runs() >= runs; }, 10000);
+}
+
+struct SeenBox {
+  QString title;
+  QString text;
+  QMessageBox::Icon icon;
+};
+
+// While alive, closes every modal message box as soon as it shows and records it.
+class BoxWatcher {
+ public:
+  BoxWatcher() {
+    timer_.setInterval(10);
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (box == nullptr || !box->isVisible()) return;
+      seen.push_back({box->windowTitle(), box->text(), box->icon()});
+      box->accept();
+    });
+    timer_.start();
+  }
+  std::vector<SeenBox> seen;
+
+ private:
+  QTimer timer_;
+};
+
+}  // namespace quibrex::test

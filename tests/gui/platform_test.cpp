@@ -1,0 +1,210 @@
+// The Qt platform layer on the program's windows: fields, log, buttons, dialog, error box,
+// repaint requests and the floating-point flags around toolkit calls.
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QtTest>
+#include <cfenv>
+
+#include "app/command.h"
+#include "app/fpu.h"
+#include "gui_support.h"
+
+using namespace quibrex;
+
+namespace {
+
+QString LastLogLine(int back = 0) {
+  const QTextDocument* log = Form1->Memo1->document();
+  return log->findBlockByNumber(log->blockCount() - 1 - back).text();
+}
+
+}  // namespace
+
+class PlatformTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() {
+    test::StartProgramWindows();
+    QVERIFY(QTest::qWaitForWindowExposed(Form1));
+    QVERIFY(test::WaitForRepaintRuns(1));
+  }
+
+  void ErrorBoxIsTitledQuibrexWithTheErrorIcon() {
+    test::BoxWatcher watcher;
+    ThePlatform().ReportError("Floating point division by zero.");
+    QCOMPARE(watcher.seen.size(), size_t(1));
+    QCOMPARE(watcher.seen[0].title, QString("Quibrex"));
+    QCOMPARE(watcher.seen[0].text, QString("Floating point division by zero."));
+    QCOMPARE(watcher.seen[0].icon, QMessageBox::Critical);
+  }
+
+  void AFailingCommandShowsOneBoxAndKeepsItsLogLines() {
+    test::BoxWatcher watcher;
+    const int lines = Form1->Memo1->blockCount();
+    RunCommand([] {
+      ThePlatform().AppendLog("before the fault");
+      throw CommandError("Invalid floating point operation");
+    });
+    QCOMPARE(watcher.seen.size(), size_t(1));
+    QCOMPARE(watcher.seen[0].text, QString("Invalid floating point operation."));
+    QCOMPARE(Form1->Memo1->blockCount(), lines + 1);
+    QCOMPARE(LastLogLine(), QString("before the fault"));
+    QVERIFY(Form1->Bplot->isEnabled());
+  }
+
+  void AppendLogSplitsCrLfAndShowsLatin1() {
+    const int lines = Form1->Memo1->blockCount();
+    ThePlatform().AppendLog("first\r\nsecond");
+    ThePlatform().AppendLog("L1=   1000.0000000000 \xB5H");
+    ThePlatform().AppendLog("");
+    QCOMPARE(Form1->Memo1->blockCount(), lines + 4);
+    QCOMPARE(LastLogLine(3), QString("first"));
+    QCOMPARE(LastLogLine(2), QString("second"));
+    QCOMPARE(LastLogLine(1), QString::fromUtf8("L1=   1000.0000000000 \u00B5H"));
+    QCOMPARE(LastLogLine(0), QString());
+  }
+
+  void AppendLogScrollsToTheEnd() {
+    for (int i = 0; i < 60; ++i) ThePlatform().AppendLog("line " + std::to_string(i));
+    QApplication::processEvents();
+    QScrollBar* bar = Form1->Memo1->verticalScrollBar();
+    QVERIFY(bar->maximum() > 0);
+    QCOMPARE(bar->value(), bar->maximum());
+  }
+
+  void EditTextsAreLatin1BothWays() {
+    const Edit edits[] = {Edit::Ec1, Edit::Etentativas, Edit::DesignEk, Edit::DesignEc2};
+    for (Edit edit : edits) {
+      const std::string before = ThePlatform().EditText(edit);
+      ThePlatform().SetEditText(edit, "2.5e-6 \xB5");
+      QCOMPARE(ThePlatform().EditText(edit), std::string("2.5e-6 \xB5"));
+      ThePlatform().SetEditText(edit, before);
+    }
+    QCOMPARE(Form1->edits[int(Edit::Ec1)]->text(), QString("1e-9"));
+    Form1->edits[int(Edit::Ert)]->setText(QString::fromUtf8("12\u00B5"));
+    QCOMPARE(ThePlatform().EditText(Edit::Ert), std::string("12\xB5"));
+    Form1->edits[int(Edit::Ert)]->setText("1000");
+    // The dialog's fields are its own, though three share names with the main window's.
+    ThePlatform().SetEditText(Edit::DesignEc1, "3e-9");
+    QCOMPARE(Form1->edits[int(Edit::Ec1)]->text(), QString("1e-9"));
+    QCOMPARE(Form2->edits[2]->text(), QString("3e-9"));
+    ThePlatform().SetEditText(Edit::DesignEc1, "1e-9");
+  }
+
+  void ListSelectionAndItems() {
+    QListWidget* list = Form1->LBelemento;
+    list->item(1)->setSelected(true);
+    list->item(6)->setSelected(true);
+    for (int i = 0; i < 7; ++i) QCOMPARE(ThePlatform().ListSelected(i), i == 1 || i == 6);
+    QCOMPARE(ThePlatform().ListItem(6), std::string("K"));
+    list->clearSelection();
+    QVERIFY(!ThePlatform().ListSelected(1));
+  }
+
+  void RadioIndexFollowsTheCheckedItem() {
+    for (int i : {3, 4, 0}) {
+      Form1->RGoptItems->button(i)->setChecked(true);
+      QCOMPARE(ThePlatform().RadioIndex(), i);
+    }
+  }
+
+  void UpdateBoxAndButtons() {
+    Form2->CBupdate->setChecked(false);
+    QVERIFY(!ThePlatform().UpdateChecked());
+    Form2->CBupdate->setChecked(true);
+    QVERIFY(ThePlatform().UpdateChecked());
+    ThePlatform().SetButtonEnabled(Button::Bstop, true);
+    QVERIFY(Form1->Bstop->isEnabled());
+    ThePlatform().SetButtonEnabled(Button::Bstop, false);
+    QVERIFY(!Form1->Bstop->isEnabled());
+    ThePlatform().SetButtonEnabled(Button::Bapply, false);
+    QVERIFY(!Form2->Bapply->isEnabled());
+    ThePlatform().SetButtonEnabled(Button::Bapply, true);
+    QVERIFY(Form2->Bapply->isEnabled());
+  }
+
+  void DesignDialogShowsOnceAndHides() {
+    QVERIFY(!Form2->isVisible());
+    ThePlatform().ShowDesignDialog();
+    QVERIFY(QTest::qWaitForWindowExposed(Form2));
+    ThePlatform().ShowDesignDialog();
+    QVERIFY(Form2->isVisible());
+    QCOMPARE(Form2->pos(), QPoint(179, 74));
+    QVERIFY(!Form2->isModal());
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
+    ThePlatform().HideDesignDialog();
+    QVERIFY(!Form2->isVisible());
+    QVERIFY(Form1->isVisible());
+  }
+
+  void RepaintRequestsAreQueuedAndMerged() {
+    const int runs = Form1->PaintBox1->repaint_runs();
+    ThePlatform().RequestRepaint();
+    ThePlatform().RequestRepaint();
+    ThePlatform().RequestRepaint();
+    QCOMPARE(Form1->PaintBox1->repaint_runs(), runs);  // never inside the caller
+    QVERIFY(test::WaitForRepaintRuns(runs + 1));
+    QTest::qWait(50);
+    QCOMPARE(Form1->PaintBox1->repaint_runs(), runs + 1);
+  }
+
+  void APaintEventShowsTheRetainedPicture() {
+    const int runs = Form1->PaintBox1->repaint_runs();
+    const QImage before = Form1->PaintBox1->image().copy();
+    Form1->PaintBox1->repaint();
+    Form1->update();
+    QTest::qWait(50);
+    QCOMPARE(Form1->PaintBox1->repaint_runs(), runs);
+    QCOMPARE(Form1->PaintBox1->image(), before);
+    const QImage shown = Form1->PaintBox1->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(shown, before);
+  }
+
+  void ToolkitCallsKeepTheFlags() {
+    // A pending fault of the running command survives every platform call...
+    std::feclearexcept(FE_ALL_EXCEPT);
+    std::feraiseexcept(FE_DIVBYZERO);
+    ThePlatform().AppendLog("flags kept");
+    ThePlatform().SetEditText(Edit::Ec1, ThePlatform().EditText(Edit::Ec1));
+    ThePlatform().PlotCanvas().TextOut(0, 0, "x");
+    (void)ThePlatform().PlotCanvas().TextWidth("VC1");
+    ThePlatform().ProcessPendingEvents();
+    QCOMPARE(std::fetestexcept(FE_ALL_EXCEPT), FE_DIVBYZERO);
+    // ...and no platform call leaves a flag of its own.
+    std::feclearexcept(FE_ALL_EXCEPT);
+    ThePlatform().ShowDesignDialog();
+    ThePlatform().HideDesignDialog();
+    ThePlatform().PlotCanvas().Arc(10, 10, 20, 20, 15, 10, 15, 10);
+    ThePlatform().RequestRepaint();
+    ThePlatform().ProcessPendingEvents();
+    QCOMPARE(std::fetestexcept(FE_ALL_EXCEPT), 0);
+  }
+
+  void FieldEditsResumeHeldRepaints() {
+    // A field the repaint cannot draw holds the repaints after one error box; typing resumes.
+    test::BoxWatcher watcher;
+    QLineEdit* vmax = Form1->edits[int(Edit::Eymax)];
+    vmax->setText("-11");
+    const int runs = Form1->PaintBox1->repaint_runs();
+    ThePlatform().RequestRepaint();
+    QVERIFY(test::WaitForRepaintRuns(runs + 1));
+    QCOMPARE(watcher.seen.size(), size_t(1));
+    ThePlatform().RequestRepaint();
+    QVERIFY(test::WaitForRepaintRuns(runs + 2));
+    QCOMPARE(watcher.seen.size(), size_t(1));
+    vmax->setFocus();
+    vmax->selectAll();
+    QTest::keyClicks(vmax, "11");
+    QCOMPARE(vmax->text(), QString("11"));
+    ThePlatform().RequestRepaint();
+    QVERIFY(test::WaitForRepaintRuns(runs + 3));
+    QCOMPARE(watcher.seen.size(), size_t(1));
+    const QImage& image = Form1->PaintBox1->image();
+    QCOMPARE(QColor(image.pixel(0, 0)), QColor(Qt::white));  // the frame is back
+  }
+};
+
+QTEST_MAIN(PlatformTest)
+#include "platform_test.moc"
