@@ -1,5 +1,7 @@
 #include "app/parameters.h"
 
+#include <algorithm>
+
 #include "app/controls.h"
 #include "app/fpu.h"
 #include "app/log.h"
@@ -37,16 +39,14 @@ void ReadParameters() {
   TMax = ReadReal(Edit::Etmax);
   VMin = ReadReal(Edit::Eymin);
   VMax = ReadReal(Edit::Eymax);
-  Points = ParseIntField(ThePlatform().EditText(Edit::Epts), Info(Edit::Epts).label);
+  // Stored within its limits at once, so that a failure in a later field cannot leave a
+  // count beyond the sample arrays; the reduction is logged once all fields are read.
+  const int32_t points = ParseIntField(ThePlatform().EditText(Edit::Epts), Info(Edit::Epts).label);
+  Points = std::clamp(points, int32_t{2}, int32_t{10000});
   Tol1 = ReadReal(Edit::Etol1);
   Tol2 = ReadReal(Edit::Etol2);
   Attempts = ReadReal(Edit::Etentativas);
-  if (Points > 10000) {
-    Points = 10000;
-    Log("Points reduced to " + IntText(10000));
-  } else if (Points < 2) {
-    Points = 2;
-  }
+  if (points > 10000) Log("Points reduced to " + IntText(10000));
 }
 
 }  // namespace quibrex

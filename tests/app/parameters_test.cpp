@@ -1,0 +1,237 @@
+// Reading the parameter set from the main window's fields, as whole commands on a headless
+// window: the default texts, the sample-count limits, texts that are not numbers and a
+// conversion that overflows.
+#include "app/parameters.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "app/command.h"
+#include "app/controls.h"
+#include "app/headless_platform.h"
+
+namespace quibrex {
+namespace {
+
+// The seventeen real-valued variables and Points, in reading order.
+std::array<long double*, 17> RealVariables() {
+  return {&C1,   &L1,   &R1,   &C2,   &L2,     &R2,   &K12,  &Vc10,    &RFactor,
+          &TMin, &TMax, &VMin, &VMax, nullptr, &Tol1, &Tol2, &Attempts};
+}
+
+class ParametersTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetPlatform(&platform);
+    // Marks every variable, so that a test sees which ones a command wrote.
+    for (long double* variable : RealVariables()) {
+      if (variable != nullptr) *variable = kUntouched;
+    }
+    Points = kUntouchedPoints;
+  }
+  void TearDown() override { SetPlatform(nullptr); }
+
+  void Type(Edit edit, const std::string& text) { platform.SetEditText(edit, text); }
+
+  static constexpr long double kUntouched = -12345.0L;
+  static constexpr int32_t kUntouchedPoints = -777;
+  HeadlessPlatform platform;
+};
+
+TEST_F(ParametersTest, DefaultTextsGiveTheDefaultValues) {
+  ASSERT_TRUE(RunCommand(ReadParameters));
+  EXPECT_EQ(C1, 1e-9L);
+  EXPECT_EQ(L1, 0.001L);
+  EXPECT_EQ(R1, 0.0L);
+  EXPECT_EQ(C2, 1e-11L);
+  EXPECT_EQ(L2, 0.1L);
+  EXPECT_EQ(R2, 0.0L);
+  EXPECT_EQ(K12, 0.6L);
+  EXPECT_EQ(Vc10, 1.0L);
+  EXPECT_EQ(RFactor, 1000.0L);
+  EXPECT_EQ(TMin, 0.0L);
+  EXPECT_EQ(TMax, 8e-6L);
+  EXPECT_EQ(VMin, -11.0L);
+  EXPECT_EQ(VMax, 11.0L);
+  EXPECT_EQ(Points, 200);
+  EXPECT_EQ(Tol1, 0.1L);
+  EXPECT_EQ(Tol2, 0.001L);
+  EXPECT_EQ(Attempts, 10.0L);
+  EXPECT_TRUE(platform.NewLogLines().empty());
+  EXPECT_TRUE(platform.errors.empty());
+}
+
+struct PointsCase {
+  const char* text;
+  int32_t points;
+  bool reduced;  // logs "Points reduced to 10000"
+};
+
+const PointsCase kPointsCases[] = {
+    {"20000", 10000, true},
+    {"10001", 10000, true},
+    {"10000", 10000, false},
+    {"9999", 9999, false},
+    {"2", 2, false},
+    {"1", 2, false},
+    {"0", 2, false},
+    {"-5", 2, false},
+    {"", 2, false},
+    {"   ", 2, false},
+    {"$FF", 255, false},
+    {"0x10", 16, false},
+    {" 300", 300, false},
+    {"300 ", 300, false},
+    {"2147483647", 10000, true},
+    {"2147483648", 2, false},
+    {"$7FFFFFFF", 10000, true},
+    {"-$1", 2, false},
+};
+
+TEST_F(ParametersTest, PointsIsKeptBetweenTwoAndTenThousand) {
+  for (const PointsCase& c : kPointsCases) {
+    SCOPED_TRACE(std::string("\"") + c.text + "\"");
+    Type(Edit::Epts, c.text);
+    const size_t lines = platform.log.size();
+    ASSERT_TRUE(RunCommand(ReadParameters));
+    EXPECT_EQ(Points, c.points);
+    if (c.reduced) {
+      ASSERT_EQ(platform.log.size(), lines + 1);
+      EXPECT_EQ(platform.log.back(), "Points reduced to 10000");
+    } else {
+      EXPECT_EQ(platform.log.size(), lines);
+    }
+  }
+  EXPECT_TRUE(platform.errors.empty());
+}
+
+TEST_F(ParametersTest, BlanksAroundANumberAreIgnored) {
+  Type(Edit::Ek12, "0.6 ");
+  Type(Edit::Ec1, " 1e-9 ");
+  Type(Edit::Etmax, "   8e-6");
+  ASSERT_TRUE(RunCommand(ReadParameters));
+  EXPECT_EQ(K12, 0.6L);
+  EXPECT_EQ(C1, 1e-9L);
+  EXPECT_EQ(TMax, 8e-6L);
+}
+
+TEST_F(ParametersTest, AnEmptyFieldReadsAsZero) {
+  for (int i = 0; i < kMainEditCount; ++i) Type(static_cast<Edit>(i), "");
+  ASSERT_TRUE(RunCommand(ReadParameters));
+  for (long double* variable : RealVariables()) {
+    if (variable != nullptr) {
+      EXPECT_EQ(*variable, 0.0L);
+    }
+  }
+  EXPECT_EQ(Points, 2);
+  EXPECT_TRUE(platform.NewLogLines().empty());
+}
+
+// A text that is not a number stops the command with one error box naming the field; the
+// fields before it are stored, the field itself and the later ones keep their values.
+TEST_F(ParametersTest, ATextThatIsNotANumberNamesItsField) {
+  const std::array<long double*, 17> variables = RealVariables();
+  for (int bad = 0; bad < kMainEditCount; ++bad) {
+    const Edit edit = static_cast<Edit>(bad);
+    SCOPED_TRACE(std::string(Info(edit).name));
+    SetUp();
+    for (int i = 0; i < kMainEditCount; ++i) {
+      Type(static_cast<Edit>(i), std::string(Info(static_cast<Edit>(i)).initial));
+    }
+    const std::string text = bad % 2 == 0 ? "1,5" : "2.5e";
+    Type(edit, text);
+    platform.errors.clear();
+    EXPECT_FALSE(RunCommand(ReadParameters));
+    ASSERT_EQ(platform.errors.size(), 1u);
+    const std::string label(Info(edit).label);
+    EXPECT_EQ(platform.errors[0], "\"" + text + "\" is not a valid number for " + label +
+                                      (label.back() == '.' ? "" : "."));
+    for (int i = 0; i < kMainEditCount; ++i) {
+      if (variables[i] == nullptr) {
+        EXPECT_EQ(Points == kUntouchedPoints, i >= bad) << "Points";
+      } else {
+        EXPECT_EQ(*variables[i] == kUntouched, i >= bad) << Info(static_cast<Edit>(i)).name;
+      }
+    }
+  }
+}
+
+TEST_F(ParametersTest, PointsInScientificNotationIsAnError) {
+  Type(Edit::Epts, "1e4");
+  EXPECT_FALSE(RunCommand(ReadParameters));
+  ASSERT_EQ(platform.errors.size(), 1u);
+  EXPECT_EQ(platform.errors[0], "\"1e4\" is not a valid number for Points.");
+  EXPECT_EQ(Points, kUntouchedPoints);
+  EXPECT_EQ(VMax, 11.0L);
+  EXPECT_EQ(Tol1, kUntouched);
+}
+
+TEST_F(ParametersTest, TheMisspeltToleranceLabelKeepsItsOwnPeriod) {
+  Type(Edit::Etol1, "x");
+  EXPECT_FALSE(RunCommand(ReadParameters));
+  ASSERT_EQ(platform.errors.size(), 1u);
+  EXPECT_EQ(platform.errors[0], "\"x\" is not a valid number for Intial tol.");
+}
+
+TEST_F(ParametersTest, AnOverflowingTextEndsTheCommandWithTheOverflowFault) {
+  Type(Edit::Er2, "1e5000");
+  EXPECT_FALSE(RunCommand(ReadParameters));
+  ASSERT_EQ(platform.errors.size(), 1u);
+  EXPECT_EQ(platform.errors[0], "Floating point overflow.");
+  EXPECT_EQ(C1, 1e-9L);
+  EXPECT_EQ(L1, 0.001L);
+  EXPECT_EQ(R1, 0.0L);
+  EXPECT_EQ(C2, 1e-11L);
+  EXPECT_EQ(L2, 0.1L);
+  EXPECT_EQ(R2, kUntouched);
+  EXPECT_EQ(K12, kUntouched);
+  EXPECT_EQ(Attempts, kUntouched);
+  EXPECT_EQ(Points, kUntouchedPoints);
+  EXPECT_TRUE(platform.NewLogLines().empty());
+}
+
+TEST_F(ParametersTest, InfinityBeyondTheExponentLimitIsNoFault) {
+  Type(Edit::Ert, "1e9999");
+  Type(Edit::Eymin, "-1e9999");
+  ASSERT_TRUE(RunCommand(ReadParameters));
+  EXPECT_EQ(RFactor, std::numeric_limits<long double>::infinity());
+  EXPECT_EQ(VMin, -std::numeric_limits<long double>::infinity());
+  EXPECT_TRUE(platform.errors.empty());
+}
+
+TEST_F(ParametersTest, ValidFormsConvertAsTyped) {
+  Type(Edit::Ec1, "E5");
+  Type(Edit::El1, ".");
+  Type(Edit::Er1, "-0");
+  Type(Edit::Ec2, "+.5e1");
+  Type(Edit::Etol2, "1e-4950");
+  ASSERT_TRUE(RunCommand(ReadParameters));
+  EXPECT_EQ(C1, 0.0L);
+  EXPECT_EQ(L1, 0.0L);
+  EXPECT_EQ(R1, 0.0L);
+  EXPECT_TRUE(std::signbit(R1));
+  EXPECT_EQ(C2, 5.0L);
+  EXPECT_GT(Tol2, 0.0L);
+  EXPECT_LT(Tol2, std::numeric_limits<long double>::min());
+  EXPECT_TRUE(platform.errors.empty());
+}
+
+// A failure after Points leaves it within its limits: a command that runs while another is
+// suspended may use it without reading the fields again.
+TEST_F(ParametersTest, PointsStaysWithinItsLimitsWhenALaterFieldFails) {
+  Type(Edit::Epts, "20000");
+  Type(Edit::Etentativas, "many");
+  EXPECT_FALSE(RunCommand(ReadParameters));
+  EXPECT_EQ(Points, 10000);
+  EXPECT_TRUE(platform.NewLogLines().empty()) << "the reduction is logged only after all fields";
+  Type(Edit::Epts, "0");
+  EXPECT_FALSE(RunCommand(ReadParameters));
+  EXPECT_EQ(Points, 2);
+}
+
+}  // namespace
+}  // namespace quibrex
