@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "app/fpu.h"
+
 namespace quibrex {
 
 namespace {
@@ -27,10 +29,10 @@ PlotFrame FrameFor(int32_t w, int32_t h) {
 PlotScales ScalesFor(const PlotFrame& frame, long double t_min, long double t_max,
                      long double v_min, long double v_max) {
   PlotScales s;
-  s.sx = static_cast<long double>(frame.x1 - frame.x0) / (t_max - t_min);
-  s.ox = frame.x1 - s.sx * t_max;
-  s.sy = static_cast<long double>(frame.y1 - frame.y0) / (v_min - v_max);
-  s.oy = frame.y1 - s.sy * v_min;
+  s.sx = checked(static_cast<long double>(frame.x1 - frame.x0) / (t_max - t_min));
+  s.ox = checked(frame.x1 - s.sx * t_max);
+  s.sy = checked(static_cast<long double>(frame.y1 - frame.y0) / (v_min - v_max));
+  s.oy = checked(frame.y1 - s.sy * v_min);
   return s;
 }
 

@@ -17,7 +17,8 @@ PlotFrame FrameFor(int32_t w, int32_t h);
 struct PlotScales {
   long double sx, ox, sy, oy;
 };
-// Divides by TMax - TMin and by VMin - VMax: equal limits raise the division-by-zero flag.
+// Each scale is checked as it is formed, so the first fault names the command's failure:
+// equal limits end it with "Floating point division by zero".
 PlotScales ScalesFor(const PlotFrame& frame, long double t_min, long double t_max,
                      long double v_min, long double v_max);
 

@@ -19,12 +19,13 @@ namespace {
 const long double kNan = std::numeric_limits<long double>::quiet_NaN();
 const long double kInf = std::numeric_limits<long double>::infinity();
 
-// Runs f with clear flags; returns the message CheckFpu raises afterwards, or "" for none.
+// Runs f with clear flags; returns the message of the fault that f or a CheckFpu after it
+// raises, or "" for none.
 template <class F>
 std::string FaultOf(F f) {
   ClearFpu();
-  f();
   try {
+    f();
     CheckFpu();
   } catch (const CommandError& error) {
     ClearFpu();
@@ -60,8 +61,11 @@ TEST(PlotScales, ReversedTimeWindowRunsRightToLeft) {
 
 TEST(PlotScales, EqualLimitsDivideByZero) {
   const PlotFrame frame = FrameFor(729, 329);
+  // 639/0 is infinite and 719 - inf*1e-6 is finite: the division faults first.
   EXPECT_EQ(FaultOf([&] { ScalesFor(frame, 1e-6L, 1e-6L, -11, 11); }),
             "Floating point division by zero");
+  // Here the offset would form inf*0 as well; the division still decides the message.
+  EXPECT_EQ(FaultOf([&] { ScalesFor(frame, 0, 0, -11, 11); }), "Floating point division by zero");
   EXPECT_EQ(FaultOf([&] { ScalesFor(frame, 0, 8e-6L, 5, 5); }), "Floating point division by zero");
   EXPECT_EQ(FaultOf([&] { ScalesFor(frame, 0, 8e-6L, -11, 11); }), "");
 }

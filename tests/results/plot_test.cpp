@@ -1,0 +1,387 @@
+// The plot as the recording canvas sees it: frame, grid, labels, legend, traces, marker; the
+// peak search on the default circuit against its closed-form lossless solution; the faults and
+// the repaint policy.
+#include "results/plot.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "alloc_counter.h"
+#include "analysis/circuit.h"
+#include "app/command.h"
+#include "app/headless_platform.h"
+#include "app/parameters.h"
+
+namespace quibrex {
+namespace {
+
+using Op = DrawCall::Op;
+
+constexpr uint32_t kWhite = Rgb(255, 255, 255);
+constexpr uint32_t kBlack = Rgb(0, 0, 0);
+constexpr uint32_t kGrey = Rgb(128, 128, 128);
+constexpr uint32_t kYellow = Rgb(255, 255, 0);
+constexpr uint32_t kRed = Rgb(255, 0, 0);
+constexpr uint32_t kLime = Rgb(0, 255, 0);
+constexpr uint32_t kAqua = Rgb(0, 255, 255);
+
+// The default circuit is a tuned lossless pair (L1 C1 = L2 C2 = 1e-12 s^2) with k12 = 0.6:
+// its modes are w0/sqrt(1 +- k12), and VC2 = (1/2) sqrt(C1/C2) (cos wa t - cos wb t) reaches
+// -10 V when wa t = pi, where all the energy sits in C2.
+const long double kWa = 1e6L / sqrtl(1.6L);
+const long double kWb = 1e6L / sqrtl(0.4L);
+const long double kPeakTime = 3.14159265358979323846264338327950288L / kWa;
+long double Vc2Lossless(long double t) {
+  return 5 * (cosl(kWa * t) - cosl(kWb * t));
+}
+
+class PlotTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetPlatform(&platform);
+    ResumeRepaints();
+  }
+  void TearDown() override {
+    ResumeRepaints();
+    SetPlatform(nullptr);
+  }
+  void Set(Edit edit, const char* text) { platform.edits[static_cast<int>(edit)] = text; }
+  const std::vector<DrawCall>& Calls() const { return platform.canvas.calls; }
+  // Index of the first call at or after `from` with this operation, or calls.size().
+  size_t Find(Op op, size_t from = 0) const {
+    while (from < Calls().size() && Calls()[from].op != op) ++from;
+    return from;
+  }
+  // Index of the first pen colour call at or after `from` with this colour.
+  size_t FindPenColor(uint32_t color, size_t from = 0) const {
+    for (; from < Calls().size(); ++from)
+      if (Calls()[from].op == Op::PenColor && Calls()[from].color == color) return from;
+    return from;
+  }
+  HeadlessPlatform platform;
+};
+
+void ExpectCall(const DrawCall& call, Op op, std::vector<int> args) {
+  EXPECT_EQ(call.op, op);
+  for (size_t k = 0; k < args.size(); ++k) EXPECT_EQ(call.args[k], args[k]) << "argument " << k;
+}
+
+void ExpectColor(const DrawCall& call, Op op, uint32_t color) {
+  EXPECT_EQ(call.op, op);
+  EXPECT_EQ(call.color, color);
+}
+
+void ExpectText(const DrawCall& call, int x, int y, const std::string& text) {
+  EXPECT_EQ(call.op, Op::TextOut);
+  EXPECT_EQ(call.args[0], x);
+  EXPECT_EQ(call.args[1], y);
+  EXPECT_EQ(call.text, text);
+}
+
+TEST_F(PlotTest, DefaultFrameGridAxesLabelsAndLegend) {
+  ASSERT_TRUE(RunCommand(&PaintBox1Paint));
+  const std::vector<DrawCall>& c = Calls();
+  ASSERT_GT(c.size(), 80u);
+  // Background: the whole area black with a white border, 1-pixel pen.
+  ExpectColor(c[0], Op::PenColor, kWhite);
+  ExpectCall(c[1], Op::PenWidth, {1});
+  ExpectColor(c[2], Op::BrushColor, kBlack);
+  ExpectCall(c[3], Op::Rectangle, {0, 0, 729, 329});
+  ExpectCall(c[4], Op::PenStyle, {static_cast<int>(PenStyle::Dotted)});
+  ExpectColor(c[5], Op::PenColor, kGrey);
+
+  // Vertical lines every microsecond from 0 (on the axis): 80 + 79.875 k, rounded; 399.5 goes
+  // to 400. Then horizontal lines at -10, 0 and 10: rows 295.41, 159.5 (tie, even: 160), 23.59.
+  const int columns[] = {80, 160, 240, 320, 400, 479, 559, 639};
+  size_t i = 6;
+  for (int x : columns) {
+    SCOPED_TRACE(x);
+    ExpectCall(c[i++], Op::MoveTo, {x, 10});
+    ExpectCall(c[i++], Op::LineTo, {x, 309});
+  }
+  for (int y : {295, 160, 24}) {
+    SCOPED_TRACE(y);
+    ExpectCall(c[i++], Op::MoveTo, {80, y});
+    ExpectCall(c[i++], Op::LineTo, {719, y});
+  }
+  // Axes in solid yellow, texts in white.
+  ExpectCall(c[i++], Op::PenStyle, {static_cast<int>(PenStyle::Solid)});
+  ExpectColor(c[i++], Op::PenColor, kYellow);
+  ExpectColor(c[i++], Op::FontColor, kWhite);
+  ExpectCall(c[i++], Op::MoveTo, {80, 10});
+  ExpectCall(c[i++], Op::LineTo, {80, 309});
+  ExpectCall(c[i++], Op::LineTo, {719, 309});
+  // Window labels: 6 pixels a character, 13 high.
+  ExpectText(c[i++], 80 - 60, 10, " 1.1E+0001");
+  ExpectText(c[i++], 80 - 60, 309 - 13, "-1.1E+0001");
+  ExpectText(c[i++], 719 - 72, 329 - 16, " 8.000E-0006");
+  ExpectText(c[i++], 80, 329 - 16, " 0.000E+0000");
+  // Legend rows 40, 55, 70, 85 in the trace colours; currents marked "*R".
+  const struct {
+    uint32_t color;
+    const char* text;
+  } legend[] = {{kYellow, "VC1"}, {kRed, "VC2"}, {kLime, "IL1*R"}, {kAqua, "IL2*R"}};
+  int row = 40;
+  for (const auto& entry : legend) {
+    ExpectColor(c[i++], Op::FontColor, entry.color);
+    ExpectText(c[i++], 20, row, entry.text);
+    row += 15;
+  }
+  // The traces start right after the legend.
+  ExpectColor(c[i], Op::PenColor, kYellow);
+}
+
+TEST_F(PlotTest, TracesAreDrawnSegmentBySegmentInChannelOrder) {
+  ASSERT_TRUE(RunCommand(&PaintBox1Paint));
+  const std::vector<DrawCall>& c = Calls();
+  const uint32_t colors[] = {0, kYellow, kRed, kLime, kAqua};
+  const int widths[] = {0, 2, 2, 1, 1};
+  size_t i = Find(Op::TextOut);
+  while (c[i].op == Op::TextOut || c[i].op == Op::FontColor) ++i;  // labels and legend
+  // First sample: pen colour, width, move to the point.
+  for (int ch = 1; ch <= 4; ++ch) {
+    SCOPED_TRACE(ch);
+    ExpectColor(c[i++], Op::PenColor, colors[ch]);
+    ExpectCall(c[i++], Op::PenWidth, {widths[ch]});
+    EXPECT_EQ(c[i].op, Op::MoveTo);
+    EXPECT_EQ(c[i++].args[0], 80) << "TMin at the left edge";
+  }
+  int last_x[5] = {0, 80, 80, 80, 80};
+  int last_y[5] = {};
+  for (int ch = 1; ch <= 4; ++ch) last_y[ch] = c[i - 1 - 3 * (4 - ch)].args[1];
+  // VC1 starts at 1 V: row 159.5 - 13.59 = 145.9; VC2, IL1, IL2 start at 0: row 159.5 -> 160.
+  EXPECT_EQ(last_y[1], 146);
+  EXPECT_EQ(last_y[2], 160);
+  EXPECT_EQ(last_y[3], 160);
+  EXPECT_EQ(last_y[4], 160);
+  // Every later sample: for each channel in order, move to its last point, colour, width, line.
+  for (int sample = 2; sample <= 200; ++sample) {
+    for (int ch = 1; ch <= 4; ++ch) {
+      SCOPED_TRACE(testing::Message() << "sample " << sample << " channel " << ch);
+      ExpectCall(c[i++], Op::MoveTo, {last_x[ch], last_y[ch]});
+      ExpectColor(c[i++], Op::PenColor, colors[ch]);
+      ExpectCall(c[i++], Op::PenWidth, {widths[ch]});
+      ASSERT_EQ(c[i].op, Op::LineTo);
+      last_x[ch] = c[i].args[0];
+      last_y[ch] = c[i].args[1];
+      ++i;
+      if (HasFailure()) return;
+    }
+    EXPECT_EQ(last_x[1], last_x[4]) << "all four traces advance together";
+  }
+  EXPECT_EQ(last_x[1], 719) << "TMax at the right edge";
+  // Only the marker follows.
+  ASSERT_EQ(c.size(), i + 2);
+  ExpectColor(c[i], Op::PenColor, kWhite);
+  EXPECT_EQ(c[i + 1].op, Op::Arc);
+}
+
+TEST_F(PlotTest, PeakOfTheLosslessDefaultAndItsMarker) {
+  ASSERT_TRUE(RunCommand(&PaintBox1Paint));
+  EXPECT_NEAR(static_cast<double>(TPeak), static_cast<double>(kPeakTime),
+              static_cast<double>(TStep * 1e-5L));
+  EXPECT_NEAR(static_cast<double>(Outputs[2].MaxValue), -10.0, 1e-12);
+  EXPECT_EQ(Outputs[2].AtPeak, Outputs[2].MaxValue);
+  EXPECT_EQ(Outputs[2].PeakIndex, 100) << "the sample at 3.98 us, nearest the peak";
+  // Marker: X = 80 + 79.875e6 * 3.97384e-6 = 397.41, Y = 159.5 + 13.59 * 10 = 295.41.
+  const DrawCall& arc = Calls().back();
+  ExpectCall(arc, Op::Arc, {394, 292, 400, 298, 400, 295, 400, 295});
+  ExpectColor(Calls()[Calls().size() - 2], Op::PenColor, kWhite);
+  // The peak against the closed form: VC2 there is -10 V up to the search's tolerance.
+  EXPECT_NEAR(static_cast<double>(Vc2Lossless(TPeak)), -10.0, 1e-12);
+}
+
+TEST_F(PlotTest, SampleTimesAccumulateAndSamplesMatchTheClosedForm) {
+  ASSERT_TRUE(RunCommand(&PaintBox1Paint));
+  EXPECT_EQ(TStep, 8e-6L / 199);
+  EXPECT_EQ(TimeAxis[1], 0);
+  long double max_vc1 = 0;
+  for (int i = 2; i <= 200; ++i) {
+    ASSERT_EQ(TimeAxis[i], TimeAxis[i - 1] + TStep) << "by repeated addition, sample " << i;
+  }
+  for (int i = 1; i <= 200; ++i) {
+    const long double t = TimeAxis[i];
+    ASSERT_NEAR(static_cast<double>(Outputs[2].Samples[i]), static_cast<double>(Vc2Lossless(t)),
+                1e-12);
+    const long double vc1 = (cosl(kWa * t) + cosl(kWb * t)) / 2;
+    ASSERT_NEAR(static_cast<double>(Outputs[1].Samples[i]), static_cast<double>(vc1), 1e-13);
+    if (fabsl(vc1) > fabsl(max_vc1)) max_vc1 = vc1;
+  }
+  EXPECT_NEAR(static_cast<double>(Outputs[1].MaxValue), static_cast<double>(max_vc1), 1e-13);
+  EXPECT_EQ(Outputs[1].PeakIndex, 1) << "VC1 = Vc10 at t = 0 is its largest sample";
+  for (int ch = 1; ch <= 4; ++ch) EXPECT_EQ(Outputs[ch].LastX, 719);
+}
+
+TEST_F(PlotTest, PeakBracketAtTheEndsOfTheWindow) {
+  const long double t_peak = kPeakTime;
+  const struct {
+    const char* name;
+    const char* t_min;
+    const char* t_max;
+    int32_t index;  // expected PeakIndex, 0 for Points
+  } cases[] = {
+      {"falling from the first sample", "3.9738354e-6", "5e-6", 1},
+      {"still rising at the last sample", "3e-6", "3.9738352e-6", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Set(Edit::Etmin, c.t_min);
+    Set(Edit::Etmax, c.t_max);
+    ASSERT_TRUE(RunCommand(&PaintBox1Paint));
+    const int32_t f = c.index == 0 ? Points : c.index;
+    EXPECT_EQ(Outputs[2].PeakIndex, f);
+    const long double a = c.index == 1 ? TimeAxis[1] : TimeAxis[Points - 1];
+    const long double b = c.index == 1 ? TimeAxis[2] : TimeAxis[Points];
+    EXPECT_GE(TPeak, a);
+    EXPECT_LE(TPeak, b);
+    // The true maximum of |VC2| in the window is at the window's edge next to the peak.
+    const long double edge = c.index == 1 ? TimeAxis[1] : TimeAxis[Points];
+    EXPECT_NEAR(static_cast<double>(TPeak), static_cast<double>(edge),
+                static_cast<double>(TStep * 1e-5L));
+    EXPECT_GT(fabsl(edge - t_peak), 0);
+  }
+}
+
+TEST_F(PlotTest, ZeroCouplingSearchesTheFirstIntervalWhateverTheStalePeakIndex) {
+  ASSERT_TRUE(RunCommand(&PaintBox1Paint));
+  ASSERT_EQ(Outputs[2].PeakIndex, 100);
+  Set(Edit::Ek12, "0");
+  ASSERT_TRUE(RunCommand(&PaintBox1Paint));
+  EXPECT_EQ(Outputs[2].PeakIndex, 100) << "written only when a larger magnitude is found";
+  EXPECT_GE(TPeak, TimeAxis[1]);
+  EXPECT_LE(TPeak, TimeAxis[2]);
+  EXPECT_EQ(Outputs[2].MaxValue, 0);
+  EXPECT_EQ(Outputs[2].AtPeak, 0);
+}
+
+TEST_F(PlotTest, ReversedTimeWindow) {
+  Set(Edit::Etmin, "8e-6");
+  Set(Edit::Etmax, "0");
+  ASSERT_TRUE(RunCommand(&PaintBox1Paint));
+  EXPECT_LT(TStep, 0);
+  EXPECT_EQ(TimeAxis[1], 8e-6L);
+  // No vertical grid line: between the dotted style and the axes only horizontal lines.
+  const size_t dotted = Find(Op::PenStyle);
+  const size_t solid = Find(Op::PenStyle, dotted + 1);
+  ASSERT_LT(solid, Calls().size());
+  EXPECT_EQ(solid - dotted - 2, 3u * 2) << "three horizontal lines, two calls each";
+  for (size_t i = dotted + 2; i < solid; i += 2) ExpectCall(Calls()[i], Op::MoveTo, {80});
+  // Traces from the left edge (TMin) to the right edge (TMax).
+  for (int ch = 1; ch <= 4; ++ch) EXPECT_EQ(Outputs[ch].LastX, 719);
+  // The search stops after its first step and stays within one sample spacing of the peak.
+  EXPECT_NEAR(static_cast<double>(TPeak), static_cast<double>(kPeakTime),
+              static_cast<double>(-TStep));
+  EXPECT_EQ(Outputs[2].AtPeak, Outputs[2].MaxValue);
+}
+
+TEST_F(PlotTest, WithoutClearPlotOnlyTracesAndMarkerAreAdded) {
+  ASSERT_TRUE(RunCommand([] {
+    ReadParameters();
+    BuildCircuit();
+    ClearPlot = false;
+    DrawPlot();
+  }));
+  ASSERT_FALSE(Calls().empty());
+  for (const DrawCall& call : Calls()) {
+    EXPECT_NE(call.op, Op::Rectangle);
+    EXPECT_NE(call.op, Op::TextOut);
+    EXPECT_NE(call.op, Op::PenStyle);
+    EXPECT_NE(call.op, Op::FontColor);
+  }
+  EXPECT_EQ(Calls().back().op, Op::Arc);
+  const size_t lines = static_cast<size_t>(std::count_if(
+      Calls().begin(), Calls().end(), [](const DrawCall& call) { return call.op == Op::LineTo; }));
+  EXPECT_EQ(lines, 4u * 199);
+}
+
+TEST_F(PlotTest, TheTraceLoopAllocatesNothing) {
+  platform.canvas.recording = false;
+  Set(Edit::Epts, "10000");
+  ASSERT_TRUE(RunCommand([] {
+    ReadParameters();
+    BuildCircuit();
+    ClearPlot = false;
+    alloc::Start();
+    DrawPlot();
+    alloc::Stop();
+  }));
+  EXPECT_EQ(alloc::Allocations(), 0u);
+}
+
+TEST_F(PlotTest, EqualLimitsFaultBeforeAnythingIsDrawn) {
+  const struct {
+    Edit edit;
+    const char* text;
+  } cases[] = {{Edit::Etmax, "0"}, {Edit::Eymax, "-11"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    HeadlessPlatform fresh;
+    SetPlatform(&fresh);
+    fresh.edits[static_cast<int>(c.edit)] = c.text;
+    EXPECT_FALSE(RunCommand(&PaintBox1Paint));
+    ASSERT_EQ(fresh.errors.size(), 1u);
+    EXPECT_EQ(fresh.errors[0], "Floating point division by zero.");
+    EXPECT_TRUE(fresh.canvas.calls.empty());
+    EXPECT_TRUE(fresh.NewLogLines().empty());
+    SetPlatform(&platform);
+  }
+}
+
+TEST_F(PlotTest, RepaintIsSilentAndListsNothing) {
+  RepaintPlotArea();
+  EXPECT_TRUE(platform.errors.empty());
+  EXPECT_TRUE(platform.NewLogLines().empty());
+  EXPECT_FALSE(ListTerms);
+  EXPECT_TRUE(ClearPlot);
+  EXPECT_EQ(Calls().back().op, Op::Arc);
+  Set(Edit::Epts, "20000");
+  RepaintPlotArea();
+  EXPECT_EQ(platform.NewLogLines(), std::vector<std::string>{"Points reduced to 10000"});
+}
+
+TEST_F(PlotTest, AFailedRepaintReportsOnceThenBlackensUntilResumed) {
+  Set(Edit::Ec1, "0");
+  RepaintPlotArea();
+  ASSERT_EQ(platform.errors.size(), 1u);
+  EXPECT_EQ(platform.errors[0], "Floating point division by zero.");
+  for (int k = 0; k < 3; ++k) {
+    platform.canvas.calls.clear();
+    RepaintPlotArea();
+    EXPECT_EQ(platform.errors.size(), 1u) << "never a stream of error boxes";
+    ASSERT_EQ(Calls().size(), 3u);
+    ExpectColor(Calls()[0], Op::PenColor, kBlack);
+    ExpectColor(Calls()[1], Op::BrushColor, kBlack);
+    ExpectCall(Calls()[2], Op::Rectangle, {0, 0, 729, 329});
+  }
+  // Still wrong after an edit: one more report, then black again.
+  ResumeRepaints();
+  RepaintPlotArea();
+  EXPECT_EQ(platform.errors.size(), 2u);
+  platform.canvas.calls.clear();
+  RepaintPlotArea();
+  EXPECT_EQ(Calls().size(), 3u);
+  // Mended: computing and drawing again.
+  Set(Edit::Ec1, "1e-9");
+  ResumeRepaints();
+  platform.canvas.calls.clear();
+  RepaintPlotArea();
+  EXPECT_EQ(platform.errors.size(), 2u);
+  EXPECT_GT(Calls().size(), 800u);
+  EXPECT_EQ(Calls().back().op, Op::Arc);
+  platform.canvas.calls.clear();
+  RepaintPlotArea();
+  EXPECT_GT(Calls().size(), 800u) << "a good repaint does not hold the next one";
+}
+
+TEST_F(PlotTest, AnInvalidFieldHoldsRepaintsAsWell) {
+  Set(Edit::Etmax, "8e-6x");
+  RepaintPlotArea();
+  RepaintPlotArea();
+  EXPECT_EQ(platform.errors.size(), 1u);
+}
+
+}  // namespace
+}  // namespace quibrex
