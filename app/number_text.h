@@ -11,7 +11,10 @@ namespace quibrex {
 // Converts an entry text to an extended real by the entry rules (decimal mantissa, optional
 // exponent, powers of ten applied in up to three correctly rounded steps). Never fails: an
 // invalid text gives the digits accumulated so far. *error_pos, when given, receives 0 for a
-// valid text, otherwise the 1-based position of the first character not accepted.
+// valid text, otherwise the 1-based position of the first character not accepted (one past
+// the end when the text stops too early, as "2.5e"). A power of ten of 5120 or more gives
+// infinity or zero at once (a zero mantissa stays zero); below that, a result beyond the
+// extended range raises the overflow flag and a tiny one becomes a denormal or zero silently.
 long double ParseReal(std::string_view text, int32_t* error_pos = nullptr);
 
 // Converts an entry text to a 32-bit integer (decimal, or hexadecimal after "$", "x" or "0x").

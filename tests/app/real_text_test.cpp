@@ -93,6 +93,10 @@ const RealTextCase kRealTextEdges[] = {
     {9.96L, 10, -1, " 1.0E+0001"},
     {-99999.5L, 10, -1, "-1.0E+0005"},
     {9.999999999999999999e35L, 0, 0, "1000000000000000000000000000000000000"},
+    // Just below 10 the 19-digit integer reaches 10^18: one more integer digit.
+    {std::nextafter(10.0L, 0.0L), 0, 3, "10.000"},
+    {std::nextafter(10.0L, 0.0L), 0, 17, "10.00000000000000000"},
+    {std::nextafter(10.0L, 0.0L), 12, -1, " 1.000E+0001"},
     // Scientific widths: at least 2, at most 18 significant digits.
     {1.0L / 3.0L, 0, -1, " 3.3E-0001"},
     {1.0L / 3.0L, 9, -5, " 3.3E-0001"},
