@@ -122,8 +122,8 @@ int32_t PositionOf(size_t i) {
   return static_cast<int32_t>(i + 1);
 }
 
-// An exponent beyond this many digits' worth is kept at this size: it already exceeds any
-// power of ten the conversion can apply.
+// Exponent digits stop adding once the exponent reaches this size, far beyond any power of ten
+// the conversion applies, so that a long exponent cannot wrap around.
 constexpr int64_t kExponentCap = 1000000000;
 
 enum class Kind { kFinite, kNan, kInfinite };
