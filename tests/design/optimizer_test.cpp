@@ -1,0 +1,354 @@
+// The random-search optimiser run as the window runs it: counts of trials and acceptances,
+// the tolerance schedule, the event point with Stop and a nested search, and faults in a trial.
+#include "design/optimizer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "analysis/circuit.h"
+#include "app/command.h"
+#include "app/controls.h"
+#include "app/headless_platform.h"
+#include "app/number_text.h"
+#include "app/parameters.h"
+#include "design/random_state.h"
+#include "results/report.h"
+
+namespace quibrex {
+namespace {
+
+// The state whose NextRandom result is s * 2^-32: the predecessor of s in the generator.
+uint32_t StateBefore(uint32_t s) {
+  return (s - 1u) * 0xD94FA8CDu;
+}
+
+class OptimizerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetPlatform(&platform);
+    platform.canvas.recording = false;
+    RandomState = 0;
+  }
+  void TearDown() override { SetPlatform(nullptr); }
+
+  void SetField(Edit edit, const std::string& text) {
+    platform.edits[static_cast<int>(edit)] = text;
+  }
+  const std::string& Field(Edit edit) const { return platform.edits[static_cast<int>(edit)]; }
+  void Select(std::initializer_list<int> items) {
+    for (int i : items) platform.selected[i] = true;
+  }
+  void SetTolerances(const char* tol1, const char* tol2, const char* attempts) {
+    SetField(Edit::Etol1, tol1);
+    SetField(Edit::Etol2, tol2);
+    SetField(Edit::Etentativas, attempts);
+  }
+  // Index into NewLogLines() of each line equal to text.
+  std::vector<size_t> LinesEqual(const std::string& text) const {
+    std::vector<size_t> found;
+    const std::vector<std::string> lines = platform.NewLogLines();
+    for (size_t i = 0; i < lines.size(); ++i) {
+      if (lines[i] == text) found.push_back(i);
+    }
+    return found;
+  }
+  // Indices of the completion lines, with their trial and acceptance counts.
+  struct Completion {
+    size_t line;
+    int tries, accepted;
+  };
+  std::vector<Completion> Completions() const {
+    std::vector<Completion> found;
+    const std::vector<std::string> lines = platform.NewLogLines();
+    for (size_t i = 0; i < lines.size(); ++i) {
+      int tries = -1, accepted = -1;
+      if (std::sscanf(lines[i].c_str(), "Optimization complete. %d tries, %d accepted.", &tries,
+                      &accepted) == 2) {
+        found.push_back({i, tries, accepted});
+      }
+    }
+    return found;
+  }
+  std::vector<std::string> MainFields() const {
+    return {platform.edits.begin(), platform.edits.begin() + kMainEditCount};
+  }
+  std::array<long double, 7> Elements() const { return {C1, L1, R1, C2, L2, R2, K12}; }
+  // The seven element fields as the optimiser writes them back.
+  std::vector<std::string> CompactElements() const {
+    std::vector<std::string> texts;
+    for (long double v : Elements()) texts.push_back(CompactText(v));
+    return texts;
+  }
+  std::vector<std::string> ElementFields() const {
+    return {Field(Edit::Ec1), Field(Edit::El1), Field(Edit::Er1), Field(Edit::Ec2),
+            Field(Edit::El2), Field(Edit::Er2), Field(Edit::Ek12)};
+  }
+  // The lossy coil of the benchmark: the defaults with R1 = 10 and R2 = 300.
+  void LossyCoil() {
+    SetField(Edit::Er1, "10");
+    SetField(Edit::Er2, "300");
+  }
+
+  HeadlessPlatform platform;
+};
+
+TEST_F(OptimizerTest, NothingSelectedTriesEachLevelAndAcceptsNothing) {
+  SetTolerances("1", "0.05", "10");
+  const std::vector<std::string> before = MainFields();
+  ASSERT_TRUE(RunCommand(&BoptimizeClick));
+  EXPECT_TRUE(platform.errors.empty());
+  const std::vector<std::string> lines = platform.NewLogLines();
+  ASSERT_EQ(lines.size(), 2u + 13u);  // the start, the completion and the report
+  EXPECT_EQ(lines[0], "Optimizing...");
+  EXPECT_EQ(lines[1], "Optimization complete. 20 tries, 0 accepted.");
+  EXPECT_EQ(lines[2].rfind("At t=", 0), 0u);
+  EXPECT_EQ(MainFields(), before);
+  EXPECT_EQ(platform.process_events_calls, 0);
+  EXPECT_FALSE(platform.ButtonEnabled(Button::Bstop));
+  EXPECT_TRUE(StopRequested);
+  EXPECT_FALSE(ListTerms);
+  EXPECT_EQ(RandomState, 0u);  // no element, no random number
+}
+
+TEST_F(OptimizerTest, TrialCountsFollowTheSchedule) {
+  struct Case {
+    const char *tol1, *tol2, *attempts;
+    int tries;
+  };
+  const Case cases[] = {
+      {"1", "0.05", "10", 20},    // levels 1 and 0.1
+      {"0.01", "0.1", "10", 10},  // Tol1 below Tol2: one level all the same
+      {"1", "0.05", "0", 2},      // attempts 0 or less: a division after every trial
+      {"1", "0.05", "-3", 2},    {"1", "0.05", "2.5", 6},  // 2.5 acts as 3
+      {"1", "0.005", "2.5", 9},                            // three levels of three
+      {"1", "0.05", "1", 2},     {"1", "1", "4", 4},       // 0.1 < 1 after the first level
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.tol1 << " " << c.tol2 << " " << c.attempts);
+    platform.log.resize(kInitialLog.size());
+    SetTolerances(c.tol1, c.tol2, c.attempts);
+    ASSERT_TRUE(RunCommand(&BoptimizeClick));
+    const std::vector<Completion> done = Completions();
+    ASSERT_EQ(done.size(), 1u);
+    EXPECT_EQ(done[0].tries, c.tries);
+    EXPECT_EQ(done[0].accepted, 0);
+  }
+}
+
+TEST_F(OptimizerTest, ZeroElementsStayZeroAndDrawOneNumberEach) {
+  // R1 and R2 are 0: every trial is the best design; two numbers are drawn per trial.
+  Select({2, 5});
+  SetTolerances("1", "0.05", "10");
+  ASSERT_TRUE(RunCommand(&BoptimizeClick));
+  const std::vector<std::string> lines = platform.NewLogLines();
+  ASSERT_GE(lines.size(), 4u);
+  EXPECT_EQ(lines[0], "Selected R1");
+  EXPECT_EQ(lines[1], "Selected R2");
+  EXPECT_EQ(lines[2], "Optimizing...");
+  EXPECT_EQ(lines[3], "Optimization complete. 20 tries, 0 accepted.");
+  uint32_t state = 0;
+  for (int i = 0; i < 40; ++i) state = state * 134775813u + 1u;
+  EXPECT_EQ(RandomState, state);
+  EXPECT_EQ(R1, 0.0L);
+  EXPECT_EQ(R2, 0.0L);
+}
+
+TEST_F(OptimizerTest, AcceptedTrialsAreWrittenBackAndEndWithTheBestDesign) {
+  LossyCoil();
+  Select({0, 1});
+  ASSERT_TRUE(RunCommand(&BplotClick));
+  const long double initial_peak = std::fabs(Outputs[2].AtPeak);
+  platform.log.resize(kInitialLog.size());
+
+  std::vector<std::vector<std::string>> written;  // the element fields at each event point
+  std::vector<std::array<long double, 7>> best;   // the parameter set there
+  platform.on_process_events = [&] {
+    written.push_back(ElementFields());
+    best.push_back(Elements());
+  };
+  ASSERT_TRUE(RunCommand(&BoptimizeClick));
+  EXPECT_TRUE(platform.errors.empty());
+  const std::vector<Completion> done = Completions();
+  ASSERT_EQ(done.size(), 1u);
+  EXPECT_GT(done[0].accepted, 0);
+  EXPECT_GT(done[0].tries, done[0].accepted);
+  EXPECT_EQ(platform.process_events_calls, done[0].accepted);  // once per accepted trial
+  // Each accepted design is in the fields when events are processed, in compact text.
+  for (size_t i = 0; i < written.size(); ++i) {
+    std::vector<std::string> texts;
+    for (long double v : best[i]) texts.push_back(CompactText(v));
+    EXPECT_EQ(written[i], texts) << "acceptance " << i + 1;
+    EXPECT_EQ(best[i][2], 10.0L);  // the unselected elements keep their values
+    EXPECT_EQ(best[i][5], 300.0L);
+  }
+  // The run ends on the last accepted design: parameters and fields agree.
+  EXPECT_EQ(ElementFields(), written.back());
+  EXPECT_EQ(Elements(), best.back());
+  EXPECT_EQ(platform.NewLogLines().size(), done[0].line + 1 + 13);
+  EXPECT_GT(std::fabs(Outputs[2].AtPeak), initial_peak);
+  EXPECT_FALSE(platform.ButtonEnabled(Button::Bstop));
+}
+
+TEST_F(OptimizerTest, StopDuringARunEndsItAfterThatTrial) {
+  LossyCoil();
+  Select({0, 1});
+  platform.on_process_events = [&] {
+    EXPECT_TRUE(platform.ButtonEnabled(Button::Bstop));
+    EXPECT_TRUE(RunCommand(&BstopClick));
+  };
+  ASSERT_TRUE(RunCommand(&BoptimizeClick));
+  const std::vector<size_t> interrupted = LinesEqual("Interrupted");
+  const std::vector<Completion> done = Completions();
+  ASSERT_EQ(interrupted.size(), 1u);
+  ASSERT_EQ(done.size(), 1u);
+  EXPECT_EQ(done[0].line, interrupted[0] + 1);
+  EXPECT_EQ(done[0].accepted, 1);
+  EXPECT_EQ(platform.process_events_calls, 1);
+  EXPECT_EQ(ElementFields(), CompactElements());
+  EXPECT_EQ(platform.NewLogLines().size(), done[0].line + 1 + 13);  // the final report
+  EXPECT_FALSE(platform.ButtonEnabled(Button::Bstop));
+  EXPECT_TRUE(StopRequested);
+}
+
+TEST_F(OptimizerTest, StopWhileIdleOnlyLogsAndDisables) {
+  platform.enabled[static_cast<int>(Button::Bstop)] = true;
+  ASSERT_TRUE(RunCommand(&BstopClick));
+  EXPECT_EQ(platform.NewLogLines(), std::vector<std::string>{"Interrupted"});
+  EXPECT_FALSE(platform.ButtonEnabled(Button::Bstop));
+  EXPECT_TRUE(StopRequested);
+}
+
+TEST_F(OptimizerTest, NestedOptimizeRunsToCompletionAndEndsTheOuterRun) {
+  LossyCoil();
+  Select({0, 1});
+  bool nested = false;
+  std::array<long double, 7> outer_best{};
+  std::vector<std::string> nested_fields;
+  platform.on_process_events = [&] {
+    if (nested) return;
+    nested = true;
+    outer_best = Elements();
+    EXPECT_TRUE(RunCommand(&BoptimizeClick));
+    nested_fields = ElementFields();
+  };
+  ASSERT_TRUE(RunCommand(&BoptimizeClick));
+  ASSERT_TRUE(nested);
+  EXPECT_TRUE(platform.errors.empty());
+  EXPECT_EQ(LinesEqual("Optimizing...").size(), 2u);
+  const std::vector<Completion> done = Completions();
+  ASSERT_EQ(done.size(), 2u);
+  EXPECT_EQ(done[1].accepted, 1);  // the outer run ends after the trial that nested
+  // The outer run restores, plots and reports its own best; the fields keep the nested run's.
+  EXPECT_EQ(Elements(), outer_best);
+  EXPECT_EQ(ElementFields(), nested_fields);
+  EXPECT_EQ(platform.NewLogLines().size(), done[1].line + 1 + 13);
+  EXPECT_FALSE(platform.ButtonEnabled(Button::Bstop));
+}
+
+// Expects the state a fault during a trial leaves: one error box, no completion, Stop still
+// enabled, StopRequested still false, the fields as before the run.
+void ExpectAbandonedRun(const HeadlessPlatform& platform, const std::vector<std::string>& fields,
+                        const std::string& error) {
+  EXPECT_EQ(platform.errors, std::vector<std::string>{error});
+  for (const std::string& line : platform.NewLogLines()) {
+    EXPECT_EQ(line.rfind("Optimization complete", 0), std::string::npos);
+  }
+  EXPECT_TRUE(platform.ButtonEnabled(Button::Bstop));
+  EXPECT_FALSE(StopRequested);
+  EXPECT_EQ(
+      std::vector<std::string>(platform.edits.begin(), platform.edits.begin() + kMainEditCount),
+      fields);
+}
+
+TEST_F(OptimizerTest, FaultInATrialAbandonsTheRunWithTheTrialValues) {
+  // K with tolerance 3: the first trial, r = 2^-32, gives K12 = -1.2 and a negative
+  // discriminant in the analysis.
+  Select({6});
+  SetTolerances("3", "0.001", "10");
+  const std::vector<std::string> fields = MainFields();
+  EXPECT_FALSE(RunCommand(&BoptimizeClick));
+  ExpectAbandonedRun(platform, fields, "Invalid floating point operation.");
+  EXPECT_EQ(platform.NewLogLines(), (std::vector<std::string>{"Selected K", "Optimizing..."}));
+  EXPECT_LT(K12, -1.0L);
+  EXPECT_EQ(C1, 1e-9L);
+
+  // A later Stop only logs and disables; the next command starts from the fields.
+  ASSERT_TRUE(RunCommand(&BstopClick));
+  EXPECT_EQ(platform.NewLogLines().back(), "Interrupted");
+  EXPECT_FALSE(platform.ButtonEnabled(Button::Bstop));
+  ASSERT_TRUE(RunCommand(&BplotClick));
+  EXPECT_EQ(K12, 0.6L);
+}
+
+TEST_F(OptimizerTest, FaultInTheDecisionKeepsTheTrialValues) {
+  // With VC1(0) = 0 every response and the largest VC1 sample are 0, so criterion 3 divides
+  // 0 by 0 in the first trial. L1 and C2 are drawn from the first two random numbers.
+  SetField(Edit::Evc1, "0");
+  platform.radio_index = 3;
+  Select({1, 3});
+  SetTolerances("0.1", "0.001", "10");
+  const std::vector<std::string> fields = MainFields();
+  EXPECT_FALSE(RunCommand(&BoptimizeClick));
+  ExpectAbandonedRun(platform, fields, "Invalid floating point operation.");
+  EXPECT_EQ(L1, ((0x1p-32L * 2 - 1) * 0.1L + 1) * 0.001L);
+  EXPECT_EQ(C2, ((134775814.0L * 0x1p-32L * 2 - 1) * 0.1L + 1) * 1e-11L);
+  EXPECT_EQ(C1, 1e-9L);
+  EXPECT_EQ(K12, 0.6L);
+  EXPECT_EQ(RandomState, 134775814u);
+}
+
+TEST_F(OptimizerTest, CouplingAboveOneBecomes0999AndOneItselfPasses) {
+  // Best coupling 0.5, tolerance 2: the trial coupling is 2r - 0.5 exactly. The decision of
+  // criterion 3 faults with VC1(0) = 0 and leaves the trial coupling in the parameter set.
+  struct Case {
+    uint32_t state;  // r = state * 2^-32
+    long double k12;
+    const char* error;
+  };
+  const Case cases[] = {
+      {0xC0000001u, 0.999L, "Invalid floating point operation."},  // 1 + 2^-31
+      {0xFFFFFFFFu, 0.999L, "Invalid floating point operation."},  // 1.5 - 2^-31
+      {0xC0000000u, 1.0L, "Floating point division by zero."},     // exactly 1
+      {0xBFF7CED9u, 0xBFF7CED9u * 0x1p-31L - 0.5L, "Invalid floating point operation."},
+  };
+  SetField(Edit::Evc1, "0");
+  SetField(Edit::Ek12, "0.5");
+  platform.radio_index = 3;
+  Select({6});
+  SetTolerances("2", "0.001", "10");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << c.state);
+    platform.errors.clear();
+    RandomState = StateBefore(c.state);
+    EXPECT_FALSE(RunCommand(&BoptimizeClick));
+    EXPECT_EQ(platform.errors, std::vector<std::string>{c.error});
+    EXPECT_EQ(K12, c.k12);
+  }
+  EXPECT_GT(0xBFF7CED9u * 0x1p-31L - 0.5L, 0.999L);  // the last case lies in (0.999, 1)
+  EXPECT_LT(0xBFF7CED9u * 0x1p-31L - 0.5L, 1.0L);
+}
+
+TEST_F(OptimizerTest, CouplingClampAtNinetyFivePercent) {
+  // Best coupling 0.95 and tolerance 0.1: trial couplings reach up to 1.045. From the start
+  // state the third trial draws r = 0.861 (coupling 1.019), so unclamped the run would fail in
+  // the analysis; clamped to 0.999 it completes, and no coupling above 1 is ever accepted.
+  SetField(Edit::Ek12, "0.95");
+  LossyCoil();
+  Select({6});
+  SetTolerances("0.1", "0.05", "10");
+  std::vector<long double> couplings;
+  platform.on_process_events = [&] { couplings.push_back(K12); };
+  ASSERT_TRUE(RunCommand(&BoptimizeClick));
+  EXPECT_TRUE(platform.errors.empty());
+  for (long double k : couplings) EXPECT_LE(k, 1.0L);
+  EXPECT_LE(K12, 1.0L);
+}
+
+}  // namespace
+}  // namespace quibrex
