@@ -1,0 +1,206 @@
+// The QImage canvas: colour byte order, the exclusive corner of Rectangle, LineTo without its
+// end point, the dot pattern, arcs and transparent text.
+#include <QFontMetrics>
+#include <QtTest>
+
+#include "app/plot_box_qt.h"
+
+using namespace quibrex;
+
+namespace {
+
+constexpr QRgb kGround = 0xFF404040;  // what the image holds before drawing
+
+QRgb White() {
+  return qRgb(255, 255, 255);
+}
+
+}  // namespace
+
+class CanvasTest : public QObject {
+  Q_OBJECT
+
+ public:
+  CanvasTest() : image_(120, 80, QImage::Format_RGB32), canvas_(image_, widget_) {
+    QFont font("Liberation Sans");
+    font.setPixelSize(11);
+    widget_.setFont(font);
+  }
+
+ private slots:
+  void init() { image_.fill(kGround); }
+
+  void SizeIsTheImageSize() {
+    QCOMPARE(canvas_.Width(), 120);
+    QCOMPARE(canvas_.Height(), 80);
+  }
+
+  void RectangleFillsWithTheBrushAndOutlinesWithThePen() {
+    canvas_.SetPenColor(Rgb(0, 0, 255));
+    canvas_.SetPenWidth(1);
+    canvas_.SetPenStyle(PenStyle::Solid);
+    canvas_.SetBrushColor(Rgb(255, 0, 0));  // red in the low byte
+    canvas_.Rectangle(10, 10, 20, 15);
+    QCOMPARE(image_.pixel(12, 12), qRgb(255, 0, 0));
+    for (QPoint edge : {QPoint(10, 10), QPoint(19, 10), QPoint(19, 14), QPoint(10, 14),
+                        QPoint(15, 10), QPoint(15, 14), QPoint(10, 12), QPoint(19, 12)})
+      QCOMPARE(image_.pixel(edge), qRgb(0, 0, 255));
+    // (x2, y2) lies just outside.
+    for (QPoint outside : {QPoint(20, 15), QPoint(20, 12), QPoint(15, 15), QPoint(9, 9)})
+      QCOMPARE(image_.pixel(outside), kGround);
+  }
+
+  void WholeAreaRectangle() {
+    canvas_.SetPenColor(Rgb(255, 255, 255));
+    canvas_.SetBrushColor(Rgb(0, 0, 0));
+    canvas_.Rectangle(0, 0, canvas_.Width(), canvas_.Height());
+    QCOMPARE(image_.pixel(0, 0), White());
+    QCOMPARE(image_.pixel(119, 79), White());
+    QCOMPARE(image_.pixel(60, 40), qRgb(0, 0, 0));
+  }
+
+  void LineToLeavesOutItsEndPoint() {
+    canvas_.SetPenColor(Rgb(255, 255, 255));
+    canvas_.SetPenWidth(1);
+    canvas_.SetPenStyle(PenStyle::Solid);
+    canvas_.MoveTo(0, 30);
+    canvas_.LineTo(10, 30);
+    for (int x = 0; x < 10; ++x) QCOMPARE(image_.pixel(x, 30), White());
+    QCOMPARE(image_.pixel(10, 30), kGround);
+    // The pen moved there: the next line starts on the point the first one left out.
+    canvas_.LineTo(10, 35);
+    for (int y = 30; y < 35; ++y) QCOMPARE(image_.pixel(10, y), White());
+    QCOMPARE(image_.pixel(10, 35), kGround);
+    // A diagonal, drawn backwards.
+    canvas_.MoveTo(25, 45);
+    canvas_.LineTo(20, 40);
+    for (int i = 0; i < 5; ++i) QCOMPARE(image_.pixel(25 - i, 45 - i), White());
+    QCOMPARE(image_.pixel(20, 40), kGround);
+    // A line to its own start draws nothing.
+    canvas_.MoveTo(50, 50);
+    canvas_.LineTo(50, 50);
+    QCOMPARE(image_.pixel(50, 50), kGround);
+  }
+
+  void SteepLinesHaveOnePixelPerRow() {
+    canvas_.SetPenColor(Rgb(0, 255, 0));
+    canvas_.SetPenWidth(1);
+    canvas_.MoveTo(30, 0);
+    canvas_.LineTo(33, 20);
+    for (int y = 0; y < 20; ++y) {
+      int lit = 0;
+      for (int x = 28; x < 36; ++x) lit += image_.pixel(x, y) == qRgb(0, 255, 0);
+      QCOMPARE(lit, 1);
+    }
+  }
+
+  void DottedPenDrawsThreeAndLeavesThree() {
+    canvas_.SetPenColor(Rgb(128, 128, 128));
+    canvas_.SetPenWidth(1);
+    canvas_.SetPenStyle(PenStyle::Dotted);
+    canvas_.MoveTo(0, 60);
+    canvas_.LineTo(30, 60);
+    for (int x = 0; x < 30; ++x)
+      QCOMPARE(image_.pixel(x, 60), (x / 3) % 2 == 0 ? qRgb(128, 128, 128) : kGround);
+    canvas_.SetPenStyle(PenStyle::Solid);
+  }
+
+  void LinesFarOutsideAreClipped() {
+    canvas_.SetPenColor(Rgb(255, 255, 0));
+    canvas_.SetPenWidth(1);
+    canvas_.MoveTo(0, -5000);
+    canvas_.LineTo(100, -5000);
+    canvas_.MoveTo(60, 40);
+    canvas_.LineTo(60, 5000);  // from inside to far below
+    for (int y = 40; y < 80; ++y) QCOMPARE(image_.pixel(60, y), qRgb(255, 255, 0));
+    canvas_.MoveTo(0, 0);
+    canvas_.LineTo(0, 0);
+    QCOMPARE(image_.pixel(50, 0), kGround);
+  }
+
+  void WidePenDrawsTwoPixelsAcross() {
+    canvas_.SetPenColor(Rgb(255, 0, 0));
+    canvas_.SetPenWidth(2);
+    canvas_.MoveTo(10, 20);
+    canvas_.LineTo(60, 20);
+    int lit = 0;
+    for (int y = 15; y < 26; ++y) lit += image_.pixel(35, y) == qRgb(255, 0, 0);
+    QCOMPARE(lit, 2);
+    canvas_.SetPenWidth(1);
+  }
+
+  void ArcWithEqualRaysIsTheWholeEllipse() {
+    canvas_.SetPenColor(Rgb(255, 255, 255));
+    canvas_.SetPenWidth(1);
+    const int x = 50, y = 30;
+    canvas_.Arc(x - 3, y - 3, x + 3, y + 3, x + 3, y, x + 3, y);
+    QCOMPARE(image_.pixel(x, y), kGround);
+    int lit = 0, left = 0, right = 0, top = 0, bottom = 0;
+    for (int py = 0; py < 80; ++py)
+      for (int px = 0; px < 120; ++px) {
+        if (image_.pixel(px, py) != White()) continue;
+        QVERIFY2(px >= x - 3 && px < x + 3 && py >= y - 3 && py < y + 3,
+                 qPrintable(QString("%1,%2").arg(px).arg(py)));
+        ++lit;
+        left += px < x - 1;
+        right += px > x;
+        top += py < y - 1;
+        bottom += py > y;
+      }
+    QVERIFY(lit >= 12);
+    QVERIFY(left > 0 && right > 0 && top > 0 && bottom > 0);
+  }
+
+  void ArcRunsCounterClockwise() {
+    canvas_.SetPenColor(Rgb(255, 255, 255));
+    // From the ray to the right to the ray to the left, counter-clockwise: the upper half.
+    canvas_.Arc(20, 20, 61, 61, 80, 40, 0, 40);
+    int upper = 0, lower = 0;
+    for (int py = 0; py < 80; ++py)
+      for (int px = 0; px < 120; ++px)
+        if (image_.pixel(px, py) == White()) (py < 38 ? upper : lower) += py < 38 || py > 42;
+    QVERIFY(upper > 20);
+    QCOMPARE(lower, 0);
+  }
+
+  void TextHasNoBackground() {
+    image_.fill(qRgb(0, 0, 255));
+    canvas_.SetFontColor(Rgb(255, 255, 255));
+    canvas_.TextOut(5, 5, "VC1");
+    const QFontMetrics metrics(widget_.font());
+    int white = 0, blue = 0;
+    for (int py = 0; py < 80; ++py)
+      for (int px = 0; px < 120; ++px) {
+        const QColor c = QColor(image_.pixel(px, py));
+        QVERIFY(c.blue() == 255 && std::abs(c.red() - c.green()) <= 1);  // blends of the two
+        const bool inside = px >= 5 && px < 5 + metrics.horizontalAdvance("VC1") + 1 && py >= 5 &&
+                            py < 5 + metrics.height();
+        if (c.red() > 200) {
+          QVERIFY2(inside, qPrintable(QString("%1,%2").arg(px).arg(py)));
+          ++white;
+        } else if (inside && c.red() == 0) {
+          ++blue;
+        }
+      }
+    QVERIFY(white > 10);
+    QVERIFY(blue > white);
+  }
+
+  void TextMetricsComeFromTheWindowFont() {
+    const QFontMetrics metrics(widget_.font());
+    QCOMPARE(canvas_.TextWidth("VC1"), metrics.horizontalAdvance("VC1"));
+    QCOMPARE(canvas_.TextWidth("1.1E+0001"), metrics.horizontalAdvance("1.1E+0001"));
+    QVERIFY(canvas_.TextWidth("IL1*R") > canvas_.TextWidth("IL1"));
+    QCOMPARE(canvas_.TextWidth(""), 0);
+    QCOMPARE(canvas_.TextHeight("VC1"), metrics.height());
+    QVERIFY(canvas_.TextHeight("x") >= 11);
+  }
+
+ private:
+  QWidget widget_;
+  QImage image_;
+  ImageCanvas canvas_;
+};
+
+QTEST_MAIN(CanvasTest)
+#include "canvas_test.moc"
