@@ -1,0 +1,340 @@
+// The Plot command and its thirteen report lines: exact texts for the lossless default, the
+// numbers of a lossy circuit against an independent quadruple-precision solution, and the
+// faults that cut the report short.
+#include "results/report.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <cstdlib>
+#include <iterator>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "analysis/circuit.h"
+#include "app/command.h"
+#include "app/headless_platform.h"
+#include "app/parameters.h"
+#include "reference_circuit.h"
+#include "results/plot.h"
+
+namespace quibrex {
+namespace {
+
+class ReportTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetPlatform(&platform);
+    ResumeRepaints();
+  }
+  void TearDown() override { SetPlatform(nullptr); }
+  void Set(Edit edit, const char* text) { platform.edits[static_cast<int>(edit)] = text; }
+  // The report lines of the last Plot: from its "At t=" line on.
+  std::vector<std::string> Report() const {
+    const std::vector<std::string> lines = platform.NewLogLines();
+    auto last = std::find_if(lines.rbegin(), lines.rend(),
+                             [](const std::string& s) { return s.rfind("At t=", 0) == 0; });
+    if (last == lines.rend()) return {};
+    return {std::prev(last.base()), lines.end()};
+  }
+  HeadlessPlatform platform;
+};
+
+// The number in a report line after `label`, up to the next blank after it.
+long double NumberAfter(const std::string& line, const std::string& label) {
+  const size_t at = line.find(label);
+  EXPECT_NE(at, std::string::npos) << line << " lacks " << label;
+  if (at == std::string::npos) return NAN;
+  return std::strtold(line.c_str() + at + label.size(), nullptr);
+}
+
+// The number of line n (0-based) of a report, after its label.
+const char* const kLabels[13] = {"At t=",
+                                 "VC2: ",
+                                 "VC1: ",
+                                 "IL1: ",
+                                 "IL2: ",
+                                 "T=(fpri/fsec)^2: ",
+                                 "Energy in L1: ",
+                                 "Energy in L2: ",
+                                 "Energy in M12:",
+                                 "Energy in C1: ",
+                                 "Energy in C2: ",
+                                 "Remaining energy: ",
+                                 "Ratio of the resonance frequencies: 1:"};
+
+long double Value(const std::vector<std::string>& report, int n) {
+  return NumberAfter(report.at(n), kLabels[n]);
+}
+
+TEST_F(ReportTest, PlotLogsSeparatorListingThenThirteenLines) {
+  ASSERT_TRUE(RunCommand(&BplotClick));
+  const std::vector<std::string> lines = platform.NewLogLines();
+  ASSERT_GT(lines.size(), 14u);
+  EXPECT_EQ(lines[0], "");
+  EXPECT_EQ(lines[1], "Output VC1:");
+  const std::vector<std::string> report = Report();
+  ASSERT_EQ(report.size(), 13u) << "the report closes the log";
+  const std::regex shapes[13] = {
+      std::regex(R"(At t=  \d\.\d{8} us:)"),
+      std::regex(R"(VC2: -10\.00000000 V)"),
+      std::regex(R"(VC1:  [ -]0\.00000000 V \(Max=~  1\.00000000 V\))"),
+      std::regex(R"(IL1: +-?\d\.\d{8} mA \(Max=~ +-?\d\.\d{8} mA\))"),
+      std::regex(R"(IL2: +-?\d\.\d{8} mA \(Max=~ +-?\d\.\d{8} mA\))"),
+      std::regex(R"(T=\(fpri/fsec\)\^2: 1\.000000)"),
+      std::regex(R"(Energy in L1:  +-?0\.\d{8} %)"),
+      std::regex(R"(Energy in L2:  +-?0\.\d{8} %)"),
+      std::regex(R"(Energy in M12: +-?0\.\d{8} %)"),
+      std::regex(R"(Energy in C1:  +-?0\.\d{8} %)"),
+      std::regex(R"(Energy in C2: 100\.00000000 %)"),
+      std::regex(R"(Remaining energy: 100\.00000000 %)"),
+      std::regex(R"(Ratio of the resonance frequencies: 1:2\.00000000)"),
+  };
+  for (int n = 0; n < 13; ++n) {
+    EXPECT_TRUE(std::regex_match(report[n], shapes[n])) << "line " << n + 1 << ": " << report[n];
+  }
+  EXPECT_TRUE(ClearPlot);
+  EXPECT_TRUE(ListTerms) << "stays set after Plot";
+}
+
+// The lossless default in closed form (see the plot tests): modes wa, wb = 1e6/sqrt(1 +- 0.6).
+struct Lossless {
+  long double wa = 1e6L / sqrtl(1.6L), wb = 1e6L / sqrtl(0.4L);
+  long double Vc1(long double t) const { return (cosl(wa * t) + cosl(wb * t)) / 2; }
+  long double Vc2(long double t) const { return 5 * (cosl(wa * t) - cosl(wb * t)); }
+  // Amperes: IL1 = -C1 dVC1/dt, IL2 = -C2 dVC2/dt.
+  long double Il1(long double t) const { return 0.5e-9L * (wa * sinl(wa * t) + wb * sinl(wb * t)); }
+  long double Il2(long double t) const {
+    return 0.5L * sqrtl(1e-20L) * (wa * sinl(wa * t) - wb * sinl(wb * t));
+  }
+};
+
+TEST_F(ReportTest, LosslessDefaultAgainstTheClosedForm) {
+  ASSERT_TRUE(RunCommand(&BplotClick));
+  const std::vector<std::string> r = Report();
+  ASSERT_EQ(r.size(), 13u);
+  const Lossless exact;
+  const long double peak = 3.14159265358979323846264338327950288L / exact.wa;  // 3.9738353063 us
+  // The search ends within TStep*1e-5 = 4e-7 us of the peak; the text shows 8 decimals.
+  EXPECT_NEAR(static_cast<double>(Value(r, 0)), static_cast<double>(peak * 1e6L), 4.1e-7);
+  EXPECT_EQ(r[0].substr(0, 15), "At t=  3.973835");
+  // The values at TPeak and the largest grid samples, in the units shown (V, mA, %).
+  long double max_il1 = 0, max_il2 = 0;
+  for (int i = 1; i <= Points; ++i) {
+    const long double t = TimeAxis[i];
+    if (fabsl(exact.Il1(t)) > fabsl(max_il1)) max_il1 = exact.Il1(t);
+    if (fabsl(exact.Il2(t)) > fabsl(max_il2)) max_il2 = exact.Il2(t);
+  }
+  const long double t = TPeak;
+  EXPECT_NEAR(static_cast<double>(Value(r, 2)), static_cast<double>(exact.Vc1(t)), 1e-8);
+  EXPECT_NEAR(static_cast<double>(Value(r, 3)), static_cast<double>(exact.Il1(t) * 1000), 1e-8);
+  EXPECT_NEAR(static_cast<double>(NumberAfter(r[3], "Max=~")), static_cast<double>(max_il1 * 1000),
+              1e-8);
+  EXPECT_NEAR(static_cast<double>(Value(r, 4)), static_cast<double>(exact.Il2(t) * 1000), 1e-8);
+  EXPECT_NEAR(static_cast<double>(NumberAfter(r[4], "Max=~")), static_cast<double>(max_il2 * 1000),
+              1e-8);
+  EXPECT_LT(max_il2, 0) << "the signed sample";
+  const long double e0 = 0.5e-9L;
+  const long double el1 = exact.Il1(t) * exact.Il1(t) * 0.0005L;
+  const long double el2 = exact.Il2(t) * exact.Il2(t) * 0.05L;
+  const long double em = sqrtl(1e-4L) * 0.6L * exact.Il1(t) * exact.Il2(t);
+  const long double ec1 = exact.Vc1(t) * exact.Vc1(t) * 0.5e-9L;
+  EXPECT_NEAR(static_cast<double>(Value(r, 6)), static_cast<double>(el1 * 100 / e0), 1e-8);
+  EXPECT_NEAR(static_cast<double>(Value(r, 7)), static_cast<double>(el2 * 100 / e0), 1e-8);
+  EXPECT_NEAR(static_cast<double>(Value(r, 8)), static_cast<double>(em * 100 / e0), 1e-8);
+  EXPECT_NEAR(static_cast<double>(Value(r, 9)), static_cast<double>(ec1 * 100 / e0), 1e-8);
+}
+
+// The poles of the circuit in rad/s, found by Newton's method on the loop determinant
+// (L1 C1 s^2 + R1 C1 s + 1)(L2 C2 s^2 + R2 C2 s + 1) - k^2 L1 L2 C1 C2 s^4, started from the
+// lossless modes; in units of 1e6 rad/s to keep the coefficients near one.
+std::complex<long double> Pole(long double w_start) {
+  using C = std::complex<long double>;
+  const long double a1 = L1 * C1 * 1e12L, b1 = R1 * C1 * 1e6L;
+  const long double a2 = L2 * C2 * 1e12L, b2 = R2 * C2 * 1e6L;
+  const long double m = K12 * K12 * L1 * L2 * C1 * C2 * 1e24L;
+  C s(0, w_start);
+  for (int k = 0; k < 60; ++k) {
+    const C p1 = a1 * s * s + b1 * s + 1.0L, p2 = a2 * s * s + b2 * s + 1.0L;
+    const C d1 = 2.0L * a1 * s + b1, d2 = 2.0L * a2 * s + b2;
+    const C p = p1 * p2 - m * s * s * s * s;
+    const C dp = d1 * p2 + p1 * d2 - 4.0L * m * s * s * s;
+    s -= p / dp;
+  }
+  return s * 1e6L;
+}
+
+TEST_F(ReportTest, LossyCircuitAgainstTheReferenceSolution) {
+  Set(Edit::Er1, "10");
+  Set(Edit::Er2, "300");
+  ASSERT_TRUE(RunCommand(&BplotClick));
+  const std::vector<std::string> r = Report();
+  ASSERT_EQ(r.size(), 13u);
+  const reference::Circuit ref(reference::ParameterElements());
+
+  // TPeak is where the reference's |VC2| peaks within the searched sample interval.
+  const reference::State peak = ref.PeakOfVc2(TimeAxis[1], TimeAxis[Points]);
+  EXPECT_NEAR(static_cast<double>(TPeak), static_cast<double>(peak.t),
+              static_cast<double>(TStep * 1e-5L));
+  EXPECT_NEAR(static_cast<double>(Value(r, 0)), static_cast<double>(TPeak * 1e6L), 5e-9);
+
+  const reference::State s = ref.At(TPeak);
+  EXPECT_NEAR(static_cast<double>(Value(r, 1)), static_cast<double>(s.vc2), 1e-8);
+  EXPECT_NEAR(static_cast<double>(Value(r, 2)), static_cast<double>(s.vc1), 1e-8);
+  EXPECT_NEAR(static_cast<double>(Value(r, 3)), static_cast<double>(s.il1 * 1000), 1e-8);
+  EXPECT_NEAR(static_cast<double>(Value(r, 4)), static_cast<double>(s.il2 * 1000), 1e-8);
+  EXPECT_NEAR(static_cast<double>(Value(r, 4)), 0.0, 1e-6) << "dVC2/dt = -IL2/C2 vanishes";
+
+  // Largest-magnitude samples of the grid.
+  const std::vector<reference::State> grid = ref.Trajectory(TimeAxis[1], TimeAxis[Points], Points);
+  reference::State max{};
+  for (const reference::State& g : grid) {
+    if (fabsl(g.vc1) > fabsl(max.vc1)) max.vc1 = g.vc1;
+    if (fabsl(g.il1) > fabsl(max.il1)) max.il1 = g.il1;
+    if (fabsl(g.il2) > fabsl(max.il2)) max.il2 = g.il2;
+  }
+  EXPECT_NEAR(static_cast<double>(NumberAfter(r[2], "Max=~")), static_cast<double>(max.vc1), 1e-8);
+  EXPECT_NEAR(static_cast<double>(NumberAfter(r[3], "Max=~")), static_cast<double>(max.il1 * 1000),
+              1e-8);
+  EXPECT_NEAR(static_cast<double>(NumberAfter(r[4], "Max=~")), static_cast<double>(max.il2 * 1000),
+              1e-8);
+
+  // Energies in percent of the initial one.
+  const long double e0 = 0.5e-9L;
+  const long double el1 = s.il1 * s.il1 * (L1 * 0.5L), el2 = s.il2 * s.il2 * (L2 * 0.5L);
+  const long double em = K12 * sqrtl(L1 * L2) * s.il1 * s.il2;
+  const long double ec1 = s.vc1 * s.vc1 * (C1 * 0.5L), ec2 = s.vc2 * s.vc2 * (C2 * 0.5L);
+  const long double percent[] = {el1, el2, em, ec1, ec2, ref.Energy(s)};
+  for (int n = 6; n <= 11; ++n) {
+    SCOPED_TRACE(r[n]);
+    EXPECT_NEAR(static_cast<double>(Value(r, n)), static_cast<double>(percent[n - 6] * 100 / e0),
+                2e-8);
+  }
+  EXPECT_LT(Value(r, 11), 100) << "the resistors have dissipated part of the energy";
+  EXPECT_GT(Value(r, 11), 0);
+
+  // The two damped frequencies: the first stored pole over the third.
+  const long double fast = Pole(1e6L / sqrtl(0.4L) / 1e6L).imag();
+  const long double slow = Pole(1e6L / sqrtl(1.6L) / 1e6L).imag();
+  EXPECT_NEAR(static_cast<double>(fabsl(Value(r, 12))), static_cast<double>(fast / slow), 1e-8);
+  EXPECT_NEAR(static_cast<double>(fabsl(PoleIm[1] / PoleIm[3])), static_cast<double>(fast / slow),
+              1e-15);
+}
+
+TEST_F(ReportTest, RFactorOnlyScalesTheTraces) {
+  ASSERT_TRUE(RunCommand(&BplotClick));
+  const std::vector<std::string> a = Report();
+  Set(Edit::Ert, "1");
+  ASSERT_TRUE(RunCommand(&BplotClick));
+  const std::vector<std::string> b = Report();
+  ASSERT_EQ(a.size(), 13u);
+  ASSERT_EQ(b.size(), 13u);
+  for (int n : {3, 4, 6, 7, 8, 9, 10, 11}) {
+    SCOPED_TRACE(b[n]);
+    EXPECT_NEAR(static_cast<double>(Value(a, n)), static_cast<double>(Value(b, n)), 2e-8);
+  }
+  EXPECT_NEAR(static_cast<double>(NumberAfter(a[3], "Max=~")),
+              static_cast<double>(NumberAfter(b[3], "Max=~")), 2e-8);
+}
+
+TEST_F(ReportTest, AWideNumberIsNotCut) {
+  Set(Edit::Evc1, "1000");
+  ASSERT_TRUE(RunCommand(&BplotClick));
+  const std::vector<std::string> r = Report();
+  ASSERT_EQ(r.size(), 13u);
+  EXPECT_EQ(r[1], "VC2: -10000.00000000 V");
+}
+
+TEST_F(ReportTest, PointsReducedStandsBelowTheSeparator) {
+  Set(Edit::Epts, "20000");
+  ASSERT_TRUE(RunCommand(&BplotClick));
+  const std::vector<std::string> lines = platform.NewLogLines();
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[0], "");
+  EXPECT_EQ(lines[1], "Points reduced to 10000");
+  EXPECT_EQ(Report().size(), 13u);
+}
+
+TEST_F(ReportTest, FaultsLeaveTheLinesWrittenBefore) {
+  const struct {
+    Edit edit;
+    const char* text;
+    size_t lines;
+    const char* error;
+  } cases[] = {
+      {Edit::Evc1, "0", 6, "Invalid floating point operation."},  // line 7 forms 0/0
+      {Edit::Ert, "0", 3, "Invalid floating point operation."},   // line 4 forms 0/0
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    HeadlessPlatform fresh;
+    SetPlatform(&fresh);
+    fresh.edits[static_cast<int>(c.edit)] = c.text;
+    EXPECT_FALSE(RunCommand(&BplotClick));
+    ASSERT_EQ(fresh.errors.size(), 1u);
+    EXPECT_EQ(fresh.errors[0], c.error);
+    const std::vector<std::string> lines = fresh.NewLogLines();
+    auto first = std::find_if(lines.begin(), lines.end(),
+                              [](const std::string& s) { return s.rfind("At t=", 0) == 0; });
+    EXPECT_EQ(static_cast<size_t>(lines.end() - first), c.lines);
+    EXPECT_FALSE(fresh.canvas.calls.empty()) << "the plot was drawn before the report";
+    SetPlatform(&platform);
+  }
+}
+
+TEST_F(ReportTest, ARealThirdPoleCutsTheLastLine) {
+  // The third stored pole real: line 13 divides by its zero imaginary part, or forms 0/0
+  // when the first is real too.
+  const struct {
+    void (*command)();
+    const char* error;
+  } cases[] = {
+      {[] {
+         ReadParameters();
+         BuildCircuit();
+         DrawPlot();
+         PoleIm[3] = 0;
+         ReportPeak();
+       },
+       "Floating point division by zero."},
+      {[] {
+         ReadParameters();
+         BuildCircuit();
+         DrawPlot();
+         PoleIm[1] = PoleIm[3] = 0;
+         ReportPeak();
+       },
+       "Invalid floating point operation."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.error);
+    platform.errors.clear();
+    EXPECT_FALSE(RunCommand(c.command));
+    EXPECT_EQ(platform.errors, std::vector<std::string>{c.error});
+    const std::vector<std::string> r = Report();
+    ASSERT_EQ(r.size(), 12u);
+    EXPECT_EQ(r.back(), "Remaining energy: 100.00000000 %");
+  }
+}
+
+TEST_F(ReportTest, ZeroC1EndsThePlotBeforeDrawing) {
+  Set(Edit::Ec1, "0");
+  EXPECT_FALSE(RunCommand(&BplotClick));
+  EXPECT_EQ(platform.errors, std::vector<std::string>{"Floating point division by zero."});
+  EXPECT_EQ(platform.NewLogLines(), std::vector<std::string>{""});
+  EXPECT_TRUE(platform.canvas.calls.empty());
+}
+
+TEST_F(ReportTest, ZeroCouplingReportsZeroVc2) {
+  Set(Edit::Ek12, "0");
+  ASSERT_TRUE(RunCommand(&BplotClick));
+  const std::vector<std::string> r = Report();
+  ASSERT_EQ(r.size(), 13u);
+  EXPECT_TRUE(std::regex_match(r[1], std::regex(R"(VC2:  [ -]0\.00000000 V)"))) << r[1];
+}
+
+}  // namespace
+}  // namespace quibrex
