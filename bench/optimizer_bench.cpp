@@ -1,0 +1,110 @@
+// Speed of the random search: the trial rate when nothing is accepted (one build and four
+// evaluations per trial), and a whole run on a lossy coil with its redraws.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+#include <string>
+
+#include "app/command.h"
+#include "app/headless_platform.h"
+#include "design/optimizer.h"
+#include "design/random_state.h"
+
+namespace {
+
+long allocations = 0;  // every operator new of the process since it started
+
+}  // namespace
+
+// Counting replacements of the global allocation functions, on malloc and free.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t size) {
+  ++allocations;
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+  std::free(p);
+}
+
+namespace quibrex {
+namespace {
+
+// Trials and acceptances of the completion line, or -1 when there is none.
+void ReadCompletion(const HeadlessPlatform& platform, int& tries, int& accepted) {
+  tries = accepted = -1;
+  for (const std::string& line : platform.log) {
+    std::sscanf(line.c_str(), "Optimization complete. %d tries, %d accepted.", &tries, &accepted);
+  }
+}
+
+void SetField(HeadlessPlatform& platform, Edit edit, const char* text) {
+  platform.edits[static_cast<int>(edit)] = text;
+}
+
+// Nothing selected, one tolerance level of `attempts` trials: every trial is rejected.
+void BM_TrialsWithoutAcceptance(benchmark::State& state) {
+  const long trials = state.range(0);
+  HeadlessPlatform platform;
+  SetPlatform(&platform);
+  platform.canvas.recording = false;
+  SetField(platform, Edit::Er1, "10");
+  SetField(platform, Edit::Er2, "300");
+  SetField(platform, Edit::Etol1, "1");
+  SetField(platform, Edit::Etol2, "0.5");
+  const std::string attempts = std::to_string(trials);
+  SetField(platform, Edit::Etentativas, attempts.c_str());
+  long allocated = 0;
+  for (auto _ : state) {
+    platform.log.clear();
+    const long before = allocations;
+    RunCommand(&BoptimizeClick);
+    allocated += allocations - before;
+  }
+  int tries = 0, accepted = 0;
+  ReadCompletion(platform, tries, accepted);
+  if (tries != trials || accepted != 0) state.SkipWithError("unexpected completion line");
+  state.counters["trials/s"] = benchmark::Counter(static_cast<double>(trials),
+                                                  benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["allocs/trial"] =
+      static_cast<double>(allocated) / static_cast<double>(state.iterations() * trials);
+  SetPlatform(nullptr);
+}
+BENCHMARK(BM_TrialsWithoutAcceptance)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The defaults with R1 = 10 and R2 = 300, C1 and L1 varied under "Maximum voltage" with the
+// default tolerances, from the generator's start state: the whole run with every redraw.
+void BM_LossyRun(benchmark::State& state) {
+  HeadlessPlatform platform;
+  SetPlatform(&platform);
+  platform.canvas.recording = false;
+  int tries = 0, accepted = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    platform = HeadlessPlatform();
+    platform.canvas.recording = false;
+    SetField(platform, Edit::Er1, "10");
+    SetField(platform, Edit::Er2, "300");
+    platform.selected[0] = platform.selected[1] = true;
+    RandomState = 0;
+    state.ResumeTiming();
+    RunCommand(&BoptimizeClick);
+    state.PauseTiming();
+    ReadCompletion(platform, tries, accepted);
+    if (!platform.errors.empty() || tries < 0) state.SkipWithError("run failed");
+    state.ResumeTiming();
+  }
+  state.counters["tries"] = tries;
+  state.counters["accepted"] = accepted;
+  SetPlatform(nullptr);
+}
+BENCHMARK(BM_LossyRun)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+}  // namespace quibrex
