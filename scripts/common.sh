@@ -1,0 +1,42 @@
+# Shared by the set-up scripts: installing missing Debian packages and building.
+# Source it from bash; it expects to run from the source tree's root.
+
+# Installs the packages given that are not installed yet, as root or through sudo.
+install_missing() {
+  local missing=()
+  local package
+  for package in "$@"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+      missing+=("$package")
+    fi
+  done
+  if [ "${#missing[@]}" -eq 0 ]; then
+    return 0
+  fi
+  echo "Installing: ${missing[*]}"
+  local as_root=()
+  if [ "$(id -u)" -ne 0 ]; then
+    if ! command -v sudo >/dev/null 2>&1; then
+      echo "error: need root or sudo to install ${missing[*]}" >&2
+      return 1
+    fi
+    as_root=(sudo)
+  fi
+  "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update
+  "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends \
+    "${missing[@]}"
+}
+
+# What building the program, its tests and its benchmarks needs.
+BUILD_PACKAGES=(cmake g++ make qt6-base-dev libgtest-dev libbenchmark-dev fonts-liberation2)
+# What running the window tests under a real X server needs in addition.
+X_TEST_PACKAGES=(xvfb xauth)
+
+# The build folder: build/ unless BUILD_DIR names another.
+BUILD_DIR="${BUILD_DIR:-build}"
+
+# Configures and builds the tree, leaving the program at $BUILD_DIR/quibrex.
+build_tree() {
+  cmake -S . -B "$BUILD_DIR"
+  cmake --build "$BUILD_DIR" -j "$(nproc)"
+}
