@@ -16,6 +16,7 @@
 #include "app/headless_platform.h"
 #include "app/parameters.h"
 #include "design/mode_design.h"
+#include "edit_order_platform.h"
 #include "results/plot.h"
 
 namespace quibrex {
@@ -235,6 +236,14 @@ TEST_F(ApplyTest, UpdateWritesTheDesignBackAndAsksForARepaint) {
   EXPECT_EQ(Field(Edit::Etmax), "8e-6");
   EXPECT_EQ(platform.repaint_requests, 1);
   EXPECT_FALSE(platform.dialog_visible);
+}
+
+TEST_F(ApplyTest, UpdateWritesTheFieldsInDialogOrder) {
+  EditOrderPlatform order(platform);
+  SetPlatform(&order);
+  EXPECT_TRUE(RunCommand(&BapplyClick));
+  EXPECT_EQ(order.written,
+            (std::vector<Edit>{Edit::Ec1, Edit::Ec2, Edit::El1, Edit::El2, Edit::Ek12}));
 }
 
 TEST_F(ApplyTest, WithoutUpdateTheMainWindowIsLeftAlone) {

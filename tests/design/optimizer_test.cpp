@@ -18,6 +18,7 @@
 #include "app/number_text.h"
 #include "app/parameters.h"
 #include "design/random_state.h"
+#include "edit_order_platform.h"
 #include "results/report.h"
 
 namespace quibrex {
@@ -193,6 +194,21 @@ TEST_F(OptimizerTest, AcceptedTrialsAreWrittenBackAndEndWithTheBestDesign) {
   EXPECT_EQ(platform.NewLogLines().size(), done[0].line + 1 + 13);
   EXPECT_GT(std::fabs(Outputs[2].AtPeak), initial_peak);
   EXPECT_FALSE(platform.ButtonEnabled(Button::Bstop));
+}
+
+TEST_F(OptimizerTest, AnAcceptedTrialWritesAllSevenFieldsInTableOrder) {
+  LossyCoil();
+  Select({0, 1});
+  EditOrderPlatform order(platform);
+  SetPlatform(&order);
+  std::vector<Edit> at_first_event;
+  platform.on_process_events = [&] {
+    if (at_first_event.empty()) at_first_event = order.written;
+  };
+  ASSERT_TRUE(RunCommand(&BoptimizeClick));
+  EXPECT_EQ(at_first_event, (std::vector<Edit>{Edit::Ec1, Edit::El1, Edit::Er1, Edit::Ec2,
+                                               Edit::El2, Edit::Er2, Edit::Ek12}));
+  EXPECT_EQ(order.written.size() % 7, 0u);
 }
 
 TEST_F(OptimizerTest, StopDuringARunEndsItAfterThatTrial) {

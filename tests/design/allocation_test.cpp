@@ -1,0 +1,66 @@
+// A trial of the search allocates nothing of its own: each one costs exactly the allocations
+// of one circuit build (the solver's matrix), whatever the number of trials.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <new>
+
+#include "analysis/circuit.h"
+#include "app/command.h"
+#include "app/headless_platform.h"
+#include "app/parameters.h"
+#include "design/optimizer.h"
+
+namespace {
+
+long allocations = 0;
+
+}  // namespace
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t size) {
+  ++allocations;
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+  std::free(p);
+}
+#pragma GCC diagnostic pop
+
+namespace quibrex {
+namespace {
+
+void ReadAndBuild() {
+  ReadParameters();
+  BuildCircuit();
+}
+
+TEST(OptimizerAllocations, EachTrialAllocatesOnlyWhatOneBuildDoes) {
+  HeadlessPlatform platform;
+  SetPlatform(&platform);
+  platform.canvas.recording = false;
+  platform.selected[2] = true;  // R1 is 0: a random number is drawn, every trial is rejected
+  platform.edits[static_cast<int>(Edit::Etol1)] = "1";
+  platform.edits[static_cast<int>(Edit::Etol2)] = "0.5";
+  const auto allocations_of = [&](void (*command)(), const char* attempts) {
+    platform.edits[static_cast<int>(Edit::Etentativas)] = attempts;
+    platform.log.clear();  // keeps its capacity, so later runs log without growing it
+    const long before = allocations;
+    EXPECT_TRUE(RunCommand(command));
+    return allocations - before;
+  };
+  allocations_of(&BoptimizeClick, "100");  // lets the log reach its size
+  const long build = allocations_of(&ReadAndBuild, "100");
+  const long hundred = allocations_of(&BoptimizeClick, "100");
+  const long two_hundred = allocations_of(&BoptimizeClick, "200");
+  EXPECT_EQ(two_hundred - hundred, 100 * build);
+  SetPlatform(nullptr);
+}
+
+}  // namespace
+}  // namespace quibrex
