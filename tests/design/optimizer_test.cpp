@@ -19,6 +19,7 @@
 #include "app/parameters.h"
 #include "design/random_state.h"
 #include "edit_order_platform.h"
+#include "results/plot.h"
 #include "results/report.h"
 
 namespace quibrex {
@@ -230,6 +231,76 @@ TEST_F(OptimizerTest, StopDuringARunEndsItAfterThatTrial) {
   EXPECT_EQ(platform.NewLogLines().size(), done[0].line + 1 + 13);  // the final report
   EXPECT_FALSE(platform.ButtonEnabled(Button::Bstop));
   EXPECT_TRUE(StopRequested);
+}
+
+TEST_F(OptimizerTest, AcceptedTrialsDrawOverThePlotUntilTheToleranceChanges) {
+  // Many attempts: the first acceptance comes before any tolerance change, so it draws over
+  // the initial plot; only the start and the end clear the area.
+  LossyCoil();
+  Select({0, 1});
+  SetTolerances("0.1", "0.001", "1000");
+  platform.canvas.recording = true;
+  const auto frames = [&] {
+    return std::count_if(platform.canvas.calls.begin(), platform.canvas.calls.end(),
+                         [](const DrawCall& call) { return call.op == DrawCall::Op::Rectangle; });
+  };
+  long frames_at_event = -1;
+  size_t calls_at_event = 0;
+  platform.on_process_events = [&] {
+    EXPECT_FALSE(ClearPlot);
+    frames_at_event = frames();
+    calls_at_event = platform.canvas.calls.size();
+    EXPECT_TRUE(RunCommand(&BstopClick));
+  };
+  ASSERT_TRUE(RunCommand(&BoptimizeClick));
+  EXPECT_EQ(frames_at_event, 1);  // the initial plot's
+  EXPECT_GT(calls_at_event, 0u);
+  EXPECT_EQ(frames(), 2);  // and the final plot's
+  EXPECT_TRUE(ClearPlot);
+}
+
+TEST_F(OptimizerTest, PlotAtTheEventPointMakesLaterTrialsListTheirTerms) {
+  LossyCoil();
+  Select({0, 1});
+  int events = 0;
+  platform.on_process_events = [&] {
+    ++events;
+    if (events == 1) EXPECT_TRUE(RunCommand(&BplotClick));
+    if (events == 2) EXPECT_TRUE(RunCommand(&BstopClick));
+  };
+  ASSERT_TRUE(RunCommand(&BoptimizeClick));
+  ASSERT_EQ(events, 2);
+  // The Plot lists once, each trial up to the second acceptance once more, the final build too.
+  EXPECT_GE(LinesEqual("Output VC1:").size(), 3u);
+  EXPECT_TRUE(ListTerms);
+}
+
+TEST_F(OptimizerTest, RepaintAtTheEventPointRereadsTheScheduleSettings) {
+  // The repaint reads Attempts 0 and Final tol. 0.05: the accepted trial's own schedule then
+  // divides 0.1 to 0.01, below 0.05, and the run ends with that trial.
+  LossyCoil();
+  Select({0, 1});
+  platform.on_process_events = [&] {
+    SetTolerances("0.1", "0.05", "0");
+    EXPECT_TRUE(RunCommand(&PaintBox1Paint));
+    EXPECT_FALSE(ListTerms);
+  };
+  ASSERT_TRUE(RunCommand(&BoptimizeClick));
+  const std::vector<Completion> done = Completions();
+  ASSERT_EQ(done.size(), 1u);
+  EXPECT_EQ(done[0].accepted, 1);
+  EXPECT_EQ(platform.process_events_calls, 1);
+  EXPECT_EQ(Attempts, 0.0L);
+}
+
+TEST_F(OptimizerTest, FaultBeforeTheTrialsLeavesStopDisabled) {
+  SetField(Edit::Ec1, "0");
+  Select({0});
+  EXPECT_FALSE(RunCommand(&BoptimizeClick));
+  EXPECT_EQ(platform.errors, std::vector<std::string>{"Floating point division by zero."});
+  EXPECT_EQ(platform.NewLogLines(), (std::vector<std::string>{"Selected C1", "Optimizing..."}));
+  EXPECT_FALSE(platform.ButtonEnabled(Button::Bstop));
+  EXPECT_EQ(RandomState, 0u);
 }
 
 TEST_F(OptimizerTest, StopWhileIdleOnlyLogsAndDisables) {
