@@ -11,8 +11,9 @@
 namespace quibrex {
 
 void SetUpApplication() {
+  // The display name follows the application name. Setting it as well would make the window
+  // system append a dash and "Quibrex" to the caption of every other window.
   QApplication::setApplicationName("Quibrex");
-  QApplication::setApplicationDisplayName("Quibrex");
   // The window fonts by name, with metrics-compatible free families in their place.
   QFont::insertSubstitution("MS Sans Serif", "Liberation Sans");
   QFont::insertSubstitution("Courier New", "Liberation Mono");

@@ -1,7 +1,9 @@
 // The main window and the design dialog as start-up leaves them.
 #include <QFontInfo>
 #include <QLabel>
+#include <QProcess>
 #include <QRadioButton>
+#include <QStandardPaths>
 #include <QTextBlock>
 #include <QtTest>
 
@@ -280,6 +282,22 @@ class WindowTest : public QObject {
       widget = widget->nextInFocusChain();
     }
     QCOMPARE(chain, expected);
+  }
+
+  void CaptionsAsTheWindowSystemShowsThem() {
+    if (QGuiApplication::platformName() != "xcb") QSKIP("needs an X server");
+    const QString xprop = QStandardPaths::findExecutable("xprop");
+    if (xprop.isEmpty()) QSKIP("needs xprop");
+    Form2->show();
+    QVERIFY(QTest::qWaitForWindowExposed(Form2));
+    for (QWidget* window : {static_cast<QWidget*>(Form1), static_cast<QWidget*>(Form2)}) {
+      QProcess query;
+      query.start(xprop, {"-id", QString::number(window->winId()), "_NET_WM_NAME"});
+      QVERIFY(query.waitForFinished(10000));
+      const QString shown = QString::fromUtf8(query.readAllStandardOutput()).trimmed();
+      QCOMPARE(shown, QString("_NET_WM_NAME(UTF8_STRING) = \"%1\"").arg(window->windowTitle()));
+    }
+    Form2->hide();
   }
 
   void PlatformReadsTheFields() {
