@@ -143,7 +143,9 @@ void RunTrial(SearchRun& run) {
   if (accepted) AcceptTrial(run);
   if (ShrinkTolerance(run.failures, run.tolerance, Attempts)) {
     ClearPlot = true;
-    if (run.tolerance < Tol2) StopRequested = true;
+    // A zero tolerance only repeats the best design, so with a final tolerance of 0 or below
+    // the run ends there instead of trying the same design without end.
+    if (run.tolerance < Tol2 || run.tolerance == 0) StopRequested = true;
   }
 }
 

@@ -143,6 +143,31 @@ TEST_F(OptimizerTest, TrialCountsFollowTheSchedule) {
   }
 }
 
+TEST_F(OptimizerTest, FinalToleranceOfZeroOrBelowEndsWhenTheToleranceReachesZero) {
+  // Dividing by 10 reaches 0 after about 4950 levels; from then on every trial would repeat
+  // the best design, and a final tolerance of 0 or below would never end the run.
+  struct Case {
+    const char *tol1, *tol2, *attempts;
+    int min_tries, max_tries;
+  };
+  const Case cases[] = {
+      {"1", "0", "1", 4900, 5000},
+      {"1", "-1", "1", 4900, 5000},
+      {"-1", "-5", "1", 4900, 5000},  // a negative tolerance shrinks towards -0
+      {"0", "0", "3", 3, 3},          // one level at tolerance 0
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.tol1 << " " << c.tol2 << " " << c.attempts);
+    platform.log.resize(kInitialLog.size());
+    SetTolerances(c.tol1, c.tol2, c.attempts);
+    ASSERT_TRUE(RunCommand(&BoptimizeClick));
+    const std::vector<Completion> done = Completions();
+    ASSERT_EQ(done.size(), 1u);
+    EXPECT_GE(done[0].tries, c.min_tries);
+    EXPECT_LE(done[0].tries, c.max_tries);
+  }
+}
+
 TEST_F(OptimizerTest, ZeroElementsStayZeroAndDrawOneNumberEach) {
   // R1 and R2 are 0: every trial is the best design; two numbers are drawn per trial.
   Select({2, 5});
