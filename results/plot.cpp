@@ -105,15 +105,16 @@ bool SampleTraces(Canvas& canvas, const PlotScales& s) {
   bool vc2_peak_found = false;
   long double t = TMin;
   for (int32_t i = 1; i <= Points; ++i) {
+    const int32_t x = RoundPixel(s.sx * t + s.ox);
     TimeAxis[i] = checked(t);
-    const int32_t x = RoundPixel(s.sx * TimeAxis[i] + s.ox);
     for (int c = 1; c <= 4; ++c) {
       OutputChannel& out = Outputs[c];
-      const long double v = checked(EvalOutput(c, t));
-      out.Samples[i] = v;
-      if (i > 1) canvas.MoveTo(out.LastX, out.LastY);
+      // Value and row first, one check, then the effects: a fault leaves this sample unstored.
+      const long double v = EvalOutput(c, t);
       const int32_t y = ClampPixel(s.sy * v + s.oy);
       CheckFpu();
+      out.Samples[i] = v;
+      if (i > 1) canvas.MoveTo(out.LastX, out.LastY);
       out.LastX = x;
       out.LastY = y;
       canvas.SetPenColor(out.Color);
