@@ -297,18 +297,23 @@ TEST_F(PlotTest, WithoutClearPlotOnlyTracesAndMarkerAreAdded) {
   EXPECT_EQ(lines, 4u * 199);
 }
 
-TEST_F(PlotTest, TheTraceLoopAllocatesNothing) {
+TEST_F(PlotTest, APlotAllocatesNothing) {
   platform.canvas.recording = false;
   Set(Edit::Epts, "10000");
-  ASSERT_TRUE(RunCommand([] {
-    ReadParameters();
-    BuildCircuit();
-    ClearPlot = false;
-    alloc::Start();
-    DrawPlot();
-    alloc::Stop();
-  }));
-  EXPECT_EQ(alloc::Allocations(), 0u);
+  for (bool clear : {false, true}) {
+    SCOPED_TRACE(clear ? "from scratch" : "traces only");
+    static bool clear_plot;
+    clear_plot = clear;
+    ASSERT_TRUE(RunCommand([] {
+      ReadParameters();
+      BuildCircuit();
+      ClearPlot = clear_plot;
+      alloc::Start();
+      DrawPlot();
+      alloc::Stop();
+    }));
+    EXPECT_EQ(alloc::Allocations(), 0u);
+  }
 }
 
 TEST_F(PlotTest, EqualLimitsFaultBeforeAnythingIsDrawn) {
