@@ -89,7 +89,13 @@ void QtPlatform::SetButtonEnabled(Button button, bool enabled) {
 }
 
 Canvas& QtPlatform::PlotCanvas() {
+  FpuFlagsKept keep;
   return form1_.PaintBox1->canvas();
+}
+
+TextFile& QtPlatform::TableFile() {
+  FpuFlagsKept keep;
+  return file_;
 }
 
 void QtPlatform::AppendLog(const std::string& line) {

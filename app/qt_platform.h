@@ -29,7 +29,7 @@ class QtPlatform final : public Platform {
   void ShowDesignDialog() override;
   void HideDesignDialog() override;
   void ReportError(const std::string& message) override;
-  TextFile& TableFile() override { return file_; }
+  TextFile& TableFile() override;
 
  private:
   QLineEdit* Field(Edit edit) const;
