@@ -80,15 +80,16 @@ BENCHMARK(BM_TrialsWithoutAcceptance)->Arg(20000)->Unit(benchmark::kMillisecond)
 
 // The defaults with R1 = 10 and R2 = 300, C1 and L1 varied under "Maximum voltage" with the
 // default tolerances, from the generator's start state: the whole run with every redraw.
+// Argument 1 also records every drawing call of the redraws.
 void BM_LossyRun(benchmark::State& state) {
+  const bool recording = state.range(0) != 0;
   HeadlessPlatform platform;
   SetPlatform(&platform);
-  platform.canvas.recording = false;
   int tries = 0, accepted = 0;
   for (auto _ : state) {
     state.PauseTiming();
     platform = HeadlessPlatform();
-    platform.canvas.recording = false;
+    platform.canvas.recording = recording;
     SetField(platform, Edit::Er1, "10");
     SetField(platform, Edit::Er2, "300");
     platform.selected[0] = platform.selected[1] = true;
@@ -104,7 +105,7 @@ void BM_LossyRun(benchmark::State& state) {
   state.counters["accepted"] = accepted;
   SetPlatform(nullptr);
 }
-BENCHMARK(BM_LossyRun)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LossyRun)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace quibrex
