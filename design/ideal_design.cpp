@@ -9,7 +9,6 @@
 #include "app/number_text.h"
 #include "app/platform.h"
 #include "design/mode_design.h"
-#include "results/plot.h"
 
 namespace quibrex {
 
@@ -117,7 +116,6 @@ void BapplyClick() {
   LogDesign(k, l, c1, l2, c2, design);
   if (!ThePlatform().UpdateChecked()) return;
   WriteBackDesign(c1, l2, c2, design);
-  ResumeRepaints();
   ThePlatform().RequestRepaint();
   ThePlatform().HideDesignDialog();
 }
