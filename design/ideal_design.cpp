@@ -17,6 +17,9 @@ namespace {
 constexpr long double kPi = 3.14159265358979323846264338327950288L;
 constexpr long double kTwoPi = 6.28318530717958647692528676655900577L;
 
+// The micro sign: byte 181 of the log's Latin-1 character set.
+constexpr const char* kMicro = "\xB5";
+
 // Largest |k*l| whose 2*(k*l)^2 still fits in an unsigned 64-bit integer.
 constexpr uint64_t kExactProductLimit = 3037000499u;
 
@@ -32,13 +35,12 @@ long double ReadRealField(Edit edit) {
   return checked(ParseRealField(ThePlatform().EditText(edit), Info(edit).label));
 }
 
-// Logs the eight lines of the design of mode k:l; the micro sign is the Latin-1 byte 181.
+// Logs the eight lines of the design of mode k:l: elements in nF, uH, pF, mH, w0 in krad/s,
+// the resonances in kHz and the energy transfer time in us.
 void LogDesign(int32_t k, int32_t l, long double c1, long double l2, long double c2,
                const ModeDesign& design) {
   Log("C1=" + RealText(c1 / 1e-9L, 16, 10) + " nF");
-  Log("L1=" + RealText(design.L1 / 1e-6L, 16, 10) +
-      " \xB5"
-      "H");
+  Log("L1=" + RealText(design.L1 / 1e-6L, 16, 10) + " " + kMicro + "H");
   Log("C2=" + RealText(c2 / 1e-12L, 16, 10) + " pF");
   Log("L2=" + RealText(l2 / 1e-3L, 16, 10) + " mH");
   Log("k12= " + RealText(design.k12, 16, 10));
@@ -46,9 +48,7 @@ void LogDesign(int32_t k, int32_t l, long double c1, long double l2, long double
   const long double first = static_cast<long double>(k) * design.w0 / kTwoPi / 1000;
   const long double second = static_cast<long double>(l) * design.w0 / kTwoPi / 1000;
   Log("Resonances: " + RealText(first, 8, 4) + ", " + RealText(second, 8, 4) + " kHz");
-  Log("Energy transfer time: " + RealText(kPi / design.w0 / 1e-6L, 16, 10) +
-      " \xB5"
-      "s (" +
+  Log("Energy transfer time: " + RealText(kPi / design.w0 / 1e-6L, 16, 10) + " " + kMicro + "s (" +
       RealText(static_cast<long double>(l) / 2, 4, 1) + " cycles)");
 }
 

@@ -123,19 +123,18 @@ class ApplyTest : public ::testing::Test {
   HeadlessPlatform platform;
 };
 
+// "\265" is the micro sign, byte 181 of Latin-1.
 const std::vector<std::string> kDefaultDesignLines = {
     "Ideal Tesla coil:",
     "Energy transfer from C1 to C2",
     "C1=    1.0000000000 nF",
-    "L1= 1000.0000000000 \xB5"
-    "H",
+    "L1= 1000.0000000000 \265H",
     "C2=   10.0000000000 pF",
     "L2=  100.0000000000 mH",
     "k12=     0.6000000000",
     "w0=   790.5694150421 krad/s",
     "Resonances: 125.8230, 251.6461 kHz",
-    "Energy transfer time:     3.9738353063 \xB5"
-    "s ( 1.0 cycles)",
+    "Energy transfer time:     3.9738353063 \265s ( 1.0 cycles)",
 };
 
 TEST_F(ApplyTest, DesignShowsTheDialogAndBringsItToTheFront) {
@@ -164,21 +163,18 @@ TEST_F(ApplyTest, OtherModes) {
        "3",
        {"k12=     0.3846153846", "w0=   424.9182927994 krad/s",
         "Resonances: 135.2557, 202.8835 kHz",
-        "Energy transfer time:     7.3934041128 \xB5"
-        "s ( 1.5 cycles)"}},
+        "Energy transfer time:     7.3934041128 \265s ( 1.5 cycles)"}},
       {"1",
        "4",
        {"k12=     0.8823529412", "w0=   728.8689868557 krad/s",
         "Resonances: 116.0031, 464.0124 kHz",
-        "Energy transfer time:     4.3102295615 \xB5"
-        "s ( 2.0 cycles)"}},
+        "Energy transfer time:     4.3102295615 \265s ( 2.0 cycles)"}},
       // Negative multipliers enter through their squares; only the first resonance shows the sign.
       {"-1",
        "2",
        {"k12=     0.6000000000", "w0=   790.5694150421 krad/s",
         "Resonances: -125.8230, 251.6461 kHz",
-        "Energy transfer time:     3.9738353063 \xB5"
-        "s ( 1.0 cycles)"}},
+        "Energy transfer time:     3.9738353063 \265s ( 1.0 cycles)"}},
   };
   platform.update_checked = false;
   for (const Case& c : cases) {
@@ -218,9 +214,7 @@ TEST_F(ApplyTest, MultipliersBeyond32BitProductsAreDesignedExactly) {
   EXPECT_EQ(lines[6], "k12=     0.0000249997");
   EXPECT_EQ(lines[7], "w0=     0.0249996875 krad/s");
   EXPECT_EQ(lines[8], "Resonances: 159.1530, 159.1569 kHz");
-  EXPECT_EQ(lines[9],
-            "Energy transfer time: 125665.2769104665 \xB5"
-            "s (20000.5 cycles)");
+  EXPECT_EQ(lines[9], "Energy transfer time: 125665.2769104665 \265s (20000.5 cycles)");
 }
 
 TEST_F(ApplyTest, UpdateWritesTheDesignBackAndAsksForARepaint) {
