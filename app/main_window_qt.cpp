@@ -143,6 +143,7 @@ void TForm1::AddLog() {
   Memo1->setFont(fixed);
   Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
   Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  Memo1->setTabChangesFocus(true);  // Tab moves on to the next control, as in every field
   QStringList lines;
   for (std::string_view line : kInitialLog)
     lines << QString::fromLatin1(line.data(), qsizetype(line.size()));

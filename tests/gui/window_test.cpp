@@ -215,6 +215,26 @@ class WindowTest : public QObject {
       QCOMPARE(label->focusPolicy(), Qt::NoFocus);
   }
 
+  void TabEntersTheCriterionGroupOnceAtItsCheckedItem() {
+    Form1->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(Form1));
+    const QStringList expected = {"Etentativas", "RGopt0", "Bdesign", "Button1", "Ec1"};
+    Form1->edits[int(Edit::Etol2)]->setFocus();
+    QStringList visited;
+    for (int i = 0; i < expected.size(); ++i) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      visited << QApplication::focusWidget()->objectName();
+    }
+    // Stop is disabled at start, so Tab passes over it.
+    QCOMPARE(visited, expected);
+    // The log passes Tab on instead of taking it as text.
+    const QString text = Form1->Memo1->toPlainText();
+    Form1->Memo1->setFocus();
+    QTest::keyClick(Form1->Memo1, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), Form1->edits[int(Edit::Eymin)]);
+    QCOMPARE(Form1->Memo1->toPlainText(), text);
+  }
+
   void DesignDialog() {
     QVERIFY(Form2 != nullptr);
     QVERIFY(!Form2->isVisible());
