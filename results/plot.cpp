@@ -135,6 +135,7 @@ bool SampleTraces(Canvas& canvas, const PlotScales& s) {
   return vc2_peak_found;
 }
 
+// |VC2| at time t (s): what the peak search maximises.
 long double Vc2Magnitude(long double t) {
   return fabsl(EvalOutput(2, t));
 }
@@ -144,7 +145,7 @@ void DrawMarker(Canvas& canvas, long double px, long double py) {
   const int32_t x = RoundPixel(px);
   const int32_t y = ClampPixel(py);
   // The box corners must stay 32-bit as well.
-  if (x > INT32_MAX - 3 || x < INT32_MIN + 3 || y > INT32_MAX - 3) std::feraiseexcept(FE_INVALID);
+  if (x > INT32_MAX - 3 || x < INT32_MIN + 3) std::feraiseexcept(FE_INVALID);
   CheckFpu();
   canvas.SetPenColor(kWhite);
   canvas.Arc(x - 3, y - 3, x + 3, y + 3, x + 3, y, x + 3, y);

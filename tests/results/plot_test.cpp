@@ -277,6 +277,57 @@ TEST_F(PlotTest, ReversedTimeWindow) {
   EXPECT_EQ(Outputs[2].AtPeak, Outputs[2].MaxValue);
 }
 
+// Rows of the horizontal grid lines of the last plot.
+std::vector<int> GridRows(const std::vector<DrawCall>& c) {
+  std::vector<int> rows;
+  size_t i = 0;
+  while (i < c.size() && c[i].op != Op::PenStyle) ++i;
+  for (++i; i < c.size() && c[i].op != Op::PenStyle; ++i) {
+    if (c[i].op == Op::LineTo && c[i].args[0] == 719) rows.push_back(c[i].args[1]);
+  }
+  return rows;
+}
+
+TEST_F(PlotTest, GridLinesOnEvenEdgesAndOneSpacingAfterOddOnes) {
+  // Value windows 30 wide: spacing 10; rows 309 - 299 * (v - VMin) / 30, rounded.
+  const struct {
+    const char* v_min;
+    const char* v_max;
+    std::vector<int> rows;
+  } cases[] = {
+      {"-20", "10", {309, 209, 110}},  // -2 spacings: a line on the bottom edge, -20 -10 0
+      {"-10", "20", {209, 110}},       // -1 spacing: first line at 0, then 10
+      {"0", "30", {309, 209, 110}},    // 0 is even: 0 10 20, none on the top edge
+      {"-16", "14", {249, 150, 50}},   // not a multiple: -10 0 10
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.v_min);
+    Set(Edit::Eymin, c.v_min);
+    Set(Edit::Eymax, c.v_max);
+    platform.canvas.calls.clear();
+    ASSERT_TRUE(RunCommand(&PaintBox1Paint));
+    EXPECT_EQ(GridRows(Calls()), c.rows);
+  }
+}
+
+TEST_F(PlotTest, RowsFarOutsideTheWindowAreClamped) {
+  Set(Edit::Eymin, "-1e-3");
+  Set(Edit::Eymax, "1e-3");
+  ASSERT_TRUE(RunCommand(&PaintBox1Paint));
+  bool high = false, low = false;
+  for (const DrawCall& call : Calls()) {
+    if (call.op != Op::LineTo || call.args[0] == 80 || call.args[1] == 309) continue;
+    EXPECT_LE(call.args[1], 5000);
+    EXPECT_GE(call.args[1], -5000);
+    high |= call.args[1] == -5000;
+    low |= call.args[1] == 5000;
+  }
+  EXPECT_TRUE(high);
+  EXPECT_TRUE(low);
+  SCOPED_TRACE("the marker: VC2 = -10 V lies far below the window");
+  ExpectCall(Calls().back(), Op::Arc, {394, 4997, 400, 5003});
+}
+
 TEST_F(PlotTest, WithoutClearPlotOnlyTracesAndMarkerAreAdded) {
   ASSERT_TRUE(RunCommand([] {
     ReadParameters();
