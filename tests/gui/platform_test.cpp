@@ -162,6 +162,29 @@ class PlatformTest : public QObject {
     QCOMPARE(shown, before);
   }
 
+  void UncoveringThePlotAreaShowsThePictureWithoutRecomputing() {
+    const int runs = Form1->PaintBox1->repaint_runs();
+    const QImage before = Form1->PaintBox1->image().copy();
+    QWidget cover;
+    cover.setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    cover.setGeometry(QRect(Form1->PaintBox1->mapToGlobal(QPoint(100, 50)), QSize(300, 200)));
+    cover.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&cover));
+    cover.hide();
+    QTest::qWait(100);
+    QCOMPARE(Form1->PaintBox1->repaint_runs(), runs);
+    QCOMPARE(Form1->PaintBox1->image(), before);
+    const QImage shown = Form1->PaintBox1->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(shown, before);
+  }
+
+  void PendingEventsRunInsideProcessPendingEvents() {
+    bool ran = false;
+    QTimer::singleShot(0, Form1, [&ran] { ran = true; });
+    ThePlatform().ProcessPendingEvents();
+    QVERIFY(ran);
+  }
+
   void ToolkitCallsKeepTheFlags() {
     // A pending fault of the running command survives every platform call...
     std::feclearexcept(FE_ALL_EXCEPT);
