@@ -18,6 +18,29 @@ namespace {
 constexpr long double kRadius = 1.1L;      // interpolation radius
 constexpr long double kTolerance = 1e-6L;  // pole comparisons, sample clearance, pivot threshold
 
+// The n sample points 1.1 (cos (r-1)2pi/n, sin (r-1)2pi/n), r = 1..n, for each term count
+// n = 1..6, computed once on first use.
+struct SamplePoints {
+  bool ready;
+  long double re[7];
+  long double im[7];
+};
+SamplePoints sample_points[7];
+
+const SamplePoints& SamplesFor(int32_t n) {
+  SamplePoints& points = sample_points[n];
+  if (!points.ready) {
+    const long double step = 2 * std::numbers::pi_v<long double> / n;
+    for (int32_t r = 1; r <= n; ++r) {
+      const long double angle = (r - 1) * step;
+      points.re[r] = kRadius * cosl(angle);
+      points.im[r] = kRadius * sinl(angle);
+    }
+    points.ready = true;
+  }
+  return points;
+}
+
 // Lays out the polynomial terms after the poles and sets TermCount.
 void LayOutTerms(OutputChannel& out) {
   if (out.NumDegree >= DenDegree) {
@@ -41,7 +64,7 @@ void ClassifyPoles(OutputChannel& out) {
       const long double im_difference = fabsl(PoleIm[j] - PoleIm[k]);
       const long double re_difference = fabsl(PoleRe[j] - PoleRe[k]);
       const long double im_sum = fabsl(PoleIm[j] + PoleIm[k]);
-      CheckFpu();
+      if (!std::isfinite(im_difference + re_difference + im_sum)) CheckFpu();
       if (im_difference < kTolerance && re_difference < kTolerance) ++out.Order[j];
       if (out.TermKind[j] == 1 && out.Partner[j] == 0 && out.TermKind[k] == 1 &&
           out.Partner[k] == 0 && im_sum < kTolerance && re_difference < kTolerance) {
@@ -87,7 +110,7 @@ void FillRow(const OutputChannel& out, int32_t r, long double sr, long double si
       ar = CDiv(1, 0, ar, ai);
       ai = ImResult;
     }
-    GJRe[r][c] = checked(ar);
+    GJRe[r][c] = ar;
     GJIm[r][c] = ai;
   }
   long double dr = 1;
@@ -102,8 +125,9 @@ void FillRow(const OutputChannel& out, int32_t r, long double sr, long double si
     nr = CMult(nr, ni, sr, si) + out.Num[g];
     ni = ImResult;
   }
-  GJRe[r][n + 1] = checked(CDiv(out.Gain * nr, out.Gain * ni, dr, di));
+  GJRe[r][n + 1] = CDiv(out.Gain * nr, out.Gain * ni, dr, di);
   GJIm[r][n + 1] = ImResult;
+  CheckFpu();
 }
 
 // Suffix of a pole term's entry: the power of t and the exponential factor.
@@ -152,14 +176,12 @@ void ExpandOutput(int32_t i) {
   const int32_t n = out.TermCount;
   GJInit(n, 1);
   GJTol = kTolerance;
-  const long double step = 2 * std::numbers::pi_v<long double> / n;
-  for (int32_t r = 1; r <= n; ++r) {
-    const long double angle = (r - 1) * step;
-    FillRow(out, r, kRadius * cosl(angle), kRadius * sinl(angle));
-  }
+  const SamplePoints& points = SamplesFor(n);
+  for (int32_t r = 1; r <= n; ++r) FillRow(out, r, points.re[r], points.im[r]);
   if (!GJSolve()) FailSingular();
+  CheckFpu();
   for (int32_t j = 1; j <= n; ++j) {
-    out.ResRe[j] = checked(GJRe[j][n + 1]);
+    out.ResRe[j] = GJRe[j][n + 1];
     out.ResIm[j] = GJIm[j][n + 1];
   }
   GJRelease();

@@ -12,18 +12,6 @@ long double** GJIm;
 long double GJTol;
 bool GJAllocated;
 
-long double CMult(long double ar, long double ai, long double br, long double bi) {
-  ImResult = ar * bi + ai * br;
-  return ar * br - ai * bi;
-}
-
-long double CDiv(long double ar, long double ai, long double br, long double bi) {
-  const long double d = br * br + bi * bi;
-  const long double re = CMult(ar, ai, br, -bi);
-  ImResult = ImResult / d;
-  return re / d;
-}
-
 namespace {
 
 // One matrix: a table of row references 0..rows, each row a block of columns 0..cols.

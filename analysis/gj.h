@@ -20,11 +20,19 @@ extern long double GJTol;   // pivot threshold on the modulus; 0 at start, set b
 extern bool GJAllocated;    // the two matrices are held
 
 // (ar + j ai)(br + j bi): returns ar*br - ai*bi, ImResult = ar*bi + ai*br.
-long double CMult(long double ar, long double ai, long double br, long double bi);
+inline long double CMult(long double ar, long double ai, long double br, long double bi) {
+  ImResult = ar * bi + ai * br;
+  return ar * br - ai * bi;
+}
 
 // (ar + j ai)/(br + j bi) through the conjugate product over br^2 + bi^2, without scaling;
 // a zero divisor is the invalid operation 0/0.
-long double CDiv(long double ar, long double ai, long double br, long double bi);
+inline long double CDiv(long double ar, long double ai, long double br, long double bi) {
+  const long double d = br * br + bi * bi;
+  const long double re = CMult(ar, ai, br, -bi);
+  ImResult = ImResult / d;
+  return re / d;
+}
 
 // Holds a new system of n equations with m right-hand sides (releasing a held one first, with
 // its own sizes). The entries are not cleared. Always returns true; out of memory throws.

@@ -83,6 +83,16 @@ void NewtonStep(long double pr, long double pi, long double dr, long double di, 
   }
 }
 
+// Stores the root x + jy at indices deg + m down to deg, once the flags show no fault.
+void StoreRoot(long double (&re)[7], long double (&im)[7], int32_t deg, int32_t m, long double x,
+               long double y) {
+  CheckFpu();
+  for (int32_t i = deg + m; i >= deg; --i) {
+    re[i] = x;
+    im[i] = y;
+  }
+}
+
 }  // namespace
 
 void FindRoots(int32_t n, const long double (&c)[6], long double (&re)[7], long double (&im)[7]) {
@@ -112,16 +122,14 @@ void FindRoots(int32_t n, const long double (&c)[6], long double (&re)[7], long 
       const long double q = -(w.re[1] * w.re[1] + w.im[1] * w.im[1]);
       x = (w.re[0] * w.re[1] + w.im[0] * w.im[1]) / q;
       y = (w.im[0] * w.re[1] - w.re[0] * w.im[1]) / q;
-      for (int32_t i = deg + m; i >= deg; --i) {
-        re[i] = checked(x);
-        im[i] = y;
-      }
+      StoreRoot(re, im, deg, m, x, y);
       return;
     }
     long double pr, pi, dr, di, dx, dy;
     Evaluate(w, deg, x, y, pr, pi, dr, di);
     NewtonStep(pr, pi, dr, di, dx, dy);
-    CheckFpu();
+    // A fault anywhere in this step shows in the step itself.
+    if (!std::isfinite(dx) || !std::isfinite(dy)) CheckFpu();
     if (fabsl(dr) + fabsl(di) < value_threshold && fabsl(pr) + fabsl(pi) < value_threshold) {
       if (m == 0) saved = w;
       deg = Differentiate(w, deg);
@@ -138,10 +146,7 @@ void FindRoots(int32_t n, const long double (&c)[6], long double (&re)[7], long 
       }
       continue;
     }
-    for (int32_t i = deg + m; i >= deg; --i) {
-      re[i] = checked(x);
-      im[i] = y;
-    }
+    StoreRoot(re, im, deg, m, x, y);
     if (m > 0) {
       w = saved;
       deg += m;
