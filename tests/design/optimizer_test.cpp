@@ -290,8 +290,11 @@ TEST_F(OptimizerTest, PlotAtTheEventPointMakesLaterTrialsListTheirTerms) {
   int events = 0;
   platform.on_process_events = [&] {
     ++events;
-    if (events == 1) EXPECT_TRUE(RunCommand(&BplotClick));
-    if (events == 2) EXPECT_TRUE(RunCommand(&BstopClick));
+    if (events == 1) {
+      EXPECT_TRUE(RunCommand(&BplotClick));
+    } else if (events == 2) {
+      EXPECT_TRUE(RunCommand(&BstopClick));
+    }
   };
   ASSERT_TRUE(RunCommand(&BoptimizeClick));
   ASSERT_EQ(events, 2);
