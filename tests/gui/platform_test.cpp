@@ -72,6 +72,12 @@ class PlatformTest : public QObject {
     QScrollBar* bar = Form1->Memo1->verticalScrollBar();
     QVERIFY(bar->maximum() > 0);
     QCOMPARE(bar->value(), bar->maximum());
+    // Also when the user had scrolled back to the top.
+    bar->setValue(0);
+    ThePlatform().AppendLog("after scrolling back");
+    QCOMPARE(bar->value(), bar->maximum());
+    QApplication::processEvents();
+    QCOMPARE(bar->value(), bar->maximum());
   }
 
   void EditTextsAreLatin1BothWays() {
