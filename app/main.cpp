@@ -2,20 +2,40 @@
 // until the main window closes.
 #include <QApplication>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <string_view>
 
 #include "app/main_window_qt.h"
 #include "app/startup_qt.h"
 
 namespace {
 
+bool IsSet(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && value[0] != '\0';
+}
+
+// Whether a window can open: a display for the platform Qt would pick, which is X11 or
+// Wayland unless QT_QPA_PLATFORM names others (a ';'-separated list, tried in order).
 bool HasDisplay() {
-  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
-    const char* value = std::getenv(name);
-    if (value != nullptr && value[0] != '\0') return true;
+  const char* chosen = std::getenv("QT_QPA_PLATFORM");
+  if (chosen == nullptr || chosen[0] == '\0') return IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY");
+  std::string_view platforms = chosen;
+  while (!platforms.empty()) {
+    const size_t end = std::min(platforms.find(';'), platforms.size());
+    const std::string_view platform = platforms.substr(0, end);
+    if (platform.rfind("xcb", 0) == 0) {
+      if (IsSet("DISPLAY")) return true;
+    } else if (platform.rfind("wayland", 0) == 0) {
+      if (IsSet("WAYLAND_DISPLAY")) return true;
+    } else if (!platform.empty()) {
+      return true;  // offscreen, vnc, eglfs...: no display variable needed
+    }
+    platforms.remove_prefix(std::min(end + 1, platforms.size()));
   }
   return false;
 }

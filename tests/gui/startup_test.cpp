@@ -30,11 +30,21 @@ class StartupTest : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(Form1));
   }
 
+  void WithoutADisplayTheProgramSaysSoAndFails_data() {
+    QTest::addColumn<QString>("platform");
+    QTest::newRow("default platform") << QString();
+    QTest::newRow("X11 asked for") << QString("xcb");
+    QTest::newRow("Wayland asked for") << QString("wayland");
+    QTest::newRow("either") << QString("wayland;xcb");
+  }
+
   void WithoutADisplayTheProgramSaysSoAndFails() {
+    QFETCH(QString, platform);
     QProcess program;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
       environment.remove(name);
+    if (!platform.isEmpty()) environment.insert("QT_QPA_PLATFORM", platform);
     program.setProcessEnvironment(environment);
     program.start(QUIBREX_PROGRAM, {});
     QVERIFY(program.waitForFinished(20000));
