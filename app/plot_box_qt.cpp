@@ -70,27 +70,35 @@ void ImageCanvas::SetFontColor(uint32_t color) {
   font_color_ = color;
 }
 
-void ImageCanvas::Plot(int x, int y, uint32_t pixel) {
-  if (x < 0 || y < 0 || x >= image_.width() || y >= image_.height()) return;
-  reinterpret_cast<uint32_t*>(image_.scanLine(y))[x] = pixel;
-}
-
-void ImageCanvas::ThinLine(QPoint a, QPoint b) {
+void ImageCanvas::Line(QPoint a, QPoint b, int width) {
   const uint32_t pixel = ToPixel(pen_color_);
   const int dx = std::abs(b.x() - a.x()), sx = a.x() < b.x() ? 1 : -1;
   const int dy = -std::abs(b.y() - a.y()), sy = a.y() < b.y() ? 1 : -1;
-  const int steps = std::max(dx, -dy);
+  // A 1-pixel line leaves out its end point; a wider one ends on it, as its round end would.
+  const int steps = std::max(dx, -dy) + (width > 1 ? 1 : 0);
   // A line wholly beside the image (a clamped trace row lies 5000 pixels off) draws nothing.
-  const int w = image_.width(), h = image_.height();
-  if ((a.x() < 0 && b.x() < 0) || (a.y() < 0 && b.y() < 0) || (a.x() >= w && b.x() >= w) ||
-      (a.y() >= h && b.y() >= h)) {
+  const int w = image_.width() + width, h = image_.height() + width;
+  if ((a.x() < -width && b.x() < -width) || (a.y() < -width && b.y() < -width) ||
+      (a.x() >= w && b.x() >= w) || (a.y() >= h && b.y() >= h)) {
     dot_phase_ = (dot_phase_ + steps) % (2 * kDotRun);
     return;
   }
+  // Wide lines are runs of width pixels across the line's main direction.
+  const bool steep = -dy > dx;
+  const int first = -(width - 1) / 2, last = width / 2;
+  uchar* const bits = image_.bits();
+  const qsizetype stride = image_.bytesPerLine();
+  const int width_px = image_.width(), height_px = image_.height();
+  const auto plot = [&](int px, int py) {
+    if (px >= 0 && py >= 0 && px < width_px && py < height_px)
+      reinterpret_cast<uint32_t*>(bits + py * stride)[px] = pixel;
+  };
   int err = dx + dy, x = a.x(), y = a.y();
   for (int i = 0; i < steps; ++i) {
-    const bool on = pen_style_ == PenStyle::Solid || dot_phase_ < kDotRun;
-    if (on) Plot(x, y, pixel);
+    if (pen_style_ == PenStyle::Solid || dot_phase_ < kDotRun) {
+      for (int across = first; across <= last; ++across)
+        steep ? plot(x + across, y) : plot(x, y + across);
+    }
     dot_phase_ = (dot_phase_ + 1) % (2 * kDotRun);
     const int e2 = 2 * err;
     if (e2 >= dy) {
@@ -104,13 +112,13 @@ void ImageCanvas::ThinLine(QPoint a, QPoint b) {
   }
 }
 
-void ImageCanvas::WideLine(QPoint a, QPoint b) {
-  QPainter painter(&image_);
-  QPen pen(ToQColor(pen_color_), pen_width_,
-           pen_style_ == PenStyle::Solid ? Qt::SolidLine : Qt::DotLine, Qt::RoundCap,
-           Qt::RoundJoin);
-  painter.setPen(pen);
-  painter.drawLine(a, b);
+void ImageCanvas::Changed() {
+  if (change_shown_) shown_on_.update();
+  change_shown_ = false;
+}
+
+void ImageCanvas::ChangesShown() {
+  change_shown_ = true;
 }
 
 void ImageCanvas::Rectangle(int x1, int y1, int x2, int y2) {
@@ -125,8 +133,9 @@ void ImageCanvas::Rectangle(int x1, int y1, int x2, int y2) {
   if (pen_width_ <= 1) {
     dot_phase_ = 0;
     const QPoint corners[] = {box.topLeft(), box.topRight(), box.bottomRight(), box.bottomLeft()};
-    for (int i = 0; i < 4; ++i) ThinLine(corners[i], corners[(i + 1) % 4]);
-    if (box.width() == 1 || box.height() == 1) Plot(box.right(), box.bottom(), ToPixel(pen_color_));
+    for (int i = 0; i < 4; ++i) Line(corners[i], corners[(i + 1) % 4], 1);
+    if (box.width() == 1 || box.height() == 1)
+      image_.setPixel(box.bottomRight(), ToPixel(pen_color_));
   } else {
     QPainter painter(&image_);
     painter.setPen(QPen(ToQColor(pen_color_), pen_width_,
@@ -134,7 +143,7 @@ void ImageCanvas::Rectangle(int x1, int y1, int x2, int y2) {
                         Qt::MiterJoin));
     painter.drawRect(box);
   }
-  shown_on_.update();
+  Changed();
 }
 
 void ImageCanvas::MoveTo(int x, int y) {
@@ -146,13 +155,9 @@ void ImageCanvas::MoveTo(int x, int y) {
 void ImageCanvas::LineTo(int x, int y) {
   FpuFlagsKept keep;
   const QPoint to(x, y);
-  if (pen_width_ <= 1) {
-    ThinLine(pen_pos_, to);
-  } else {
-    WideLine(pen_pos_, to);
-  }
+  Line(pen_pos_, to, std::max(pen_width_, 1));
   pen_pos_ = to;
-  shown_on_.update();
+  Changed();
 }
 
 void ImageCanvas::Arc(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) {
@@ -169,7 +174,7 @@ void ImageCanvas::Arc(int x1, int y1, int x2, int y2, int x3, int y3, int x4, in
                   QPoint(std::max(x1, x2) - 1, std::max(y1, y2) - 1));
   painter.drawArc(QRectF(box.x(), box.y(), box.width() - 1, box.height() - 1),
                   int(std::lround(start * 16)), int(std::lround(span * 16)));
-  shown_on_.update();
+  Changed();
 }
 
 void ImageCanvas::TextOut(int x, int y, std::string_view text) {
@@ -180,7 +185,7 @@ void ImageCanvas::TextOut(int x, int y, std::string_view text) {
   const QFontMetrics metrics(shown_on_.font(), &image_);
   painter.drawText(QPoint(x, y + metrics.ascent()),
                    QString::fromLatin1(text.data(), qsizetype(text.size())));
-  shown_on_.update();
+  Changed();
 }
 
 int ImageCanvas::TextWidth(std::string_view text) const {
@@ -218,6 +223,7 @@ void PlotBox::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     painter.drawImage(event->rect(), image_, event->rect());
   }
+  canvas_.ChangesShown();
   emit painted();
 }
 

@@ -30,13 +30,14 @@ class ImageCanvas final : public Canvas {
   void TextOut(int x, int y, std::string_view text) override;
   int TextWidth(std::string_view text) const override;
   int TextHeight(std::string_view text) const override;
+  // The widget has shown the picture; the next change asks for another paint event.
+  void ChangesShown();
 
  private:
-  // Pixels of the 1-pixel line from a to b, end point excluded, dotted 3 on and 3 off.
-  void ThinLine(QPoint a, QPoint b);
-  void Plot(int x, int y, uint32_t rgb);
-  // Line of a pen wider than one pixel, with round ends as a geometric pen has.
-  void WideLine(QPoint a, QPoint b);
+  // Pixels of the line from a to b in the pen's colour and style (dotted: 3 on, 3 off).
+  void Line(QPoint a, QPoint b, int width);
+  // Asks the widget to show the picture, once until the next paint event.
+  void Changed();
 
   QImage& image_;
   QWidget& shown_on_;
@@ -47,6 +48,7 @@ class ImageCanvas final : public Canvas {
   uint32_t font_color_ = 0;
   QPoint pen_pos_{0, 0};
   int dot_phase_ = 0;  // position within the dot pattern, carried from one line to the next
+  bool change_shown_ = true;
 };
 
 // The widget PaintBox1. Its picture changes only through the canvas and the repaint handler;

@@ -129,6 +129,29 @@ class CanvasTest : public QObject {
     canvas_.SetPenWidth(1);
   }
 
+  void WideTracesEndOnTheirPointAndJoin() {
+    canvas_.SetPenColor(Rgb(255, 0, 0));
+    canvas_.SetPenWidth(2);
+    canvas_.MoveTo(10, 10);
+    canvas_.LineTo(20, 30);
+    canvas_.LineTo(40, 25);
+    const QRgb red = qRgb(255, 0, 0);
+    QCOMPARE(image_.pixel(20, 30), red);
+    QCOMPARE(image_.pixel(40, 25), red);
+    // Every column of the shallow segment and every row of the steep one is covered twice.
+    for (int x = 20; x <= 40; ++x) {
+      int lit = 0;
+      for (int y = 0; y < 80; ++y) lit += image_.pixel(x, y) == red;
+      QVERIFY2(lit >= 2, qPrintable(QString::number(x)));
+    }
+    for (int y = 10; y <= 24; ++y) {
+      int lit = 0;
+      for (int x = 0; x < 120; ++x) lit += image_.pixel(x, y) == red;
+      QCOMPARE(lit, 2);
+    }
+    canvas_.SetPenWidth(1);
+  }
+
   void ArcWithEqualRaysIsTheWholeEllipse() {
     canvas_.SetPenColor(Rgb(255, 255, 255));
     canvas_.SetPenWidth(1);

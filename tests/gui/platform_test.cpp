@@ -184,6 +184,24 @@ class PlatformTest : public QObject {
     QCOMPARE(shown, before);
   }
 
+  void EachDrawingAsksForAPaintEvent() {
+    Canvas& canvas = ThePlatform().PlotCanvas();
+    QSignalSpy painted(Form1->PaintBox1, &PlotBox::painted);
+    QTest::qWait(50);
+    painted.clear();
+    for (uint32_t colour : {Rgb(0, 0, 255), Rgb(0, 255, 0)}) {
+      canvas.SetBrushColor(colour);
+      canvas.Rectangle(700, 300, 729, 329);
+      QVERIFY(painted.wait(2000) || painted.count() > 0);
+      painted.clear();
+      const QImage shown = Form1->PaintBox1->grab().toImage();
+      QCOMPARE(shown.pixel(710, 310), Form1->PaintBox1->image().pixel(710, 310));
+    }
+    const int runs = Form1->PaintBox1->repaint_runs();
+    ThePlatform().RequestRepaint();
+    QVERIFY(test::WaitForRepaintRuns(runs + 1));
+  }
+
   void PendingEventsRunInsideProcessPendingEvents() {
     bool ran = false;
     QTimer::singleShot(0, Form1, [&ran] { ran = true; });
