@@ -1,9 +1,7 @@
 // Start-up: the application, the main window and the hidden design dialog, then the event loop
 // until the main window closes.
 #include <QApplication>
-#include <QTimer>
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
