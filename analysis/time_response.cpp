@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "analysis/circuit.h"
+#include "analysis/elementary.h"
 
 namespace quibrex {
 
@@ -14,14 +15,14 @@ long double EvalOutput(int32_t i, long double t) {
     const long double x = PoleRe[j] * tau;
     long double f = 1;
     for (int32_t k = 1; k <= out.Order[j] - 1; ++k) f = f * tau / k;
-    const long double e = x > -88.0L ? expl(x) : 0.0L;
+    const long double e = x > -88.0L ? ExpX(x) : 0.0L;
     switch (out.TermKind[j]) {
       case 0:
         sum = sum + (f * e) * out.ResRe[j];
         break;
       case 1: {
         long double sine, cosine;
-        sincosl(PoleIm[j] * tau, &sine, &cosine);
+        SinCosX(PoleIm[j] * tau, &sine, &cosine);
         sum = sum + (cosine * out.ResRe[j] - sine * out.ResIm[j]) * ((2 * f) * e);
         break;
       }

@@ -70,7 +70,8 @@ TEST_F(TimeResponseTest, TheExponentialIsCutOffAtMinus88) {
   Term(1, -1, 0, 0, 1, 2, 0);
   EXPECT_EQ(EvalOutput(1, 88), 0) << "exponent exactly -88";
   EXPECT_EQ(EvalOutput(1, 100), 0);
-  EXPECT_EQ(EvalOutput(1, 87.9L), 2 * expl(-87.9L)) << "just above the cut-off";
+  EXPECT_NEAR(EvalOutput(1, 87.9L), 2 * expl(-87.9L), 1e-18L * 2 * expl(-87.9L))
+      << "just above the cut-off";
   EXPECT_GT(EvalOutput(1, 87.9L), 0);
   // The same for a pair.
   DenDegree = 2;
