@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFont>
 #include <QScreen>
+#include <algorithm>
 
 #include "app/main_window_qt.h"
 #include "app/qt_platform.h"
@@ -31,8 +32,9 @@ void CentreMainWindow() {
   if (screen == nullptr) return;
   const QRect area = screen->availableGeometry();
   const QSize outer(930, 719);
-  Form1->move(area.x() + (area.width() - outer.width()) / 2,
-              area.y() + (area.height() - outer.height()) / 2);
+  // On a screen smaller than the window its top-left corner stays on the screen.
+  Form1->move(area.x() + std::max(0, (area.width() - outer.width()) / 2),
+              area.y() + std::max(0, (area.height() - outer.height()) / 2));
 }
 
 }  // namespace quibrex

@@ -10,7 +10,7 @@ void SetUpApplication();
 // Creates Form1, then the hidden Form2, and installs the Qt platform over them.
 void CreateForms();
 
-// Places Form1 in the centre of its screen, for its outer size of 930 x 719.
+// Places Form1 in the centre of its screen's available area, for its outer size of 930 x 719.
 void CentreMainWindow();
 
 }  // namespace quibrex

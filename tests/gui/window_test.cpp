@@ -50,8 +50,10 @@ class WindowTest : public QObject {
 
   void CentredOnTheScreen() {
     const QRect area = Form1->screen()->availableGeometry();
-    QCOMPARE(Form1->pos(),
-             QPoint(area.x() + (area.width() - 930) / 2, area.y() + (area.height() - 719) / 2));
+    // Centred by the outer size; on a screen smaller than that, the corner stays on it.
+    QCOMPARE(Form1->pos(), QPoint(area.x() + std::max(0, (area.width() - 930) / 2),
+                                  area.y() + std::max(0, (area.height() - 719) / 2)));
+    QVERIFY(area.contains(Form1->pos()));
   }
 
   void Fonts() {
