@@ -36,6 +36,12 @@ class WindowTest : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(Form1));
   }
 
+  void FocusStartsOnTheFirstField() {
+    Form1->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(Form1));
+    QCOMPARE(QApplication::focusWidget(), Form1->edits[int(Edit::Ec1)]);
+  }
+
   void CaptionSizeAndBackground() {
     QCOMPARE(Form1->windowTitle(), QString("Quibrex"));
     QCOMPARE(QApplication::applicationName(), QString("Quibrex"));
