@@ -4,6 +4,7 @@
 #include <numbers>
 #include <string>
 
+#include "analysis/checked_ops.h"
 #include "analysis/circuit.h"
 #include "analysis/gj.h"
 #include "app/fpu.h"
@@ -64,7 +65,10 @@ void ClassifyPoles(OutputChannel& out) {
       const long double im_difference = fabsl(PoleIm[j] - PoleIm[k]);
       const long double re_difference = fabsl(PoleRe[j] - PoleRe[k]);
       const long double im_sum = fabsl(PoleIm[j] + PoleIm[k]);
-      if (!std::isfinite(im_difference + re_difference + im_sum)) CheckFpu();
+      if (!std::isfinite(im_difference) || !std::isfinite(re_difference) ||
+          !std::isfinite(im_sum)) {
+        CheckFpu();  // an overflow, alone
+      }
       if (im_difference < kTolerance && re_difference < kTolerance) ++out.Order[j];
       if (out.TermKind[j] == 1 && out.Partner[j] == 0 && out.TermKind[k] == 1 &&
           out.Partner[k] == 0 && im_sum < kTolerance && re_difference < kTolerance) {
@@ -92,23 +96,22 @@ void ClassifyPoles(OutputChannel& out) {
 }
 
 // Row r of the interpolation system at the sample point (sr, si): the basis functions of the
-// n terms, then Gain*N/D in column n + 1.
-void FillRow(const OutputChannel& out, int32_t r, long double sr, long double si) {
+// n terms, then Gain*N/D in column n + 1. Returns false, the row unfinished, at a sample point
+// within 1e-6 of a pole.
+template <bool kChecked>
+bool FillRow(const OutputChannel& out, int32_t r, long double sr, long double si) {
+  constexpr auto f = Op<kChecked>;
   const int32_t n = out.TermCount;
   for (int32_t c = 1; c <= n; ++c) {
     const bool polynomial = out.TermKind[c] == 3;
-    const long double br = polynomial ? sr : sr - PoleRe[c];
-    const long double bi = polynomial ? si : si - PoleIm[c];
+    const long double br = polynomial ? sr : f(sr - PoleRe[c]);
+    const long double bi = polynomial ? si : f(si - PoleIm[c]);
     long double ar = 1;
     long double ai = 0;
-    for (int32_t p = 1; p <= out.Order[c]; ++p) {
-      ar = CMult(ar, ai, br, bi);
-      ai = ImResult;
-    }
+    for (int32_t p = 1; p <= out.Order[c]; ++p) ar = Product<kChecked>(ar, ai, br, bi, ai);
     if (!polynomial) {
-      if (fabsl(ar) + fabsl(ai) < kTolerance) FailTooCloseToPole();
-      ar = CDiv(1, 0, ar, ai);
-      ai = ImResult;
+      if (f(fabsl(ar) + fabsl(ai)) < kTolerance) return false;
+      ar = Quotient<kChecked>(1, 0, ar, ai, ai);
     }
     GJRe[r][c] = ar;
     GJIm[r][c] = ai;
@@ -116,18 +119,50 @@ void FillRow(const OutputChannel& out, int32_t r, long double sr, long double si
   long double dr = 1;
   long double di = 0;
   for (int32_t j = 1; j <= DenDegree; ++j) {
-    dr = CMult(dr, di, sr - PoleRe[j], si - PoleIm[j]);
-    di = ImResult;
+    dr = Product<kChecked>(dr, di, f(sr - PoleRe[j]), f(si - PoleIm[j]), di);
   }
   long double nr = out.Num[out.NumDegree];
   long double ni = 0;
   for (int32_t g = out.NumDegree - 1; g >= 0; --g) {
-    nr = CMult(nr, ni, sr, si) + out.Num[g];
-    ni = ImResult;
+    nr = f(Product<kChecked>(nr, ni, sr, si, ni) + out.Num[g]);
   }
-  GJRe[r][n + 1] = CDiv(out.Gain * nr, out.Gain * ni, dr, di);
-  GJIm[r][n + 1] = ImResult;
-  CheckFpu();
+  GJRe[r][n + 1] = Quotient<kChecked>(f(out.Gain * nr), f(out.Gain * ni), dr, di, GJIm[r][n + 1]);
+  return true;
+}
+
+// Row r as FillRow<false> builds it; a row that raised a fault flag is built again operation
+// by operation, ending the command at its first fault. Then a sample point too close to a pole
+// abandons the command.
+void BuildRow(const OutputChannel& out, int32_t r, long double sr, long double si) {
+  const bool clear = FillRow<false>(out, r, sr, si);
+  if (FaultFlagged()) EndWithFirstFault([&] { FillRow<true>(out, r, sr, si); });
+  if (!clear) FailTooCloseToPole();
+}
+
+// The system as set up, rows 1..n and columns 1..n + 1, for replaying a solve that faulted.
+long double saved_re[7][8];
+long double saved_im[7][8];
+
+// Solves the system; a solve that raised a fault flag is replayed from the saved system
+// operation by operation, ending the command at its first fault.
+bool SolveSystem(int32_t n) {
+  for (int32_t r = 1; r <= n; ++r) {
+    for (int32_t c = 1; c <= n + 1; ++c) {
+      saved_re[r][c] = GJRe[r][c];
+      saved_im[r][c] = GJIm[r][c];
+    }
+  }
+  const bool solved = GJSolve();
+  if (!FaultFlagged()) return solved;
+  EndWithFirstFault([&] {
+    for (int32_t r = 1; r <= n; ++r) {
+      for (int32_t c = 1; c <= n + 1; ++c) {
+        GJRe[r][c] = saved_re[r][c];
+        GJIm[r][c] = saved_im[r][c];
+      }
+    }
+    GJSolveChecked();
+  });
 }
 
 // Suffix of a pole term's entry: the power of t and the exponential factor.
@@ -177,9 +212,8 @@ void ExpandOutput(int32_t i) {
   GJInit(n, 1);
   GJTol = kTolerance;
   const SamplePoints& points = SamplesFor(n);
-  for (int32_t r = 1; r <= n; ++r) FillRow(out, r, points.re[r], points.im[r]);
-  if (!GJSolve()) FailSingular();
-  CheckFpu();
+  for (int32_t r = 1; r <= n; ++r) BuildRow(out, r, points.re[r], points.im[r]);
+  if (!SolveSystem(n)) FailSingular();
   for (int32_t j = 1; j <= n; ++j) {
     out.ResRe[j] = GJRe[j][n + 1];
     out.ResIm[j] = GJIm[j][n + 1];

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <utility>
 
+#include "analysis/checked_ops.h"
+
 namespace quibrex {
 
 long double ImResult;
@@ -56,11 +58,12 @@ namespace {
 
 // Row i..GJN of column i with the largest |re| + |im|; the lowest such row on ties, row i when
 // the column is zero there.
+template <bool kChecked>
 int32_t PivotRow(int32_t i) {
   int32_t pivot = i;
   long double best = 0;
   for (int32_t r = i; r <= GJN; ++r) {
-    const long double size = fabsl(GJRe[r][i]) + fabsl(GJIm[r][i]);
+    const long double size = Op<kChecked>(fabsl(GJRe[r][i]) + fabsl(GJIm[r][i]));
     if (size > best) {
       best = size;
       pivot = r;
@@ -71,27 +74,43 @@ int32_t PivotRow(int32_t i) {
 
 // Pivot step i: divides row i by its pivot and eliminates column i from the other rows, column
 // by column from the last one down to i + 1. False when the pivot is too small.
+template <bool kChecked>
 bool EliminateColumn(int32_t i) {
-  const int32_t p = PivotRow(i);
+  constexpr auto f = Op<kChecked>;
+  const int32_t p = PivotRow<kChecked>(i);
   if (p != i) {
     std::swap(GJRe[i], GJRe[p]);
     std::swap(GJIm[i], GJIm[p]);
   }
   const long double a = GJRe[i][i];
   const long double b = GJIm[i][i];
-  const long double d = a * a + b * b;
+  const long double d = f(f(a * a) + f(b * b));
   for (int32_t k = GJCols; k >= i + 1; --k) {
-    if (!(d > GJTol * GJTol)) return false;
+    if (!(d > f(GJTol * GJTol))) return false;
     const long double re = GJRe[i][k];
     const long double im = GJIm[i][k];
-    GJRe[i][k] = (re * a + im * b) / d;
-    GJIm[i][k] = (im * a - re * b) / d;
+    GJRe[i][k] = f(f(f(re * a) + f(im * b)) / d);
+    GJIm[i][k] = f(f(f(im * a) - f(re * b)) / d);
     for (int32_t l = 1; l <= GJN; ++l) {
       if (l == i) continue;
-      const long double product = CMult(GJRe[l][i], GJIm[l][i], GJRe[i][k], GJIm[i][k]);
-      GJRe[l][k] = GJRe[l][k] - product;
-      GJIm[l][k] = GJIm[l][k] - ImResult;
+      long double product_im;
+      const long double product =
+          Product<kChecked>(GJRe[l][i], GJIm[l][i], GJRe[i][k], GJIm[i][k], product_im);
+      GJRe[l][k] = f(GJRe[l][k] - product);
+      GJIm[l][k] = f(GJIm[l][k] - product_im);
     }
+  }
+  return true;
+}
+
+template <bool kChecked>
+bool Solve() {
+  for (int32_t i = 1; i <= GJN; ++i) {
+    if (!EliminateColumn<kChecked>(i)) return false;
+  }
+  for (int32_t s = GJN + 1; s <= GJCols; ++s) {
+    GJRe[0][s] = 0;
+    GJIm[0][s] = 0;
   }
   return true;
 }
@@ -99,14 +118,11 @@ bool EliminateColumn(int32_t i) {
 }  // namespace
 
 bool GJSolve() {
-  for (int32_t i = 1; i <= GJN; ++i) {
-    if (!EliminateColumn(i)) return false;
-  }
-  for (int32_t s = GJN + 1; s <= GJCols; ++s) {
-    GJRe[0][s] = 0;
-    GJIm[0][s] = 0;
-  }
-  return true;
+  return Solve<false>();
+}
+
+bool GJSolveChecked() {
+  return Solve<true>();
 }
 
 }  // namespace quibrex

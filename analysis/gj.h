@@ -47,4 +47,8 @@ void GJRelease();
 // matrix partly reduced, when a pivot's modulus is not above GJTol.
 bool GJSolve();
 
+// GJSolve with the floating-point flags read after every operation, for replaying a solve that
+// has faulted: the command ends at the first faulting operation.
+bool GJSolveChecked();
+
 }  // namespace quibrex

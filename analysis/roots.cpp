@@ -1,7 +1,9 @@
 #include "analysis/roots.h"
 
 #include <cmath>
+#include <initializer_list>
 
+#include "analysis/checked_ops.h"
 #include "analysis/gj.h"
 #include "app/fpu.h"
 #include "app/log.h"
@@ -25,19 +27,6 @@ void ShiftDown(Poly& w, int32_t deg) {
   }
 }
 
-// Divides w of degree deg by (s - (x + jy)) by synthetic division, dropping the remainder;
-// returns the new degree.
-int32_t Deflate(Poly& w, int32_t deg, long double x, long double y) {
-  for (int32_t j = deg - 1; j >= 1; --j) {
-    const long double re = CMult(x, y, w.re[j + 1], w.im[j + 1]);
-    w.re[j] = w.re[j] + re;
-    w.im[j] = w.im[j] + ImResult;
-  }
-  --deg;
-  ShiftDown(w, deg);
-  return deg;
-}
-
 // Replaces w of degree deg by w'/deg (a monic w stays monic); returns the new degree.
 int32_t Differentiate(Poly& w, int32_t deg) {
   const long double n = deg;
@@ -49,7 +38,32 @@ int32_t Differentiate(Poly& w, int32_t deg) {
   return deg - 1;
 }
 
+// Divides w of degree deg by (s - (x + jy)) by synthetic division, dropping the remainder;
+// returns the new degree.
+template <bool kChecked>
+int32_t Deflate(Poly& w, int32_t deg, long double x, long double y) {
+  for (int32_t j = deg - 1; j >= 1; --j) {
+    long double im;
+    const long double re = Product<kChecked>(x, y, w.re[j + 1], w.im[j + 1], im);
+    w.re[j] = Op<kChecked>(w.re[j] + re);
+    w.im[j] = Op<kChecked>(w.im[j] + im);
+  }
+  --deg;
+  ShiftDown(w, deg);
+  return deg;
+}
+
+// The root -w[0]/w[1] of the linear w into (x, y).
+template <bool kChecked>
+void SolveLinear(const Poly& w, long double& x, long double& y) {
+  constexpr auto f = Op<kChecked>;
+  const long double q = f(-f(f(w.re[1] * w.re[1]) + f(w.im[1] * w.im[1])));
+  x = f(f(f(w.re[0] * w.re[1]) + f(w.im[0] * w.im[1])) / q);
+  y = f(f(f(w.im[0] * w.re[1]) - f(w.re[0] * w.im[1])) / q);
+}
+
 // W(z) into (pr, pi) and W'(z) into (dr, di) by Horner's rule, deg >= 1.
+template <bool kChecked>
 void Evaluate(const Poly& w, int32_t deg, long double x, long double y, long double& pr,
               long double& pi, long double& dr, long double& di) {
   pr = w.re[deg];
@@ -57,30 +71,77 @@ void Evaluate(const Poly& w, int32_t deg, long double x, long double y, long dou
   dr = pr;
   di = pi;
   for (int32_t k = deg - 1; k >= 0; --k) {
-    const long double re = CMult(pr, pi, x, y);
-    pi = ImResult + w.im[k];
-    pr = re + w.re[k];
+    long double im;
+    const long double re = Product<kChecked>(pr, pi, x, y, im);
+    pi = Op<kChecked>(im + w.im[k]);
+    pr = Op<kChecked>(re + w.re[k]);
     if (k > 0) {
-      const long double dre = CMult(dr, di, x, y);
-      di = ImResult + pi;
-      dr = dre + pr;
+      const long double dre = Product<kChecked>(dr, di, x, y, im);
+      di = Op<kChecked>(im + pi);
+      dr = Op<kChecked>(dre + pr);
     }
   }
 }
 
 // Newton step (dx, dy) = P/D: the plain quotient when a part of D is exactly 0, else the form
 // scaled by the parts of D.
+template <bool kChecked>
 void NewtonStep(long double pr, long double pi, long double dr, long double di, long double& dx,
-                long double& dy) {
+                long double& dy, long double& q) {
+  constexpr auto f = Op<kChecked>;
   if (dr == 0 || di == 0) {
-    const long double q = dr * dr + di * di;
-    dx = (pr * dr + pi * di) / q;
-    dy = (pi * dr - pr * di) / q;
+    q = f(f(dr * dr) + f(di * di));
+    dx = f(f(f(pr * dr) + f(pi * di)) / q);
+    dy = f(f(f(pi * dr) - f(pr * di)) / q);
   } else {
-    const long double q = dr / di + di / dr;
-    dx = (pr / di + pi / dr) / q;
-    dy = (pi / di - pr / dr) / q;
+    q = f(f(dr / di) + f(di / dr));
+    dx = f(f(f(pr / di) + f(pi / dr)) / q);
+    dy = f(f(f(pi / di) - f(pr / dr)) / q);
   }
+}
+
+// True when none of the values is an infinity or a NaN.
+bool AllFinite(std::initializer_list<long double> values) {
+  for (long double v : values) {
+    if (!std::isfinite(v)) return false;
+  }
+  return true;
+}
+
+// P, D and the Newton step at z = x + jy.
+void Step(const Poly& w, int32_t deg, long double x, long double y, long double& pr,
+          long double& pi, long double& dr, long double& di, long double& dx, long double& dy) {
+  long double q;
+  Evaluate<false>(w, deg, x, y, pr, pi, dr, di);
+  NewtonStep<false>(pr, pi, dr, di, dx, dy, q);
+  if (AllFinite({pr, pi, dr, di, q, dx, dy})) return;
+  EndWithFirstFault([&] {
+    Evaluate<true>(w, deg, x, y, pr, pi, dr, di);
+    NewtonStep<true>(pr, pi, dr, di, dx, dy, q);
+  });
+}
+
+// Abandons the command when a coefficient of w is not finite after a replacement by the
+// derivative (whose operations are independent, so the one fault shows alone).
+void CheckCoefficients(const Poly& w, int32_t deg) {
+  for (int32_t k = 0; k <= deg; ++k) {
+    if (!std::isfinite(w.re[k]) || !std::isfinite(w.im[k])) CheckFpu();
+  }
+}
+
+// Divides w by (s - z) count times, returns the new degree.
+int32_t DeflateTimes(Poly& w, int32_t deg, int32_t count, long double x, long double y) {
+  const Poly before = w;
+  const int32_t deg_before = deg;
+  for (int32_t t = 0; t < count; ++t) deg = Deflate<false>(w, deg, x, y);
+  bool finite = true;
+  for (int32_t k = 0; k <= deg; ++k) finite = finite && AllFinite({w.re[k], w.im[k]});
+  if (finite) return deg;
+  EndWithFirstFault([&] {
+    w = before;
+    deg = deg_before;
+    for (int32_t t = 0; t < count; ++t) deg = Deflate<true>(w, deg, x, y);
+  });
 }
 
 // Stores the root x + jy at indices deg + m down to deg, once the flags show no fault.
@@ -119,26 +180,25 @@ void FindRoots(int32_t n, const long double (&c)[6], long double (&re)[7], long 
   }
   for (;;) {
     if (deg <= 1) {
-      const long double q = -(w.re[1] * w.re[1] + w.im[1] * w.im[1]);
-      x = (w.re[0] * w.re[1] + w.im[0] * w.im[1]) / q;
-      y = (w.im[0] * w.re[1] - w.re[0] * w.im[1]) / q;
+      SolveLinear<false>(w, x, y);
+      if (!AllFinite({x, y})) EndWithFirstFault([&] { SolveLinear<true>(w, x, y); });
       StoreRoot(re, im, deg, m, x, y);
       return;
     }
     long double pr, pi, dr, di, dx, dy;
-    Evaluate(w, deg, x, y, pr, pi, dr, di);
-    NewtonStep(pr, pi, dr, di, dx, dy);
-    // A fault anywhere in this step shows in the step itself.
-    if (!std::isfinite(dx) || !std::isfinite(dy)) CheckFpu();
+    Step(w, deg, x, y, pr, pi, dr, di, dx, dy);
     if (fabsl(dr) + fabsl(di) < value_threshold && fabsl(pr) + fabsl(pi) < value_threshold) {
       if (m == 0) saved = w;
       deg = Differentiate(w, deg);
+      CheckCoefficients(w, deg);
       ++m;
       continue;
     }
     x = x - dx;
     y = y - dy;
-    if (!(fabsl(dx) + fabsl(dy) < step_tolerance)) {
+    const long double step_size = fabsl(dx) + fabsl(dy);
+    if (!AllFinite({x, y, step_size})) CheckFpu();  // an overflow, alone
+    if (!(step_size < step_tolerance)) {
       if (++unconverged == 51) {
         step_tolerance = step_tolerance * 10;
         Log("*  Tolerance increased to " + RealText(step_tolerance, 10, -1));
@@ -151,7 +211,7 @@ void FindRoots(int32_t n, const long double (&c)[6], long double (&re)[7], long 
       w = saved;
       deg += m;
     }
-    for (int32_t t = 0; t <= m; ++t) deg = Deflate(w, deg, x, y);
+    deg = DeflateTimes(w, deg, m + 1, x, y);
     y = fabsl(y) <= 0.01L ? 0.1L : -y;
     if (m > 0) x = x - 0.01L;
     m = 0;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/command.h"
 #include "app/headless_platform.h"
 
 namespace quibrex {
@@ -189,6 +190,37 @@ TEST_F(RootsTest, AStepThatCannotGetBelowTheToleranceRaisesItWithALogLine) {
   ExpectToleranceLines(platform.NewLogLines());
   EXPECT_NEAR(im[2], sqrtl(2e12L), 1e-12L);
   EXPECT_NEAR(im[1], -sqrtl(2e12L), 1e-12L);
+}
+
+TEST_F(RootsTest, AFaultInTheIterationAbandonsTheCommandBeforeAnyRootIsStored) {
+  struct Case {
+    const char* name;
+    long double c[6];
+    const char* error;
+  };
+  // Roots near 1e2000: the first Newton step jumps to about 1e4000 and squaring it overflows.
+  const Case cases[] = {
+      {"overflow", {1e4000L, 0, 1}, "Floating point overflow."},
+      {"overflow, negative", {-1e4000L, 0, 1}, "Floating point overflow."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform.errors.clear();
+    for (int i = 0; i < 7; ++i) re[i] = im[i] = kMarker;
+    static const long double* coefficients;
+    static long double(*out_re)[7];
+    static long double(*out_im)[7];
+    coefficients = c.c;
+    out_re = &re;
+    out_im = &im;
+    EXPECT_FALSE(RunCommand([] {
+      long double copy[6];
+      std::copy(coefficients, coefficients + 6, copy);
+      FindRoots(2, copy, *out_re, *out_im);
+    }));
+    EXPECT_EQ(platform.errors, std::vector<std::string>{c.error});
+    for (int i = 0; i < 7; ++i) EXPECT_EQ(re[i], kMarker);
+  }
 }
 
 TEST_F(RootsTest, RandomPolynomialsGiveSmallResidualsAndConjugatePairs) {
