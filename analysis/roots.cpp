@@ -187,7 +187,10 @@ void FindRoots(int32_t n, const long double (&c)[6], long double (&re)[7], long 
     }
     long double pr, pi, dr, di, dx, dy;
     Step(w, deg, x, y, pr, pi, dr, di, dx, dy);
-    if (fabsl(dr) + fabsl(di) < value_threshold && fabsl(pr) + fabsl(pi) < value_threshold) {
+    const long double d_size = fabsl(dr) + fabsl(di);
+    const long double p_size = fabsl(pr) + fabsl(pi);
+    if (!AllFinite({d_size, p_size})) CheckFpu();  // an overflow, alone
+    if (d_size < value_threshold && p_size < value_threshold) {
       if (m == 0) saved = w;
       deg = Differentiate(w, deg);
       CheckCoefficients(w, deg);
