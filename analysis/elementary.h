@@ -49,9 +49,8 @@ inline long double ExpX(long double x) {
   const long double r = (x - k * kHigh) - k * kLow;  // |r| <= ln2/64
   const int64_t n = static_cast<int64_t>(k);
   const int64_t j = n & 31;
-  // e^r - 1 to r^8/8!
-  long double p = 1.0L / 40320;
-  p = p * r + 1.0L / 5040;
+  // e^r - 1 to r^7/7!; the r^8 term stays below a tenth of a rounding unit for |r| <= ln2/64
+  long double p = 1.0L / 5040;
   p = p * r + 1.0L / 720;
   p = p * r + 1.0L / 120;
   p = p * r + 1.0L / 24;

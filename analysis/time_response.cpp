@@ -15,12 +15,16 @@ long double EvalOutput(int32_t i, long double t) {
     const long double x = PoleRe[j] * tau;
     long double f = 1;
     for (int32_t k = 1; k <= out.Order[j] - 1; ++k) f = f * tau / k;
-    const long double e = x > -88.0L ? ExpX(x) : 0.0L;
+    // The exponential is taken only for the terms that use it: a conjugate partner's
+    // contribution is already in its kind-1 term.
     switch (out.TermKind[j]) {
-      case 0:
+      case 0: {
+        const long double e = x > -88.0L ? ExpX(x) : 0.0L;
         sum = sum + (f * e) * out.ResRe[j];
         break;
+      }
       case 1: {
+        const long double e = x > -88.0L ? ExpX(x) : 0.0L;
         long double sine, cosine;
         SinCosX(PoleIm[j] * tau, &sine, &cosine);
         sum = sum + (cosine * out.ResRe[j] - sine * out.ResIm[j]) * ((2 * f) * e);
