@@ -187,8 +187,8 @@ void PaintBox1Paint() {
 
 void RepaintPlotArea() {
   if (!repaints_held) {
-    if (!RunCommand(&PaintBox1Paint)) repaints_held = true;
-    return;
+    if (RunCommand(&PaintBox1Paint)) return;
+    repaints_held = true;  // reported once; the picture of an earlier circuit must not stay
   }
   Canvas& canvas = ThePlatform().PlotCanvas();
   canvas.SetPenColor(kBlack);

@@ -403,6 +403,9 @@ TEST_F(PlotTest, AFailedRepaintReportsOnceThenBlackensUntilResumed) {
   RepaintPlotArea();
   ASSERT_EQ(platform.errors.size(), 1u);
   EXPECT_EQ(platform.errors[0], "Floating point division by zero.");
+  ASSERT_GE(Calls().size(), 3u);
+  ExpectCall(Calls().back(), Op::Rectangle, {0, 0, 729, 329});
+  ExpectColor(Calls()[Calls().size() - 2], Op::BrushColor, kBlack);
   for (int k = 0; k < 3; ++k) {
     platform.canvas.calls.clear();
     RepaintPlotArea();
