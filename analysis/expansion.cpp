@@ -178,7 +178,10 @@ std::string PoleSuffix(int32_t order, long double pole_re) {
 void ListComponents(const OutputChannel& out) {
   Log("The time response components are:");
   for (int32_t j = 1; j <= out.TermCount; ++j) {
-    const std::string head = "#" + IntText(j) + ": ";
+    // Appended rather than "#" + IntText(j): GCC 12 warns falsely (-Wrestrict) on that form at -O3.
+    std::string head = "#";
+    head += IntText(j);
+    head += ": ";
     switch (out.TermKind[j]) {
       case 0:
         Log(head + RealText(out.ResRe[j], 7, 5) + PoleSuffix(out.Order[j], PoleRe[j]));
