@@ -2,35 +2,12 @@
 // of one circuit build (the solver's matrix), whatever the number of trials.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <new>
-
+#include "alloc_counter.h"
 #include "analysis/circuit.h"
 #include "app/command.h"
 #include "app/headless_platform.h"
 #include "app/parameters.h"
 #include "design/optimizer.h"
-
-namespace {
-
-long allocations = 0;
-
-}  // namespace
-
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-  ++allocations;
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
-#pragma GCC diagnostic pop
 
 namespace quibrex {
 namespace {
@@ -50,14 +27,16 @@ TEST(OptimizerAllocations, EachTrialAllocatesOnlyWhatOneBuildDoes) {
   const auto allocations_of = [&](void (*command)(), const char* attempts) {
     platform.edits[static_cast<int>(Edit::Etentativas)] = attempts;
     platform.log.clear();  // keeps its capacity, so later runs log without growing it
-    const long before = allocations;
+    alloc::Start();
     EXPECT_TRUE(RunCommand(command));
-    return allocations - before;
+    alloc::Stop();
+    return static_cast<long>(alloc::Allocations());
   };
   allocations_of(&BoptimizeClick, "100");  // lets the log reach its size
   const long build = allocations_of(&ReadAndBuild, "100");
   const long hundred = allocations_of(&BoptimizeClick, "100");
   const long two_hundred = allocations_of(&BoptimizeClick, "200");
+  EXPECT_GT(build, 0) << "the counter sees the solver matrix";
   EXPECT_EQ(two_hundred - hundred, 100 * build);
   SetPlatform(nullptr);
 }
