@@ -36,37 +36,30 @@ double RayAngle(double cx, double cy, int x, int y) {
 ImageCanvas::ImageCanvas(QImage& image, QWidget& shown_on) : image_(image), shown_on_(shown_on) {}
 
 int ImageCanvas::Width() const {
-  FpuFlagsKept keep;
   return image_.width();
 }
 
 int ImageCanvas::Height() const {
-  FpuFlagsKept keep;
   return image_.height();
 }
 
 void ImageCanvas::SetPenColor(uint32_t color) {
-  FpuFlagsKept keep;
   pen_color_ = color;
 }
 
 void ImageCanvas::SetPenWidth(int width) {
-  FpuFlagsKept keep;
   pen_width_ = width;
 }
 
 void ImageCanvas::SetPenStyle(PenStyle style) {
-  FpuFlagsKept keep;
   pen_style_ = style;
 }
 
 void ImageCanvas::SetBrushColor(uint32_t color) {
-  FpuFlagsKept keep;
   brush_color_ = color;
 }
 
 void ImageCanvas::SetFontColor(uint32_t color) {
-  FpuFlagsKept keep;
   font_color_ = color;
 }
 
@@ -113,7 +106,10 @@ void ImageCanvas::Line(QPoint a, QPoint b, int width) {
 }
 
 void ImageCanvas::Changed() {
-  if (change_shown_) shown_on_.update();
+  if (change_shown_) {
+    FpuFlagsKept keep;
+    shown_on_.update();
+  }
   change_shown_ = false;
 }
 
@@ -147,13 +143,11 @@ void ImageCanvas::Rectangle(int x1, int y1, int x2, int y2) {
 }
 
 void ImageCanvas::MoveTo(int x, int y) {
-  FpuFlagsKept keep;
   pen_pos_ = QPoint(x, y);
   dot_phase_ = 0;
 }
 
 void ImageCanvas::LineTo(int x, int y) {
-  FpuFlagsKept keep;
   const QPoint to(x, y);
   Line(pen_pos_, to, std::max(pen_width_, 1));
   pen_pos_ = to;

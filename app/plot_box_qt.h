@@ -15,6 +15,8 @@ namespace quibrex {
 class ImageCanvas final : public Canvas {
  public:
   // Draws into image, in the font of shown_on, and asks shown_on to show each change.
+  // Calls into Qt keep the floating-point flags as they were; the pen state, MoveTo and the
+  // integer line drawing of LineTo touch no floating point and skip that cost per segment.
   ImageCanvas(QImage& image, QWidget& shown_on);
   int Width() const override;
   int Height() const override;

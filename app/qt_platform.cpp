@@ -41,7 +41,6 @@ void QtPlatform::SetEditText(Edit edit, const std::string& text) {
 }
 
 bool QtPlatform::ListSelected(int index) const {
-  FpuFlagsKept keep;
   const QListWidgetItem* item = form1_.LBelemento->item(index);
   return item != nullptr && item->isSelected();
 }
@@ -53,12 +52,10 @@ std::string QtPlatform::ListItem(int index) const {
 }
 
 int QtPlatform::RadioIndex() const {
-  FpuFlagsKept keep;
   return form1_.RGoptItems->checkedId();
 }
 
 bool QtPlatform::UpdateChecked() const {
-  FpuFlagsKept keep;
   return form2_.CBupdate->isChecked();
 }
 

@@ -11,6 +11,9 @@ namespace quibrex {
 class TForm1;
 class TForm2;
 
+// The platform on the Qt windows. Methods that call into Qt keep the floating-point flags as
+// they were, so that Qt's own arithmetic neither faults a command nor hides its fault; the
+// plain selection reads that the optimiser makes on every trial need no such guard.
 class QtPlatform final : public Platform {
  public:
   QtPlatform(TForm1& main_window, TForm2& design_dialog);
