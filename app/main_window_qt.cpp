@@ -9,6 +9,7 @@
 #include "app/command.h"
 #include "app/controls.h"
 #include "app/parameters.h"
+#include "app/startup_qt.h"
 #include "design/ideal_design.h"
 #include "design/optimizer.h"
 #include "results/plot.h"
@@ -42,13 +43,7 @@ TForm1::TForm1() {
   setObjectName("Form1");
   setWindowTitle("Quibrex");
   setFixedSize(922, 685);
-  QFont font("MS Sans Serif");
-  font.setPixelSize(11);
-  setFont(font);
-  QPalette face = palette();
-  face.setColor(QPalette::Window, face.color(QPalette::Button));
-  setPalette(face);
-  setAutoFillBackground(true);
+  ApplyFormLook(*this);
 
   AddEdits();
   PaintBox1 = new PlotBox(this);

@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QPalette>
 #include <QScreen>
+#include <QWidget>
 #include <algorithm>
 
 #include "app/main_window_qt.h"
@@ -18,6 +20,16 @@ void SetUpApplication() {
   // The window fonts by name, with metrics-compatible free families in their place.
   QFont::insertSubstitution("MS Sans Serif", "Liberation Sans");
   QFont::insertSubstitution("Courier New", "Liberation Mono");
+}
+
+void ApplyFormLook(QWidget& form) {
+  QFont font("MS Sans Serif");
+  font.setPixelSize(11);
+  form.setFont(font);
+  QPalette face = form.palette();
+  face.setColor(QPalette::Window, face.color(QPalette::Button));
+  form.setPalette(face);
+  form.setAutoFillBackground(true);
 }
 
 void CreateForms() {

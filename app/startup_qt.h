@@ -1,11 +1,16 @@
 // Start-up of the Qt program, shared by the program and its window tests.
 #pragma once
 
+class QWidget;
+
 namespace quibrex {
 
 // Names the application "Quibrex" and maps the window fonts onto installed families;
 // the QApplication must exist.
 void SetUpApplication();
+
+// The look both windows share: "MS Sans Serif" at 11 pixels on the button-face colour.
+void ApplyFormLook(QWidget& form);
 
 // Creates Form1, then the hidden Form2, and installs the Qt platform over them.
 void CreateForms();

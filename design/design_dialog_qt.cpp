@@ -4,6 +4,7 @@
 
 #include "app/command.h"
 #include "app/controls.h"
+#include "app/startup_qt.h"
 #include "design/ideal_design.h"
 #include "results/plot.h"
 
@@ -45,13 +46,7 @@ TForm2::TForm2() {
   setObjectName("Form2");
   setWindowTitle("Ideal Tesla Coil Design");
   setFixedSize(339, 151);
-  QFont font("MS Sans Serif");
-  font.setPixelSize(11);
-  setFont(font);
-  QPalette face = palette();
-  face.setColor(QPalette::Window, face.color(QPalette::Button));
-  setPalette(face);
-  setAutoFillBackground(true);
+  ApplyFormLook(*this);
 
   AddLabel(this, "Label7", "Mode:", 16, 8);
   AddLabel(this, "Label8", "Elements:", 176, 8);
