@@ -77,6 +77,15 @@ class OptimizerTest : public ::testing::Test {
     }
     return found;
   }
+  // Runs one search from a fresh log with the given settings and returns its only completion.
+  Completion RunToCompletion(const char* tol1, const char* tol2, const char* attempts) {
+    platform.log.resize(kInitialLog.size());
+    SetTolerances(tol1, tol2, attempts);
+    EXPECT_TRUE(RunCommand(&BoptimizeClick));
+    const std::vector<Completion> done = Completions();
+    EXPECT_EQ(done.size(), 1u);
+    return done.empty() ? Completion{0, -1, -1} : done[0];
+  }
   std::vector<std::string> MainFields() const {
     return {platform.edits.begin(), platform.edits.begin() + kMainEditCount};
   }
@@ -133,13 +142,9 @@ TEST_F(OptimizerTest, TrialCountsFollowTheSchedule) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.tol1 << " " << c.tol2 << " " << c.attempts);
-    platform.log.resize(kInitialLog.size());
-    SetTolerances(c.tol1, c.tol2, c.attempts);
-    ASSERT_TRUE(RunCommand(&BoptimizeClick));
-    const std::vector<Completion> done = Completions();
-    ASSERT_EQ(done.size(), 1u);
-    EXPECT_EQ(done[0].tries, c.tries);
-    EXPECT_EQ(done[0].accepted, 0);
+    const Completion done = RunToCompletion(c.tol1, c.tol2, c.attempts);
+    EXPECT_EQ(done.tries, c.tries);
+    EXPECT_EQ(done.accepted, 0);
   }
 }
 
@@ -158,13 +163,9 @@ TEST_F(OptimizerTest, FinalToleranceOfZeroOrBelowEndsWhenTheToleranceReachesZero
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.tol1 << " " << c.tol2 << " " << c.attempts);
-    platform.log.resize(kInitialLog.size());
-    SetTolerances(c.tol1, c.tol2, c.attempts);
-    ASSERT_TRUE(RunCommand(&BoptimizeClick));
-    const std::vector<Completion> done = Completions();
-    ASSERT_EQ(done.size(), 1u);
-    EXPECT_GE(done[0].tries, c.min_tries);
-    EXPECT_LE(done[0].tries, c.max_tries);
+    const Completion done = RunToCompletion(c.tol1, c.tol2, c.attempts);
+    EXPECT_GE(done.tries, c.min_tries);
+    EXPECT_LE(done.tries, c.max_tries);
   }
 }
 
