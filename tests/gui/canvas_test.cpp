@@ -3,7 +3,7 @@
 #include <QFontMetrics>
 #include <QtTest>
 
-#include "app/plot_box_qt.h"
+#include "gui/plot_box_qt.h"
 
 using namespace quibrex;
 

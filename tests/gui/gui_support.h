@@ -8,9 +8,9 @@
 #include <QTimer>
 #include <vector>
 
-#include "app/main_window_qt.h"
-#include "app/startup_qt.h"
-#include "design/design_dialog_qt.h"
+#include "gui/design_dialog_qt.h"
+#include "gui/main_window_qt.h"
+#include "gui/startup_qt.h"
 
 namespace quibrex::test {
 

@@ -1,4 +1,4 @@
-#include "app/plot_box_qt.h"
+#include "gui/plot_box_qt.h"
 
 #include <QFontMetrics>
 #include <QPaintEvent>

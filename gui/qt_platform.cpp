@@ -1,12 +1,12 @@
-#include "app/qt_platform.h"
+#include "gui/qt_platform.h"
 
 #include <QCoreApplication>
 #include <QMessageBox>
 #include <QScrollBar>
 
 #include "app/fpu.h"
-#include "app/main_window_qt.h"
-#include "design/design_dialog_qt.h"
+#include "gui/design_dialog_qt.h"
+#include "gui/main_window_qt.h"
 
 namespace quibrex {
 

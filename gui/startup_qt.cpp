@@ -1,4 +1,4 @@
-#include "app/startup_qt.h"
+#include "gui/startup_qt.h"
 
 #include <QApplication>
 #include <QFont>
@@ -7,9 +7,9 @@
 #include <QWidget>
 #include <algorithm>
 
-#include "app/main_window_qt.h"
-#include "app/qt_platform.h"
-#include "design/design_dialog_qt.h"
+#include "gui/design_dialog_qt.h"
+#include "gui/main_window_qt.h"
+#include "gui/qt_platform.h"
 
 namespace quibrex {
 

@@ -12,7 +12,7 @@
 #include <array>
 
 #include "app/platform.h"
-#include "app/plot_box_qt.h"
+#include "gui/plot_box_qt.h"
 
 namespace quibrex {
 

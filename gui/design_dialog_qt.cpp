@@ -1,11 +1,11 @@
-#include "design/design_dialog_qt.h"
+#include "gui/design_dialog_qt.h"
 
 #include <QLabel>
 
 #include "app/command.h"
 #include "app/controls.h"
-#include "app/startup_qt.h"
 #include "design/ideal_design.h"
+#include "gui/startup_qt.h"
 #include "results/plot.h"
 
 namespace quibrex {

@@ -1,4 +1,4 @@
-#include "app/main_window_qt.h"
+#include "gui/main_window_qt.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -9,9 +9,9 @@
 #include "app/command.h"
 #include "app/controls.h"
 #include "app/parameters.h"
-#include "app/startup_qt.h"
 #include "design/ideal_design.h"
 #include "design/optimizer.h"
+#include "gui/startup_qt.h"
 #include "results/plot.h"
 #include "results/report.h"
 #include "results/table.h"

@@ -7,8 +7,8 @@
 #include <ctime>
 #include <string_view>
 
-#include "app/main_window_qt.h"
-#include "app/startup_qt.h"
+#include "gui/main_window_qt.h"
+#include "gui/startup_qt.h"
 
 namespace {
 
