@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# The layering rule, read from the sources' #include lines: a folder includes only its own
+# headers and those of the layers below it, and Qt only in the programs on top.
+#   app < analysis < results < design < gui, batch   (gui and batch do not include each other)
+# Prints each include that breaks the rule and exits 1; exits 0 when there is none.
+# Usage: check_layers.sh [source root]   (default: the tree this script belongs to)
+set -euo pipefail
+root="${1:-$(dirname "$0")/..}"
+cd "$root"
+
+# Rank of a layer folder; programs on top share the highest rank.
+declare -A rank=([app]=0 [analysis]=1 [results]=2 [design]=3 [gui]=4 [batch]=4)
+# Folders where Qt may appear.
+declare -A qt_allowed=([gui]=1 [batch]=1)
+
+broken=0
+for layer in "${!rank[@]}"; do
+  [ -d "$layer" ] || continue
+  while IFS= read -r hit; do
+    file="${hit%%:*}"
+    rest="${hit#*:}"
+    line="${rest%%:*}"
+    text="${rest#*:}"
+    if [[ "$text" =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*\"([a-z_]+)/ ]]; then
+      target="${BASH_REMATCH[1]}"
+      [ -n "${rank[$target]+set}" ] || continue
+      if [ "$target" != "$layer" ] && [ "${rank[$target]}" -ge "${rank[$layer]}" ]; then
+        echo "$file:$line: $layer/ must not include $target/: ${text#"${text%%[![:space:]]*}"}"
+        broken=1
+      fi
+    elif [[ "$text" =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*\<Q[A-Za-z]*\> ]] &&
+         [ -z "${qt_allowed[$layer]+set}" ]; then
+      echo "$file:$line: Qt belongs to the programs on top, not to $layer/: ${text#"${text%%[![:space:]]*}"}"
+      broken=1
+    fi
+  done < <(grep -rnH -E '^[[:space:]]*#[[:space:]]*include' --include='*.h' --include='*.cpp' "$layer" || true)
+done
+
+if [ "$broken" -ne 0 ]; then
+  echo "The layers are app < analysis < results < design < gui, batch; see HACKING.md." >&2
+  exit 1
+fi
+echo "layering: every include runs to the same layer or one below"
