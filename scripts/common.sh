@@ -35,8 +35,22 @@ X_TEST_PACKAGES=(xvfb xauth)
 # The build folder: build/ unless BUILD_DIR names another.
 BUILD_DIR="${BUILD_DIR:-build}"
 
-# Configures and builds the tree, leaving the program at $BUILD_DIR/quibrex.
+# Configures and builds the tree, or only the targets given, leaving the program at
+# $BUILD_DIR/quibrex.
 build_tree() {
+  local targets=()
+  [ "$#" -eq 0 ] || targets=(--target "$@")
   cmake -S . -B "$BUILD_DIR"
-  cmake --build "$BUILD_DIR" -j "$(nproc)"
+  cmake --build "$BUILD_DIR" -j "$(nproc)" "${targets[@]}"
+}
+
+# Qt wants a private runtime folder; a fresh machine running as root has none. Makes one when
+# XDG_RUNTIME_DIR is unset and names it in PRIVATE_RUNTIME_DIR for the caller to remove.
+PRIVATE_RUNTIME_DIR=""
+provide_runtime_dir() {
+  if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+    PRIVATE_RUNTIME_DIR="$(mktemp -d)"
+    chmod 700 "$PRIVATE_RUNTIME_DIR"
+    export XDG_RUNTIME_DIR="$PRIVATE_RUNTIME_DIR"
+  fi
 }

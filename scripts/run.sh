@@ -1,9 +1,14 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts the Quibrex window.
+# Installs what is missing, builds the program (not its tests or benchmarks) and starts the
+# Quibrex window.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/common.sh
 
 install_missing "${BUILD_PACKAGES[@]}"
-build_tree
-exec "$BUILD_DIR/quibrex"
+build_tree quibrex
+provide_runtime_dir
+status=0
+"$BUILD_DIR/quibrex" || status=$?
+[ -z "$PRIVATE_RUNTIME_DIR" ] || rm -rf "$PRIVATE_RUNTIME_DIR"
+exit "$status"

@@ -8,14 +8,13 @@ source scripts/common.sh
 install_missing "${BUILD_PACKAGES[@]}" "${X_TEST_PACKAGES[@]}"
 build_tree
 
-# Qt wants a private runtime folder; a fresh machine running as root has none.
-if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
-  XDG_RUNTIME_DIR="$(mktemp -d)"
-  chmod 700 "$XDG_RUNTIME_DIR"
-  export XDG_RUNTIME_DIR
-fi
+provide_runtime_dir
+trap '[ -z "$PRIVATE_RUNTIME_DIR" ] || rm -rf "$PRIVATE_RUNTIME_DIR"' EXIT
 
-if ! ctest --test-dir "$BUILD_DIR" -N | grep -q '_xvfb'; then
+# The list is read whole before it is searched: a grep that stops at its first match would
+# end ctest by SIGPIPE, which pipefail reports as a missing registration.
+registered="$(ctest --test-dir "$BUILD_DIR" -N)"
+if ! grep -q '_xvfb' <<<"$registered"; then
   echo "error: the window tests under Xvfb are not registered (is xvfb-run installed?)" >&2
   exit 1
 fi
