@@ -2,11 +2,10 @@
 
 #include <QLabel>
 
-#include "app/command.h"
 #include "app/controls.h"
 #include "design/ideal_design.h"
 #include "gui/startup_qt.h"
-#include "results/plot.h"
+#include "gui/window_command_qt.h"
 
 namespace quibrex {
 
@@ -73,10 +72,7 @@ TForm2::TForm2() {
   Bapply = new QPushButton("Apply", this);
   Bapply->setObjectName("Bapply");
   Bapply->setGeometry(16, 112, 75, 25);
-  connect(Bapply, &QPushButton::clicked, this, [] {
-    ResumeRepaints();
-    RunCommand(&BapplyClick);
-  });
+  connect(Bapply, &QPushButton::clicked, this, [] { RunWindowCommand(&BapplyClick); });
   CBupdate = new QCheckBox("Update", this);
   CBupdate->setObjectName("CBupdate");
   CBupdate->setGeometry(112, 120, 97, 17);

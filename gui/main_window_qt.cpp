@@ -6,12 +6,12 @@
 #include <QRadioButton>
 #include <QScrollBar>
 
-#include "app/command.h"
 #include "app/controls.h"
 #include "app/parameters.h"
 #include "design/ideal_design.h"
 #include "design/optimizer.h"
 #include "gui/startup_qt.h"
+#include "gui/window_command_qt.h"
 #include "results/plot.h"
 #include "results/report.h"
 #include "results/table.h"
@@ -84,15 +84,8 @@ QPushButton* TForm1::AddButton(const char* name, const char* caption, QRect geom
   auto* button = new QPushButton(caption, this);
   button->setObjectName(name);
   button->setGeometry(geometry);
-  connect(button, &QPushButton::clicked, this, [this, handler] { RunClick(handler); });
+  connect(button, &QPushButton::clicked, this, [handler] { RunWindowCommand(handler); });
   return button;
-}
-
-void TForm1::RunClick(void (*handler)()) {
-  ++running_;
-  ResumeRepaints();
-  RunCommand(handler);
-  --running_;
 }
 
 void TForm1::AddOptimizerInputs() {
@@ -191,7 +184,7 @@ void TForm1::SetTabOrder() {
 void TForm1::closeEvent(QCloseEvent* event) {
   // Closing the main window ends the program, also with the dialog open; a search running
   // underneath ends after its current trial instead of going on unseen.
-  if (running_ > 0) StopRequested = true;
+  if (RunningCommands() > 0) StopRequested = true;
   event->accept();
   QCoreApplication::quit();
 }

@@ -35,9 +35,6 @@ class TForm1 final : public QWidget {
   QPushButton* Bstop = nullptr;
   QPlainTextEdit* Memo1 = nullptr;
 
-  // Commands running now: more than one while the optimiser lets events through.
-  int running_commands() const { return running_; }
-
  protected:
   void closeEvent(QCloseEvent* event) override;
 
@@ -47,9 +44,6 @@ class TForm1 final : public QWidget {
   void AddOptimizerInputs();
   void AddLog();
   void SetTabOrder();
-  void RunClick(void (*handler)());
-
-  int running_ = 0;
 };
 
 extern TForm1* Form1;

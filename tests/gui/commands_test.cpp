@@ -12,6 +12,7 @@
 #include "app/controls.h"
 #include "app/headless_platform.h"
 #include "design/ideal_design.h"
+#include "gui/window_command_qt.h"
 #include "gui_support.h"
 #include "results/report.h"
 #include "results/table.h"
@@ -228,6 +229,74 @@ class CommandsTest : public QObject {
     QCOMPARE(LogLines(), first + int(expected.NewLogLines().size()));  // the repaint is silent
     QVERIFY(Form1->PaintBox1->image() != before);
     CheckTracePicture();
+  }
+
+  void ApplyCountsAsARunningCommand() {
+    Click(Form1->Bdesign);
+    QVERIFY(QTest::qWaitForWindowExposed(Form2));
+    const QString k = Form2->edits[0]->text();
+    Form2->edits[0]->setText("two");  // an invalid mode: Apply's error box opens while it runs
+    int running_in_box = -1;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (box == nullptr || !box->isVisible()) return;
+      running_in_box = RunningCommands();
+      box->accept();
+    });
+    answer.start(10);
+    Click(Form2->Bapply);
+    answer.stop();
+    Form2->edits[0]->setText(k);
+    QCOMPARE(running_in_box, 1);
+    QCOMPARE(RunningCommands(), 0);
+  }
+
+  void ApplyDuringASearchRunsNestedAndTheSearchEndsWithItsReport() {
+    test::BoxWatcher boxes;
+    Click(Form1->Bdesign);
+    QVERIFY(QTest::qWaitForWindowExposed(Form2));
+    Form2->CBupdate->setChecked(true);
+    Form2->edits[0]->setText("2");
+    Form2->edits[1]->setText("3");
+    Form1->LBelemento->item(1)->setSelected(true);  // L1
+    Form1->edits[int(Edit::Er1)]->setText("10");
+    Form1->edits[int(Edit::Etol2)]->setText("0.01");
+    Form1->edits[int(Edit::Etentativas)]->setText("3");
+    // Apply is clicked at the search's first event processing; its first log line tells how
+    // many window commands run at that moment.
+    int applied = 0, running_in_apply = -1;
+    QTimer clicker;
+    QObject::connect(&clicker, &QTimer::timeout, [&] {
+      if (!Form1->Bstop->isEnabled() || applied > 0) return;
+      ++applied;
+      Click(Form2->Bapply);
+    });
+    const QMetaObject::Connection watch =
+        QObject::connect(Form1->Memo1, &QPlainTextEdit::textChanged, [&] {
+          if (Form1->Memo1->document()->lastBlock().text() == "Ideal Tesla coil:")
+            running_in_apply = RunningCommands();
+        });
+    clicker.start(0);
+    const int first = LogLines();
+    Click(Form1->Boptimize);
+    clicker.stop();
+    QObject::disconnect(watch);
+    QVERIFY(boxes.seen.empty());
+    QCOMPARE(applied, 1);
+    QCOMPARE(running_in_apply, 2);  // the search and Apply inside it
+    QCOMPARE(RunningCommands(), 0);
+    QVERIFY(!Form1->Bstop->isEnabled());
+    QVERIFY(!Form2->isVisible());
+    const std::vector<std::string> lines = LogFrom(first);
+    const auto start = std::find(lines.begin(), lines.end(), "Optimizing...");
+    const auto design = std::find(start, lines.end(), "Ideal Tesla coil:");
+    const auto complete = std::find_if(design, lines.end(), [](const std::string& line) {
+      return line.rfind("Optimization complete.", 0) == 0;
+    });
+    QVERIFY(complete != lines.end());
+    // The run's own report follows its completion line: 13 lines, the last the ratio.
+    QVERIFY(lines.end() - complete >= 14);
   }
 
   void OptimizeRunsToTheEndAndLeavesStopDisabled() {
