@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # The layering rule, read from the sources' #include lines: a folder includes only its own
 # headers and those of the layers below it, and Qt only in the programs on top.
-#   app < analysis < results < design < gui, batch   (gui and batch do not include each other)
+#   app < analysis < results < design < gui < batch
+# The batch program sits above the window's folder only to share its painter canvas; the window
+# never includes the batch program.
 # Prints each include that breaks the rule and exits 1; exits 0 when there is none.
 # Usage: check_layers.sh [source root]   (default: the tree this script belongs to)
 set -euo pipefail
 root="${1:-$(dirname "$0")/..}"
 cd "$root"
 
-# Rank of a layer folder; programs on top share the highest rank.
-declare -A rank=([app]=0 [analysis]=1 [results]=2 [design]=3 [gui]=4 [batch]=4)
+# Rank of a layer folder.
+declare -A rank=([app]=0 [analysis]=1 [results]=2 [design]=3 [gui]=4 [batch]=5)
 # Folders where Qt may appear.
 declare -A qt_allowed=([gui]=1 [batch]=1)
 
@@ -37,7 +39,7 @@ for layer in "${!rank[@]}"; do
 done
 
 if [ "$broken" -ne 0 ]; then
-  echo "The layers are app < analysis < results < design < gui, batch; see HACKING.md." >&2
+  echo "The layers are app < analysis < results < design < gui < batch; see HACKING.md." >&2
   exit 1
 fi
 echo "layering: every include runs to the same layer or one below"

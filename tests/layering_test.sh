@@ -33,7 +33,8 @@ expect passes "an include of the same layer" "$(tree results/a.h '#include "resu
 expect passes "Qt in the window program" "$(tree gui/a.cpp '#include <QWidget>')"
 expect fails "an include of a higher layer" "$(tree results/a.cpp '#include "design/optimizer.h"')"
 expect fails "the ground including the window" "$(tree app/a.h '  #  include "gui/main_window_qt.h"')"
-expect fails "one program including the other" "$(tree gui/a.cpp '#include "batch/run.h"')"
+expect fails "the window including the batch program" "$(tree gui/a.cpp '#include "batch/run.h"')"
+expect passes "the batch program on the painter canvas" "$(tree batch/a.cpp '#include "gui/picture.h"')"
 expect fails "Qt in the analysis" "$(tree analysis/a.h '#include <QString>')"
 
 [ "$failures" -eq 0 ]
