@@ -80,18 +80,16 @@ void ClassifyPoles(OutputChannel& out) {
   }
 }
 
-// Logs "* Please use another interpolation radius", releases the solver and abandons.
+// Logs "* Please use another interpolation radius" and abandons.
 [[noreturn]] void FailTooCloseToPole() {
   Log("* Please use another interpolation radius");
-  GJRelease();
   throw CommandError("Please use another interpolation radius");
 }
 
-// Logs the singular-system lines, releases the solver and abandons.
+// Logs the singular-system lines and abandons.
 [[noreturn]] void FailSingular() {
   Log("* Singular system of equations");
   Log("  Check parameters and normalization");
-  GJRelease();
   throw CommandError("Singular system of equations");
 }
 
@@ -165,6 +163,21 @@ bool SolveSystem(int32_t n) {
   });
 }
 
+// The coefficients ResRe, ResIm of the TermCount terms, from the interpolation system. The
+// solver's storage is held for this solve alone and released on every way out.
+void SolveCoefficients(OutputChannel& out) {
+  const int32_t n = out.TermCount;
+  const GJStorage storage(n, 1);
+  GJTol = kTolerance;
+  const SamplePoints& points = SamplesFor(n);
+  for (int32_t r = 1; r <= n; ++r) BuildRow(out, r, points.re[r], points.im[r]);
+  if (!SolveSystem(n)) FailSingular();
+  for (int32_t j = 1; j <= n; ++j) {
+    out.ResRe[j] = GJRe[j][n + 1];
+    out.ResIm[j] = GJIm[j][n + 1];
+  }
+}
+
 // Suffix of a pole term's entry: the power of t and the exponential factor.
 std::string PoleSuffix(int32_t order, long double pole_re) {
   std::string suffix;
@@ -211,17 +224,7 @@ void ExpandOutput(int32_t i) {
   LayOutTerms(out);
   ClassifyPoles(out);
 
-  const int32_t n = out.TermCount;
-  GJInit(n, 1);
-  GJTol = kTolerance;
-  const SamplePoints& points = SamplesFor(n);
-  for (int32_t r = 1; r <= n; ++r) BuildRow(out, r, points.re[r], points.im[r]);
-  if (!SolveSystem(n)) FailSingular();
-  for (int32_t j = 1; j <= n; ++j) {
-    out.ResRe[j] = GJRe[j][n + 1];
-    out.ResIm[j] = GJIm[j][n + 1];
-  }
-  GJRelease();
+  SolveCoefficients(out);
   if (ListTerms) ListComponents(out);
 }
 
