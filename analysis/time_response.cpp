@@ -16,14 +16,14 @@ long double EvalOutput(int32_t i, long double t) {
     long double f = 1;
     for (int32_t k = 1; k <= out.Order[j] - 1; ++k) f = f * tau / k;
     // The exponential is taken only for the terms that use it: a conjugate partner's
-    // contribution is already in its kind-1 term.
+    // contribution is already in its ComplexPole term.
     switch (out.TermKind[j]) {
-      case 0: {
+      case TermKind::RealPole: {
         const long double e = x > -88.0L ? ExpX(x) : 0.0L;
         sum = sum + (f * e) * out.ResRe[j];
         break;
       }
-      case 1: {
+      case TermKind::ComplexPole: {
         const long double e = x > -88.0L ? ExpX(x) : 0.0L;
         long double sine, cosine;
         SinCosX(PoleIm[j] * tau, &sine, &cosine);
