@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <cmath>
 #include <cstdlib>
+#include <numbers>
 
 #include "app/fpu.h"
 #include "results/plot.h"
@@ -28,7 +29,7 @@ constexpr int kDotRun = 3;  // a dotted pen draws 3 pixels, then leaves 3
 
 // Counter-clockwise angle in degrees of the ray from (cx, cy) towards (x, y), y pointing down.
 double RayAngle(double cx, double cy, int x, int y) {
-  return std::atan2(cy - y, x - cx) * 180.0 / M_PI;
+  return std::atan2(cy - y, x - cx) * 180.0 / std::numbers::pi;
 }
 
 }  // namespace
