@@ -5,6 +5,7 @@
 #include <QScrollBar>
 
 #include "app/fpu.h"
+#include "app/log.h"
 #include "gui/design_dialog_qt.h"
 #include "gui/main_window_qt.h"
 
@@ -98,13 +99,8 @@ TextFile& QtPlatform::TableFile() {
 void QtPlatform::AppendLog(const std::string& line) {
   FpuFlagsKept keep;
   // One log line per CR LF separated piece, as a memo's line list takes them.
-  std::string_view rest = line;
-  for (;;) {
-    const size_t end = rest.find("\r\n");
-    form1_.Memo1->appendPlainText(Latin1(rest.substr(0, end)));
-    if (end == std::string_view::npos) break;
-    rest.remove_prefix(end + 2);
-  }
+  ForEachLogLine(line,
+                 [this](std::string_view piece) { form1_.Memo1->appendPlainText(Latin1(piece)); });
   QScrollBar* bar = form1_.Memo1->verticalScrollBar();
   bar->setValue(bar->maximum());
 }
