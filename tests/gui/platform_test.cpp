@@ -9,6 +9,7 @@
 #include "app/command.h"
 #include "app/fpu.h"
 #include "app/headless_platform.h"
+#include "gui/latin1_qt.h"
 #include "gui_support.h"
 
 using namespace quibrex;
@@ -79,8 +80,7 @@ class PlatformTest : public QObject {
       ThePlatform().AppendLog(text);
       QCOMPARE(Form1->Memo1->blockCount(), lines + int(expected.size()));
       for (size_t k = 0; k < expected.size(); ++k) {
-        QCOMPARE(LastLogLine(int(expected.size() - 1 - k)),
-                 QString::fromLatin1(expected[k].data(), qsizetype(expected[k].size())));
+        QCOMPARE(LastLogLine(int(expected.size() - 1 - k)), Latin1(expected[k]));
       }
     }
   }
