@@ -13,6 +13,14 @@ namespace quibrex {
 
 inline constexpr int kMaxSamples = 10000;
 
+// What a term of an output's expansion stands for.
+enum class TermKind : uint8_t {
+  RealPole,     // ResRe/(s - p)^Order at a real pole p
+  ComplexPole,  // (ResRe + j ResIm)/(s - p)^Order at a complex pole, carrying its conjugate's term
+  Conjugate,    // the conjugate of the ComplexPole term Partner: adds nothing of its own
+  Polynomial,   // ResRe s^Order, where N is not of lower degree than D
+};
+
 // One observed response: its network function, its expansion into time terms and what the
 // last plot found in it.
 struct OutputChannel {
@@ -25,13 +33,13 @@ struct OutputChannel {
   long double MaxValue;
   long double BestValue;
   long double AtPeak;
-  long double Num[6];     // 0..NumDegree
-  long double ResRe[7];   // 1..TermCount
-  long double ResIm[7];   // 1..TermCount
-  std::string_view Name;  // "VC1", "VC2", "IL1", "IL2"
-  uint8_t TermKind[7];    // 1..TermCount: 0 real pole, 1 complex pole, 2 partner, 3 polynomial
-  int32_t Order[7];       // 1..TermCount
-  int32_t Partner[7];     // 1..TermCount
+  long double Num[6];                    // 0..NumDegree
+  long double ResRe[7];                  // 1..TermCount
+  long double ResIm[7];                  // 1..TermCount
+  std::string_view Name;                 // "VC1", "VC2", "IL1", "IL2"
+  quibrex::TermKind TermKind[7];         // 1..TermCount
+  int32_t Order[7];                      // 1..TermCount
+  int32_t Partner[7];                    // 1..TermCount
   long double Samples[kMaxSamples + 1];  // 1..Points
   uint32_t Color;                        // red in the low byte, then green, then blue
   int32_t PenWidth;

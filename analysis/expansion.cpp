@@ -46,7 +46,7 @@ const SamplePoints& SamplesFor(int32_t n) {
 void LayOutTerms(OutputChannel& out) {
   if (out.NumDegree >= DenDegree) {
     for (int32_t j = DenDegree + 1; j <= out.NumDegree + 1; ++j) {
-      out.TermKind[j] = 3;
+      out.TermKind[j] = TermKind::Polynomial;
       out.Order[j] = j - DenDegree - 1;
     }
     out.TermCount = out.NumDegree + 1;
@@ -60,7 +60,7 @@ void ClassifyPoles(OutputChannel& out) {
   for (int32_t j = 1; j <= DenDegree; ++j) {
     out.Order[j] = 1;
     out.Partner[j] = 0;
-    out.TermKind[j] = fabsl(PoleIm[j]) < kTolerance ? 0 : 1;
+    out.TermKind[j] = fabsl(PoleIm[j]) < kTolerance ? TermKind::RealPole : TermKind::ComplexPole;
     for (int32_t k = 1; k < j; ++k) {
       const long double im_difference = fabsl(PoleIm[j] - PoleIm[k]);
       const long double re_difference = fabsl(PoleRe[j] - PoleRe[k]);
@@ -70,9 +70,10 @@ void ClassifyPoles(OutputChannel& out) {
         CheckFpu();  // an overflow, alone
       }
       if (im_difference < kTolerance && re_difference < kTolerance) ++out.Order[j];
-      if (out.TermKind[j] == 1 && out.Partner[j] == 0 && out.TermKind[k] == 1 &&
-          out.Partner[k] == 0 && im_sum < kTolerance && re_difference < kTolerance) {
-        out.TermKind[j] = 2;
+      if (out.TermKind[j] == TermKind::ComplexPole && out.Partner[j] == 0 &&
+          out.TermKind[k] == TermKind::ComplexPole && out.Partner[k] == 0 && im_sum < kTolerance &&
+          re_difference < kTolerance) {
+        out.TermKind[j] = TermKind::Conjugate;
         out.Partner[j] = k;
         out.Partner[k] = j;
       }
@@ -80,18 +81,16 @@ void ClassifyPoles(OutputChannel& out) {
   }
 }
 
-// Logs "* Please use another interpolation radius", releases the solver and abandons.
+// Logs "* Please use another interpolation radius" and abandons.
 [[noreturn]] void FailTooCloseToPole() {
   Log("* Please use another interpolation radius");
-  GJRelease();
   throw CommandError("Please use another interpolation radius");
 }
 
-// Logs the singular-system lines, releases the solver and abandons.
+// Logs the singular-system lines and abandons.
 [[noreturn]] void FailSingular() {
   Log("* Singular system of equations");
   Log("  Check parameters and normalization");
-  GJRelease();
   throw CommandError("Singular system of equations");
 }
 
@@ -103,7 +102,7 @@ bool FillRow(const OutputChannel& out, int32_t r, long double sr, long double si
   constexpr auto f = Op<kChecked>;
   const int32_t n = out.TermCount;
   for (int32_t c = 1; c <= n; ++c) {
-    const bool polynomial = out.TermKind[c] == 3;
+    const bool polynomial = out.TermKind[c] == TermKind::Polynomial;
     const long double br = polynomial ? sr : f(sr - PoleRe[c]);
     const long double bi = polynomial ? si : f(si - PoleIm[c]);
     long double ar = 1;
@@ -165,6 +164,21 @@ bool SolveSystem(int32_t n) {
   });
 }
 
+// The coefficients ResRe, ResIm of the TermCount terms, from the interpolation system. The
+// solver's storage is held for this solve alone and released on every way out.
+void SolveCoefficients(OutputChannel& out) {
+  const int32_t n = out.TermCount;
+  const GJStorage storage(n, 1);
+  GJTol = kTolerance;
+  const SamplePoints& points = SamplesFor(n);
+  for (int32_t r = 1; r <= n; ++r) BuildRow(out, r, points.re[r], points.im[r]);
+  if (!SolveSystem(n)) FailSingular();
+  for (int32_t j = 1; j <= n; ++j) {
+    out.ResRe[j] = GJRe[j][n + 1];
+    out.ResIm[j] = GJIm[j][n + 1];
+  }
+}
+
 // Suffix of a pole term's entry: the power of t and the exponential factor.
 std::string PoleSuffix(int32_t order, long double pole_re) {
   std::string suffix;
@@ -183,17 +197,17 @@ void ListComponents(const OutputChannel& out) {
     head += IntText(j);
     head += ": ";
     switch (out.TermKind[j]) {
-      case 0:
+      case TermKind::RealPole:
         Log(head + RealText(out.ResRe[j], 7, 5) + PoleSuffix(out.Order[j], PoleRe[j]));
         break;
-      case 1: {
+      case TermKind::ComplexPole: {
         const std::string w = RealText(PoleIm[j], 7, 5);
         Log(head + "(" + RealText(2 * out.ResRe[j], 7, 5) + "*cos(" + w + "*t)+\r\n     " +
             RealText(-2 * out.ResIm[j], 7, 5) + "*sin(" + w + "*t))" +
             PoleSuffix(out.Order[j], PoleRe[j]));
         break;
       }
-      case 3:
+      case TermKind::Polynomial:
         Log(head + RealText(out.ResRe[j], 7, 5) + "i" + std::string(out.Order[j], '\'') + "(t)");
         break;
       default:
@@ -211,17 +225,7 @@ void ExpandOutput(int32_t i) {
   LayOutTerms(out);
   ClassifyPoles(out);
 
-  const int32_t n = out.TermCount;
-  GJInit(n, 1);
-  GJTol = kTolerance;
-  const SamplePoints& points = SamplesFor(n);
-  for (int32_t r = 1; r <= n; ++r) BuildRow(out, r, points.re[r], points.im[r]);
-  if (!SolveSystem(n)) FailSingular();
-  for (int32_t j = 1; j <= n; ++j) {
-    out.ResRe[j] = GJRe[j][n + 1];
-    out.ResIm[j] = GJIm[j][n + 1];
-  }
-  GJRelease();
+  SolveCoefficients(out);
   if (ListTerms) ListComponents(out);
 }
 

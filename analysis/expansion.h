@@ -6,9 +6,9 @@
 namespace quibrex {
 
 // Expands output i (1..4) Gain*N(s)/D(s) into the terms of its record: one term per pole j
-// (1..DenDegree; kind 0 real, 1 complex carrying its conjugate, 2 that conjugate, Order the
-// multiplicity counter, Partner the paired term) and, when N is not of lower degree, kind-3
-// polynomial terms s^Order. The coefficients, Gain included, solve the system that samples F
+// (1..DenDegree; RealPole, ComplexPole carrying its conjugate, or Conjugate, Order the
+// multiplicity counter, Partner the paired term) and, when N is not of lower degree,
+// Polynomial terms s^Order. The coefficients, Gain included, solve the system that samples F
 // and the basis functions at TermCount points of the circle |s| = 1.1. With ListTerms set the
 // time-domain components are logged. A sample point within 1e-6 of a pole, or a singular
 // system, logs its message, releases the solver and abandons the command.

@@ -54,6 +54,15 @@ void GJRelease() {
   GJAllocated = false;
 }
 
+GJStorage::GJStorage(int32_t n, int32_t m) {
+  try {
+    GJInit(n, m);
+  } catch (...) {
+    GJRelease();  // the rows allocated before the failure; the destructor will not run
+    throw;
+  }
+}
+
 namespace {
 
 // Row i..GJN of column i with the largest |re| + |im|; the lowest such row on ties, row i when

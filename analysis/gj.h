@@ -41,6 +41,17 @@ bool GJInit(int32_t n, int32_t m);
 // Frees the held matrices, rows from GJN down to 0, then the row tables. GJN, GJCols kept.
 void GJRelease();
 
+// The solver's storage for one scope: holds a system of n equations with m right-hand sides
+// (GJInit) and releases it (GJRelease) on every way out, a thrown fault or a failed
+// allocation included.
+class GJStorage {
+ public:
+  GJStorage(int32_t n, int32_t m);
+  ~GJStorage() { GJRelease(); }
+  GJStorage(const GJStorage&) = delete;
+  GJStorage& operator=(const GJStorage&) = delete;
+};
+
 // Solves the held system in place by Gauss-Jordan elimination, pivoting on the largest
 // |re| + |im| in the column (rows exchanged by reference). Afterwards unknown r for right-hand
 // side h stands in row r, column GJN + h, and row 0 of those columns is 0. Returns false, the

@@ -7,6 +7,14 @@
 
 namespace quibrex {
 
+namespace {
+
+// e^-88 is about 6e-39 of a term's coefficient, far below what a plot or report resolves: at or
+// below this exponent the term is taken as 0 and its exponential is not computed.
+constexpr long double kExponentCutOff = -88.0L;
+
+}  // namespace
+
 long double EvalOutput(int32_t i, long double t) {
   const OutputChannel& out = Outputs[i];
   const long double tau = t * TimeScale;
@@ -16,15 +24,15 @@ long double EvalOutput(int32_t i, long double t) {
     long double f = 1;
     for (int32_t k = 1; k <= out.Order[j] - 1; ++k) f = f * tau / k;
     // The exponential is taken only for the terms that use it: a conjugate partner's
-    // contribution is already in its kind-1 term.
+    // contribution is already in its ComplexPole term.
     switch (out.TermKind[j]) {
-      case 0: {
-        const long double e = x > -88.0L ? ExpX(x) : 0.0L;
+      case TermKind::RealPole: {
+        const long double e = x > kExponentCutOff ? ExpX(x) : 0.0L;
         sum = sum + (f * e) * out.ResRe[j];
         break;
       }
-      case 1: {
-        const long double e = x > -88.0L ? ExpX(x) : 0.0L;
+      case TermKind::ComplexPole: {
+        const long double e = x > kExponentCutOff ? ExpX(x) : 0.0L;
         long double sine, cosine;
         SinCosX(PoleIm[j] * tau, &sine, &cosine);
         sum = sum + (cosine * out.ResRe[j] - sine * out.ResIm[j]) * ((2 * f) * e);

@@ -1,6 +1,7 @@
 #include "app/headless_platform.h"
 
 #include "app/controls.h"
+#include "app/log.h"
 
 namespace quibrex {
 
@@ -26,8 +27,12 @@ void RecordingCanvas::SetFontColor(uint32_t color) {
 void RecordingCanvas::Rectangle(int x1, int y1, int x2, int y2) {
   Record({DrawCall::Op::Rectangle, {x1, y1, x2, y2}, 0, {}});
 }
-void RecordingCanvas::MoveTo(int x, int y) { Record({DrawCall::Op::MoveTo, {x, y}, 0, {}}); }
-void RecordingCanvas::LineTo(int x, int y) { Record({DrawCall::Op::LineTo, {x, y}, 0, {}}); }
+void RecordingCanvas::MoveTo(int x, int y) {
+  Record({DrawCall::Op::MoveTo, {x, y}, 0, {}});
+}
+void RecordingCanvas::LineTo(int x, int y) {
+  Record({DrawCall::Op::LineTo, {x, y}, 0, {}});
+}
 void RecordingCanvas::Arc(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) {
   Record({DrawCall::Op::Arc, {x1, y1, x2, y2, x3, y3, x4, y4}, 0, {}});
 }
@@ -37,7 +42,9 @@ void RecordingCanvas::TextOut(int x, int y, std::string_view text) {
 int RecordingCanvas::TextWidth(std::string_view text) const {
   return 6 * static_cast<int>(text.size());
 }
-int RecordingCanvas::TextHeight(std::string_view) const { return 13; }
+int RecordingCanvas::TextHeight(std::string_view) const {
+  return 13;
+}
 
 HeadlessPlatform::HeadlessPlatform() {
   for (const EditInfo& info : kEdits) edits[static_cast<int>(info.edit)] = info.initial;
@@ -46,7 +53,9 @@ HeadlessPlatform::HeadlessPlatform() {
   log.assign(kInitialLog.begin(), kInitialLog.end());
 }
 
-std::string HeadlessPlatform::EditText(Edit edit) const { return edits[static_cast<int>(edit)]; }
+std::string HeadlessPlatform::EditText(Edit edit) const {
+  return edits[static_cast<int>(edit)];
+}
 
 void HeadlessPlatform::SetEditText(Edit edit, const std::string& text) {
   edits[static_cast<int>(edit)] = text;
@@ -65,11 +74,7 @@ void HeadlessPlatform::SetButtonEnabled(Button button, bool enabled_now) {
 }
 
 void HeadlessPlatform::AppendLog(const std::string& line) {
-  size_t start = 0;
-  for (size_t pos; (pos = line.find("\r\n", start)) != std::string::npos; start = pos + 2) {
-    log.push_back(line.substr(start, pos - start));
-  }
-  log.push_back(line.substr(start));
+  ForEachLogLine(line, [this](std::string_view piece) { log.emplace_back(piece); });
 }
 
 void HeadlessPlatform::ProcessPendingEvents() {

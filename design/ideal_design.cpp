@@ -1,6 +1,7 @@
 #include "design/ideal_design.h"
 
 #include <cmath>
+#include <numbers>
 #include <string>
 
 #include "app/controls.h"
@@ -14,8 +15,8 @@ namespace quibrex {
 
 namespace {
 
-constexpr long double kPi = 3.14159265358979323846264338327950288L;
-constexpr long double kTwoPi = 6.28318530717958647692528676655900577L;
+constexpr long double kPi = std::numbers::pi_v<long double>;
+constexpr long double kTwoPi = 2 * kPi;  // exact: a doubling
 
 // The micro sign: byte 181 of the log's Latin-1 character set.
 constexpr const char* kMicro = "\xB5";

@@ -4,6 +4,7 @@
 
 #include "app/controls.h"
 #include "design/ideal_design.h"
+#include "gui/latin1_qt.h"
 #include "gui/startup_qt.h"
 #include "gui/window_command_qt.h"
 
@@ -12,10 +13,6 @@ namespace quibrex {
 TForm2* Form2 = nullptr;
 
 namespace {
-
-QString Latin1(std::string_view text) {
-  return QString::fromLatin1(text.data(), qsizetype(text.size()));
-}
 
 // A label at its top-left corner, as wide as its text.
 QLabel* AddLabel(QWidget* parent, const char* name, const QString& text, int x, int y) {

@@ -10,6 +10,7 @@
 #include "app/parameters.h"
 #include "design/ideal_design.h"
 #include "design/optimizer.h"
+#include "gui/latin1_qt.h"
 #include "gui/startup_qt.h"
 #include "gui/window_command_qt.h"
 #include "results/plot.h"
@@ -62,17 +63,15 @@ TForm1::TForm1() {
 void TForm1::AddEdits() {
   for (int i = 0; i < kMainEditCount; ++i) {
     const EditInfo& info = kEdits[i];
-    auto* label =
-        new QLabel(QString::fromLatin1(info.label.data(), qsizetype(info.label.size())), this);
+    auto* label = new QLabel(Latin1(info.label), this);
     label->setObjectName(kLabels[i].name);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     const QRect place = kLabels[i].geometry;
     // The label keeps its place; it grows to the right when this font's text is wider.
     label->setGeometry(place.x(), place.y(), std::max(place.width(), label->sizeHint().width()),
                        place.height());
-    auto* edit = new QLineEdit(
-        QString::fromLatin1(info.initial.data(), qsizetype(info.initial.size())), this);
-    edit->setObjectName(QString::fromLatin1(info.name.data(), qsizetype(info.name.size())));
+    auto* edit = new QLineEdit(Latin1(info.initial), this);
+    edit->setObjectName(Latin1(info.name));
     edit->setGeometry(56, place.y() - 8, 121, 21);
     connect(edit, &QLineEdit::textEdited, this, [] { ResumeRepaints(); });
     edits[i] = edit;
@@ -89,17 +88,14 @@ QPushButton* TForm1::AddButton(const char* name, const char* caption, QRect geom
 }
 
 void TForm1::AddOptimizerInputs() {
-  RGopt = new QGroupBox(
-      QString::fromLatin1(kCriterionCaption.data(), qsizetype(kCriterionCaption.size())), this);
+  RGopt = new QGroupBox(Latin1(kCriterionCaption), this);
   RGopt->setObjectName("RGopt");
   RGopt->setGeometry(8, 440, 169, 105);
   RGoptItems = new QButtonGroup(RGopt);
   const int count = int(kCriterionItems.size());
   const int top = 16, row = (105 - top - 4) / count;
   for (int i = 0; i < count; ++i) {
-    auto* item = new QRadioButton(
-        QString::fromLatin1(kCriterionItems[i].data(), qsizetype(kCriterionItems[i].size())),
-        RGopt);
+    auto* item = new QRadioButton(Latin1(kCriterionItems[i]), RGopt);
     item->setObjectName(QString("RGopt%1").arg(i));
     item->setGeometry(4, top + i * row, 169 - 6, row);
     RGoptItems->addButton(item, i);
@@ -113,8 +109,7 @@ void TForm1::AddOptimizerInputs() {
   LBelemento->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   LBelemento->setUniformItemSizes(true);
   for (std::string_view text : kElementItems) {
-    auto* item =
-        new QListWidgetItem(QString::fromLatin1(text.data(), qsizetype(text.size())), LBelemento);
+    auto* item = new QListWidgetItem(Latin1(text), LBelemento);
     item->setSizeHint(QSize(29, 13));
   }
   LBelemento->setCurrentRow(-1);
@@ -133,8 +128,7 @@ void TForm1::AddLog() {
   Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   Memo1->setTabChangesFocus(true);  // Tab moves on to the next control, as in every field
   QStringList lines;
-  for (std::string_view line : kInitialLog)
-    lines << QString::fromLatin1(line.data(), qsizetype(line.size()));
+  for (std::string_view line : kInitialLog) lines << Latin1(line);
   Memo1->setPlainText(lines.join('\n'));
 }
 

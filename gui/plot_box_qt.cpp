@@ -6,8 +6,10 @@
 #include <QTimer>
 #include <cmath>
 #include <cstdlib>
+#include <numbers>
 
 #include "app/fpu.h"
+#include "gui/latin1_qt.h"
 #include "results/plot.h"
 
 namespace quibrex {
@@ -28,7 +30,7 @@ constexpr int kDotRun = 3;  // a dotted pen draws 3 pixels, then leaves 3
 
 // Counter-clockwise angle in degrees of the ray from (cx, cy) towards (x, y), y pointing down.
 double RayAngle(double cx, double cy, int x, int y) {
-  return std::atan2(cy - y, x - cx) * 180.0 / M_PI;
+  return std::atan2(cy - y, x - cx) * 180.0 / std::numbers::pi;
 }
 
 }  // namespace
@@ -177,15 +179,14 @@ void ImageCanvas::TextOut(int x, int y, std::string_view text) {
   painter.setFont(shown_on_.font());
   painter.setPen(ToQColor(font_color_));
   const QFontMetrics metrics(shown_on_.font(), &image_);
-  painter.drawText(QPoint(x, y + metrics.ascent()),
-                   QString::fromLatin1(text.data(), qsizetype(text.size())));
+  painter.drawText(QPoint(x, y + metrics.ascent()), Latin1(text));
   Changed();
 }
 
 int ImageCanvas::TextWidth(std::string_view text) const {
   FpuFlagsKept keep;
   const QFontMetrics metrics(shown_on_.font(), &image_);
-  return metrics.horizontalAdvance(QString::fromLatin1(text.data(), qsizetype(text.size())));
+  return metrics.horizontalAdvance(Latin1(text));
 }
 
 int ImageCanvas::TextHeight(std::string_view) const {

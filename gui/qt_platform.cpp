@@ -5,22 +5,12 @@
 #include <QScrollBar>
 
 #include "app/fpu.h"
+#include "app/log.h"
 #include "gui/design_dialog_qt.h"
+#include "gui/latin1_qt.h"
 #include "gui/main_window_qt.h"
 
 namespace quibrex {
-
-namespace {
-
-QString Latin1(std::string_view text) {
-  return QString::fromLatin1(text.data(), qsizetype(text.size()));
-}
-
-std::string Bytes(const QString& text) {
-  return text.toLatin1().toStdString();
-}
-
-}  // namespace
 
 QtPlatform::QtPlatform(TForm1& main_window, TForm2& design_dialog)
     : form1_(main_window), form2_(design_dialog) {}
@@ -32,7 +22,7 @@ QLineEdit* QtPlatform::Field(Edit edit) const {
 
 std::string QtPlatform::EditText(Edit edit) const {
   FpuFlagsKept keep;
-  return Bytes(Field(edit)->text());
+  return Latin1Bytes(Field(edit)->text());
 }
 
 void QtPlatform::SetEditText(Edit edit, const std::string& text) {
@@ -48,7 +38,7 @@ bool QtPlatform::ListSelected(int index) const {
 std::string QtPlatform::ListItem(int index) const {
   FpuFlagsKept keep;
   const QListWidgetItem* item = form1_.LBelemento->item(index);
-  return item != nullptr ? Bytes(item->text()) : std::string();
+  return item != nullptr ? Latin1Bytes(item->text()) : std::string();
 }
 
 int QtPlatform::RadioIndex() const {
@@ -98,13 +88,8 @@ TextFile& QtPlatform::TableFile() {
 void QtPlatform::AppendLog(const std::string& line) {
   FpuFlagsKept keep;
   // One log line per CR LF separated piece, as a memo's line list takes them.
-  std::string_view rest = line;
-  for (;;) {
-    const size_t end = rest.find("\r\n");
-    form1_.Memo1->appendPlainText(Latin1(rest.substr(0, end)));
-    if (end == std::string_view::npos) break;
-    rest.remove_prefix(end + 2);
-  }
+  ForEachLogLine(line,
+                 [this](std::string_view piece) { form1_.Memo1->appendPlainText(Latin1(piece)); });
   QScrollBar* bar = form1_.Memo1->verticalScrollBar();
   bar->setValue(bar->maximum());
 }

@@ -26,28 +26,31 @@ constexpr uint32_t kYellow = Rgb(255, 255, 0);
 // Set when a repaint has failed and reported; later repaints only blacken the area.
 bool repaints_held = false;
 
-// Dotted vertical lines at the time grid, from the top to the bottom of the frame.
-void DrawTimeGrid(Canvas& canvas, const PlotFrame& frame, const PlotScales& s) {
-  const GridRule rule = GridRuleFor(TMin, TMax);
+// Calls line(pixel) for each position p of the decimal grid over lo..hi, in order, with pixel
+// Round(scale*p + offset), once the flags show that computing it did not fault.
+template <class Line>
+void ForEachGridLine(long double lo, long double hi, long double scale, long double offset,
+                     Line line) {
+  const GridRule rule = GridRuleFor(lo, hi);
   if (!rule.valid) return;
-  for (long double p = rule.first; p < TMax; p = NextGridLine(rule, p, TMax)) {
-    const int32_t x = RoundPixel(s.sx * p + s.ox);
+  for (long double p = rule.first; p < hi; p = NextGridLine(rule, p, hi)) {
+    const int32_t pixel = RoundPixel(scale * p + offset);
     CheckFpu();
-    canvas.MoveTo(x, frame.y0);
-    canvas.LineTo(x, frame.y1);
+    line(pixel);
   }
 }
 
-// Dotted horizontal lines at the value grid, from the left to the right of the frame.
-void DrawValueGrid(Canvas& canvas, const PlotFrame& frame, const PlotScales& s) {
-  const GridRule rule = GridRuleFor(VMin, VMax);
-  if (!rule.valid) return;
-  for (long double p = rule.first; p < VMax; p = NextGridLine(rule, p, VMax)) {
-    const int32_t y = RoundPixel(s.sy * p + s.oy);
-    CheckFpu();
+// Dotted grid lines: vertical ones at the time grid from the top to the bottom of the frame,
+// then horizontal ones at the value grid from its left to its right.
+void DrawGrid(Canvas& canvas, const PlotFrame& frame, const PlotScales& s) {
+  ForEachGridLine(TMin, TMax, s.sx, s.ox, [&](int32_t x) {
+    canvas.MoveTo(x, frame.y0);
+    canvas.LineTo(x, frame.y1);
+  });
+  ForEachGridLine(VMin, VMax, s.sy, s.oy, [&](int32_t y) {
     canvas.MoveTo(frame.x0, y);
     canvas.LineTo(frame.x1, y);
-  }
+  });
 }
 
 // The window limits beside the ends of the axes: VMax and VMin left of the vertical axis,
@@ -83,8 +86,7 @@ void DrawFrame(Canvas& canvas, const PlotFrame& frame, const PlotScales& s) {
   canvas.Rectangle(0, 0, canvas.Width(), canvas.Height());
   canvas.SetPenStyle(PenStyle::Dotted);
   canvas.SetPenColor(kGrey);
-  DrawTimeGrid(canvas, frame, s);
-  DrawValueGrid(canvas, frame, s);
+  DrawGrid(canvas, frame, s);
   CheckFpu();
   canvas.SetPenStyle(PenStyle::Solid);
   canvas.SetPenColor(kYellow);

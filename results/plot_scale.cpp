@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <numbers>
 
 #include "app/fpu.h"
 
@@ -11,7 +12,7 @@ namespace quibrex {
 
 namespace {
 
-constexpr long double kLn10 = 2.302585092994045684017991454684364208L;
+constexpr long double kLn10 = std::numbers::ln10_v<long double>;
 constexpr long double kGolden = 0.381966L;
 
 // Round to the nearest integer, ties to even, in 64 bits; the invalid flag marks a value that
@@ -23,7 +24,7 @@ int64_t Round64(long double v) {
 }  // namespace
 
 PlotFrame FrameFor(int32_t w, int32_t h) {
-  return {80, w - 10, 10, h - 20};
+  return {kLeftMargin, w - kRightMargin, kTopMargin, h - kBottomMargin};
 }
 
 PlotScales ScalesFor(const PlotFrame& frame, long double t_min, long double t_max,

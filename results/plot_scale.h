@@ -6,9 +6,20 @@
 
 namespace quibrex {
 
-// The plot rectangle in pixels for a plot area of width w and height h.
+// The plot rectangle's margins inside the plot area, in pixels. Left: room for the value limits,
+// written right-aligned against the axis, and for the legend at x = 20.
+inline constexpr int32_t kLeftMargin = 80;
+// Right: a border, so that the last trace column and the TMax label stay clear of the edge.
+inline constexpr int32_t kRightMargin = 10;
+// Top: a border above the frame, whose top row carries the VMax label.
+inline constexpr int32_t kTopMargin = 10;
+// Bottom: room for the time limits, one text line hung 4 pixels below the time axis.
+inline constexpr int32_t kBottomMargin = 20;
+
+// The plot rectangle in pixels for a plot area of width w and height h: x0 = kLeftMargin,
+// x1 = w - kRightMargin, y0 = kTopMargin, y1 = h - kBottomMargin.
 struct PlotFrame {
-  int32_t x0, x1, y0, y1;  // left 80, right w - 10, top 10, bottom h - 20
+  int32_t x0, x1, y0, y1;
 };
 PlotFrame FrameFor(int32_t w, int32_t h);
 

@@ -65,6 +65,8 @@ void SaveTable() {
   writer.Rewrite(kTableName);
   writer.Write("t vc1 vc2 il1 il2");
   writer.Write("\r\n");
+  // The table's own sample step, not the plot's TStep: Save table builds without plotting,
+  // so TStep may still hold the step of a plot of other fields.
   const long double step = checked((TMax - TMin) / static_cast<long double>(Points - 1));
   long double t = TMin;
   for (int32_t n = 1; n <= Points; ++n) {

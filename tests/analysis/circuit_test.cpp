@@ -208,7 +208,7 @@ TEST_F(CircuitTest, NegativeElementsAreAcceptedWhileEverySquareRootIsOfAPositive
   e.C2 = -e.C2;
   EXPECT_TRUE(Build(e));
   EXPECT_TRUE(platform.errors.empty());
-  for (int j = 1; j <= 4; ++j) EXPECT_EQ(Outputs[1].TermKind[j], 0);
+  for (int j = 1; j <= 4; ++j) EXPECT_EQ(Outputs[1].TermKind[j], TermKind::RealPole);
 
   // C1 and L1 negative keep q > 0, but the gain of VC2 takes sqrt(l1 l2) of a negative value.
   e = reference::DefaultElements();

@@ -74,7 +74,7 @@ Complex Recombined(const OutputChannel& out, Complex s) {
   Complex sum = 0;
   for (int j = 1; j <= out.TermCount; ++j) {
     const Complex coefficient(out.ResRe[j], out.ResIm[j]);
-    if (out.TermKind[j] == 3) {
+    if (out.TermKind[j] == TermKind::Polynomial) {
       sum += coefficient * std::pow(s, out.Order[j]);
     } else {
       sum += coefficient / std::pow(s - Complex(PoleRe[j], PoleIm[j]), out.Order[j]);
@@ -100,41 +100,56 @@ long double RecombinationError(const OutputChannel& out) {
 struct KindCase {
   const char* name;
   std::vector<Complex> poles;
-  std::vector<int> kinds, orders, partners;
+  std::vector<TermKind> kinds;
+  std::vector<int> orders, partners;
 };
+
+using enum TermKind;
 
 const KindCase kKindCases[] = {
     {"pair, pair",
      {{-0.1L, 1}, {-0.1L, -1}, {-0.3L, 2}, {-0.3L, -2}},
-     {1, 2, 1, 2},
+     {ComplexPole, Conjugate, ComplexPole, Conjugate},
      {1, 1, 1, 1},
      {2, 1, 4, 3}},
     {"interleaved pairs",
      {{-0.1L, 1}, {-0.3L, 2}, {-0.1L, -1}, {-0.3L, -2}},
-     {1, 1, 2, 2},
+     {ComplexPole, ComplexPole, Conjugate, Conjugate},
      {1, 1, 1, 1},
      {3, 4, 1, 2}},
-    {"four real", {-1, -2, -3, -4}, {0, 0, 0, 0}, {1, 1, 1, 1}, {0, 0, 0, 0}},
+    {"four real",
+     {-1, -2, -3, -4},
+     {RealPole, RealPole, RealPole, RealPole},
+     {1, 1, 1, 1},
+     {0, 0, 0, 0}},
     {"real double and pair",
      {-1, -1, {-0.2L, 1.5L}, {-0.2L, -1.5L}},
-     {0, 0, 1, 2},
+     {RealPole, RealPole, ComplexPole, Conjugate},
      {1, 2, 1, 1},
      {0, 0, 4, 3}},
-    {"real triple", {-0.5L, -0.5L, -0.5L, -2}, {0, 0, 0, 0}, {1, 2, 3, 1}, {0, 0, 0, 0}},
+    {"real triple",
+     {-0.5L, -0.5L, -0.5L, -2},
+     {RealPole, RealPole, RealPole, RealPole},
+     {1, 2, 3, 1},
+     {0, 0, 0, 0}},
     {"double pair",
      {{-0.2L, 1}, {-0.2L, -1}, {-0.2L, 1}, {-0.2L, -1}},
-     {1, 2, 1, 2},
+     {ComplexPole, Conjugate, ComplexPole, Conjugate},
      {1, 1, 2, 2},
      {2, 1, 4, 3}},
-    {"near-equal within 1e-6", {-1, -1 + 5e-7L, -3, -4}, {0, 0, 0, 0}, {1, 2, 1, 1}, {0, 0, 0, 0}},
+    {"near-equal within 1e-6",
+     {-1, -1 + 5e-7L, -3, -4},
+     {RealPole, RealPole, RealPole, RealPole},
+     {1, 2, 1, 1},
+     {0, 0, 0, 0}},
     {"a complex pole without conjugate",
      {{-0.5L, 1}, {-0.5L, 2}, -1, -2},
-     {1, 1, 0, 0},
+     {ComplexPole, ComplexPole, RealPole, RealPole},
      {1, 1, 1, 1},
      {0, 0, 0, 0}},
     {"imaginary part below 1e-6 is real",
      {{-1, 3e-7L}, {-1, -3e-7L}, -2, -3},
-     {0, 0, 0, 0},
+     {RealPole, RealPole, RealPole, RealPole},
      {1, 2, 1, 1},
      {0, 0, 0, 0}},
 };
@@ -210,14 +225,14 @@ TEST_F(ExpansionTest, PolynomialTermsFollowThePoles) {
   OutputChannel& out = SetNumerator({1, 1, 1, 1, 1}, 1);
   ExpandOutput(1);
   EXPECT_EQ(out.TermCount, 5);
-  EXPECT_EQ(out.TermKind[5], 3);
+  EXPECT_EQ(out.TermKind[5], TermKind::Polynomial);
   EXPECT_EQ(out.Order[5], 0);
   EXPECT_NEAR(out.ResRe[5], 1, 1e-17L) << "the quotient of two monic quartics is 1";
 
   SetNumerator({0, 0, 0, 0, 0, 1}, 1);
   ExpandOutput(1);
   EXPECT_EQ(out.TermCount, 6);
-  EXPECT_EQ(out.TermKind[6], 3);
+  EXPECT_EQ(out.TermKind[6], TermKind::Polynomial);
   EXPECT_EQ(out.Order[6], 1);
   // s^5 / ((s+1)(s+2)(s+3)(s+4)) = s - 10 + ...: the polynomial part.
   EXPECT_NEAR(out.ResRe[6], 1, 1e-16L);
@@ -229,13 +244,13 @@ TEST_F(ExpansionTest, TermsAboveTheCountKeepTheirValues) {
   OutputChannel& out = SetNumerator({1}, 1);
   for (int j = 3; j <= 6; ++j) {
     out.ResRe[j] = out.ResIm[j] = 100 + j;
-    out.TermKind[j] = 9;
+    out.TermKind[j] = static_cast<TermKind>(9);
   }
   ExpandOutput(1);
   EXPECT_EQ(out.TermCount, 2);
   for (int j = 3; j <= 6; ++j) {
     EXPECT_EQ(out.ResRe[j], 100 + j);
-    EXPECT_EQ(out.TermKind[j], 9);
+    EXPECT_EQ(out.TermKind[j], static_cast<TermKind>(9));
   }
 }
 

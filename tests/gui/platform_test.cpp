@@ -8,6 +8,8 @@
 
 #include "app/command.h"
 #include "app/fpu.h"
+#include "app/headless_platform.h"
+#include "gui/latin1_qt.h"
 #include "gui_support.h"
 
 using namespace quibrex;
@@ -64,6 +66,23 @@ class PlatformTest : public QObject {
     QCOMPARE(LastLogLine(2), QString("second"));
     QCOMPARE(LastLogLine(1), QString::fromUtf8("L1=   1000.0000000000 \u00B5H"));
     QCOMPARE(LastLogLine(0), QString());
+  }
+
+  void AppendLogSplitsAsTheHeadlessLogDoes() {
+    // Texts whose only line breaks are CR LF pairs, at the edges of the splitting (the memo
+    // itself also breaks a line at a lone CR or LF that a piece carries).
+    const char* const texts[] = {"", "a\r\n", "\r\n", "\r\nb", "a\r\n\r\nb"};
+    for (const char* text : texts) {
+      HeadlessPlatform headless;
+      headless.AppendLog(text);
+      const std::vector<std::string> expected = headless.NewLogLines();
+      const int lines = Form1->Memo1->blockCount();
+      ThePlatform().AppendLog(text);
+      QCOMPARE(Form1->Memo1->blockCount(), lines + int(expected.size()));
+      for (size_t k = 0; k < expected.size(); ++k) {
+        QCOMPARE(LastLogLine(int(expected.size() - 1 - k)), Latin1(expected[k]));
+      }
+    }
   }
 
   void AppendLogScrollsToTheEnd() {
