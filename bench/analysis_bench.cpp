@@ -5,6 +5,7 @@
 #include "analysis/time_response.h"
 #include "app/headless_platform.h"
 #include "app/parameters.h"
+#include "bench/spread.h"
 
 namespace quibrex {
 namespace {
@@ -25,7 +26,7 @@ void BM_BuildCircuitDefault(benchmark::State& state) {
     benchmark::DoNotOptimize(Outputs[4].ResRe[1]);
   }
 }
-BENCHMARK(BM_BuildCircuitDefault);
+BENCHMARK(BM_BuildCircuitDefault)->Apply(WithSpread);
 
 void BM_BuildCircuitLossy(benchmark::State& state) {
   SetCircuit(10, 300);
@@ -34,7 +35,7 @@ void BM_BuildCircuitLossy(benchmark::State& state) {
     benchmark::DoNotOptimize(Outputs[4].ResRe[1]);
   }
 }
-BENCHMARK(BM_BuildCircuitLossy);
+BENCHMARK(BM_BuildCircuitLossy)->Apply(WithSpread);
 
 // One evaluation of VC2 of the lossy circuit, at times stepping over the default window.
 void BM_EvalOutput(benchmark::State& state) {
@@ -47,7 +48,7 @@ void BM_EvalOutput(benchmark::State& state) {
     if (t > 8e-6L) t = 0;
   }
 }
-BENCHMARK(BM_EvalOutput);
+BENCHMARK(BM_EvalOutput)->Apply(WithSpread);
 
 }  // namespace
 }  // namespace quibrex

@@ -6,9 +6,11 @@
 #include <cstdlib>
 #include <new>
 #include <string>
+#include <utility>
 
 #include "app/command.h"
 #include "app/headless_platform.h"
+#include "bench/spread.h"
 #include "design/optimizer.h"
 #include "design/random_state.h"
 
@@ -44,8 +46,10 @@ void ReadCompletion(const HeadlessPlatform& platform, int& tries, int& accepted)
   }
 }
 
-void SetField(HeadlessPlatform& platform, Edit edit, const char* text) {
-  platform.edits[static_cast<int>(edit)] = text;
+// The text arrives as a string and is moved in: assigning a literal's characters to the field
+// makes GCC 12 at -O3 warn falsely (-Wrestrict) of an overlapping copy.
+void SetField(HeadlessPlatform& platform, Edit edit, std::string text) {
+  platform.edits[static_cast<int>(edit)] = std::move(text);
 }
 
 // Nothing selected, one tolerance level of `attempts` trials: every trial is rejected.
@@ -59,7 +63,7 @@ void BM_TrialsWithoutAcceptance(benchmark::State& state) {
   SetField(platform, Edit::Etol1, "1");
   SetField(platform, Edit::Etol2, "0.5");
   const std::string attempts = std::to_string(trials);
-  SetField(platform, Edit::Etentativas, attempts.c_str());
+  SetField(platform, Edit::Etentativas, attempts);
   long allocated = 0;
   for (auto _ : state) {
     platform.log.clear();
@@ -76,7 +80,11 @@ void BM_TrialsWithoutAcceptance(benchmark::State& state) {
       static_cast<double>(allocated) / static_cast<double>(state.iterations() * trials);
   SetPlatform(nullptr);
 }
-BENCHMARK(BM_TrialsWithoutAcceptance)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TrialsWithoutAcceptance)
+    ->Arg(20000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Apply(WithSpread);
 
 // The defaults with R1 = 10 and R2 = 300, C1 and L1 varied under "Maximum voltage" with the
 // default tolerances, from the generator's start state: the whole run with every redraw.
@@ -105,7 +113,12 @@ void BM_LossyRun(benchmark::State& state) {
   state.counters["accepted"] = accepted;
   SetPlatform(nullptr);
 }
-BENCHMARK(BM_LossyRun)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LossyRun)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Apply(WithSpread);
 
 }  // namespace
 }  // namespace quibrex

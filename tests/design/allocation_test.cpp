@@ -22,7 +22,8 @@ TEST(OptimizerAllocations, EachTrialAllocatesOnlyWhatOneBuildDoes) {
   SetPlatform(&platform);
   platform.canvas.recording = false;
   platform.selected[2] = true;  // R1 is 0: a random number is drawn, every trial is rejected
-  platform.edits[static_cast<int>(Edit::Etol1)] = "1";
+  // Moved in as a string: GCC 12 at -O3 warns falsely (-Wrestrict) on a one-letter literal.
+  platform.edits[static_cast<int>(Edit::Etol1)] = std::string("1");
   platform.edits[static_cast<int>(Edit::Etol2)] = "0.5";
   const auto allocations_of = [&](void (*command)(), const char* attempts) {
     platform.edits[static_cast<int>(Edit::Etentativas)] = attempts;
