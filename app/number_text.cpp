@@ -281,23 +281,36 @@ std::string_view TrimmedBlanks(std::string_view text) {
   throw CommandError(message);
 }
 
-}  // namespace
+// The parts of a real text up to the first character the entry form does not accept.
+struct RealScan {
+  long double digits = 0.0L;  // the mantissa's digits as one integer, rounded as they come
+  int64_t power = 0;          // the power of ten to apply: the exponent less the decimals
+  bool negative = false;
+  bool complete = true;  // false when the text ends or stops inside the exponent ("2.5e")
+  size_t end = 0;        // index of the first character not accepted
+};
 
-long double ParseReal(std::string_view text, int32_t* error_pos) {
-  SetPosition(error_pos, 0);
+// Reads blanks, sign, mantissa and exponent from the start of text. A text of blanks and at
+// most a sign reads as a positive zero.
+RealScan ScanReal(std::string_view text) {
+  RealScan scan;
   size_t i = 0;
   while (At(text, i) == ' ') ++i;
-  bool negative = false;
-  if (At(text, i) == '-' || At(text, i) == '+') negative = text[i++] == '-';
-  if (i == text.size()) return 0.0L;
+  if (At(text, i) == '-' || At(text, i) == '+') scan.negative = text[i++] == '-';
+  if (i == text.size()) {
+    scan.negative = false;
+    scan.end = i;
+    return scan;
+  }
 
-  long double a = 0.0L;
   int64_t fraction_digits = 0;
-  while (IsDigit(At(text, i))) a = a * 10.0L + static_cast<long double>(text[i++] - '0');
+  for (; IsDigit(At(text, i)); ++i) {
+    scan.digits = scan.digits * 10.0L + static_cast<long double>(text[i] - '0');
+  }
   if (At(text, i) == '.') {
     ++i;
     for (; IsDigit(At(text, i)); ++i, ++fraction_digits) {
-      a = a * 10.0L + static_cast<long double>(text[i] - '0');
+      scan.digits = scan.digits * 10.0L + static_cast<long double>(text[i] - '0');
     }
   }
   int64_t exponent = 0;
@@ -306,29 +319,43 @@ long double ParseReal(std::string_view text, int32_t* error_pos) {
     bool exponent_negative = false;
     if (At(text, i) == '-' || At(text, i) == '+') exponent_negative = text[i++] == '-';
     if (!IsDigit(At(text, i))) {
-      SetPosition(error_pos, PositionOf(i));
-      return a;
+      scan.complete = false;
+      scan.end = i;
+      return scan;
     }
     for (; IsDigit(At(text, i)); ++i) {
       if (exponent < kExponentCap) exponent = exponent * 10 + (text[i] - '0');
     }
     if (exponent_negative) exponent = -exponent;
   }
-  if (i != text.size()) {
-    SetPosition(error_pos, PositionOf(i));
-    return a;
-  }
+  scan.end = i;
+  scan.power = exponent - fraction_digits;
+  return scan;
+}
 
-  const int64_t k = exponent - fraction_digits;
+// digits·10^k with the sign applied: one scaling by the power of ten in correctly rounded
+// steps. From 10^±5120 on, infinity or zero at once (a zero mantissa stays zero).
+long double ScaledDecimal(long double digits, int64_t k, bool negative) {
   const int64_t m = k < 0 ? -k : k;
   if (m >= kPowerLimit) {
-    // A zero mantissa stays zero, whatever the exponent.
-    if (k > 0 && a != 0.0L) a = std::numeric_limits<long double>::infinity();
-    if (k < 0) a = 0.0L;
+    if (k > 0 && digits != 0.0L) digits = std::numeric_limits<long double>::infinity();
+    if (k < 0) digits = 0.0L;
   } else if (m > 0) {
-    a = ScaleByPowerOfTen(a, m, k < 0);
+    digits = ScaleByPowerOfTen(digits, m, k < 0);
   }
-  return negative ? -a : a;
+  return negative ? -digits : digits;
+}
+
+}  // namespace
+
+long double ParseReal(std::string_view text, int32_t* error_pos) {
+  const RealScan scan = ScanReal(text);
+  if (!scan.complete || scan.end != text.size()) {
+    SetPosition(error_pos, PositionOf(scan.end));
+    return scan.digits;
+  }
+  SetPosition(error_pos, 0);
+  return ScaledDecimal(scan.digits, scan.power, scan.negative);
 }
 
 int32_t ParseInt(std::string_view text, int32_t* error_pos) {
