@@ -296,6 +296,39 @@ TEST_F(ApplyTest, InvalidTextStopsBeforeAnythingIsLogged) {
   }
 }
 
+// The dialog's element fields take prefixes and units as the main window's do; its mode
+// numbers are counts and take neither.
+TEST_F(ApplyTest, ElementsWithPrefixesDesignAsTheirExponentForms) {
+  platform.update_checked = false;
+  platform.edits[static_cast<int>(Edit::DesignEc1)] = "1nF";
+  platform.edits[static_cast<int>(Edit::DesignEl2)] = "100 mH";
+  platform.edits[static_cast<int>(Edit::DesignEc2)] = "10p";
+  EXPECT_TRUE(RunCommand(&BapplyClick));
+  EXPECT_EQ(platform.NewLogLines(), kDefaultDesignLines);
+  EXPECT_TRUE(platform.errors.empty());
+  struct Case {
+    Edit edit;
+    const char* text;
+    const char* error;
+  };
+  const Case refused[] = {
+      {Edit::DesignEk, "1n", "\"1n\" is not a valid number for k."},
+      {Edit::DesignEl, "2k", "\"2k\" is not a valid number for l."},
+      {Edit::DesignEc1, "1nH", "\"1nH\" is not a valid number for C1."},
+      {Edit::DesignEl2, "100M",
+       "\"100M\" is ambiguous for L2: write 100m for milli or 100meg for mega."},
+  };
+  for (const Case& c : refused) {
+    SCOPED_TRACE(c.text);
+    HeadlessPlatform fresh;
+    SetPlatform(&fresh);
+    fresh.edits[static_cast<int>(c.edit)] = c.text;
+    EXPECT_FALSE(RunCommand(&BapplyClick));
+    EXPECT_EQ(fresh.errors, std::vector<std::string>{c.error});
+    EXPECT_TRUE(fresh.NewLogLines().empty());
+  }
+}
+
 TEST_F(ApplyTest, FaultsComeAfterTheHeadingsAndWriteNothingBack) {
   struct Case {
     const char *k, *l, *c1, *l2, *c2;
