@@ -12,18 +12,15 @@
 #include <vector>
 
 #include "app/command.h"
-#include "app/headless_platform.h"
+#include "support/headless_fixture.h"
 
 namespace quibrex {
 namespace {
 
 using Complex = std::complex<long double>;
 
-class RootsTest : public ::testing::Test {
+class RootsTest : public HeadlessTest {
  protected:
-  void SetUp() override { SetPlatform(&platform); }
-  void TearDown() override { SetPlatform(nullptr); }
-
   // Runs FindRoots on c of degree n into arrays prefilled with a marker.
   void Find(int n, const long double (&c)[6]) {
     for (int i = 0; i < 7; ++i) re[i] = im[i] = kMarker;
@@ -32,7 +29,6 @@ class RootsTest : public ::testing::Test {
   Complex Root(int i) const { return {re[i], im[i]}; }
 
   static constexpr long double kMarker = 777;
-  HeadlessPlatform platform;
   long double re[7];
   long double im[7];
 };

@@ -8,18 +8,13 @@
 #include <vector>
 
 #include "app/command.h"
-#include "app/headless_platform.h"
 #include "app/number_text.h"
+#include "support/headless_fixture.h"
 
 namespace quibrex {
 namespace {
 
-class LogTest : public ::testing::Test {
- protected:
-  void SetUp() override { SetPlatform(&platform); }
-  void TearDown() override { SetPlatform(nullptr); }
-  HeadlessPlatform platform;
-};
+using LogTest = HeadlessTest;
 
 TEST_F(LogTest, AppendsLinesInOrderAfterTheInitialText) {
   ASSERT_TRUE(RunCommand([] {

@@ -14,13 +14,13 @@
 #include "analysis/circuit.h"
 #include "app/command.h"
 #include "app/controls.h"
-#include "app/headless_platform.h"
 #include "app/number_text.h"
 #include "app/parameters.h"
 #include "design/random_state.h"
 #include "edit_order_platform.h"
 #include "results/plot.h"
 #include "results/report.h"
+#include "support/headless_fixture.h"
 
 namespace quibrex {
 namespace {
@@ -30,26 +30,21 @@ uint32_t StateBefore(uint32_t s) {
   return (s - 1u) * 0xD94FA8CDu;
 }
 
-class OptimizerTest : public ::testing::Test {
+class OptimizerTest : public HeadlessTest {
  protected:
   void SetUp() override {
-    SetPlatform(&platform);
+    HeadlessTest::SetUp();
     platform.canvas.recording = false;
     RandomState = 0;
   }
-  void TearDown() override { SetPlatform(nullptr); }
 
-  void SetField(Edit edit, const std::string& text) {
-    platform.edits[static_cast<int>(edit)] = text;
-  }
-  const std::string& Field(Edit edit) const { return platform.edits[static_cast<int>(edit)]; }
   void Select(std::initializer_list<int> items) {
     for (int i : items) platform.selected[i] = true;
   }
   void SetTolerances(const char* tol1, const char* tol2, const char* attempts) {
-    SetField(Edit::Etol1, tol1);
-    SetField(Edit::Etol2, tol2);
-    SetField(Edit::Etentativas, attempts);
+    Set(Edit::Etol1, tol1);
+    Set(Edit::Etol2, tol2);
+    Set(Edit::Etentativas, attempts);
   }
   // Index into NewLogLines() of each line equal to text.
   std::vector<size_t> LinesEqual(const std::string& text) const {
@@ -102,11 +97,9 @@ class OptimizerTest : public ::testing::Test {
   }
   // The lossy coil of the benchmark: the defaults with R1 = 10 and R2 = 300.
   void LossyCoil() {
-    SetField(Edit::Er1, "10");
-    SetField(Edit::Er2, "300");
+    Set(Edit::Er1, "10");
+    Set(Edit::Er2, "300");
   }
-
-  HeadlessPlatform platform;
 };
 
 TEST_F(OptimizerTest, NothingSelectedTriesEachLevelAndAcceptsNothing) {
@@ -323,7 +316,7 @@ TEST_F(OptimizerTest, RepaintAtTheEventPointRereadsTheScheduleSettings) {
 }
 
 TEST_F(OptimizerTest, FaultBeforeTheTrialsLeavesStopDisabled) {
-  SetField(Edit::Ec1, "0");
+  Set(Edit::Ec1, "0");
   Select({0});
   EXPECT_FALSE(RunCommand(&BoptimizeClick));
   EXPECT_EQ(platform.errors, std::vector<std::string>{"Floating point division by zero."});
@@ -405,7 +398,7 @@ TEST_F(OptimizerTest, FaultInATrialAbandonsTheRunWithTheTrialValues) {
 TEST_F(OptimizerTest, FaultInTheDecisionKeepsTheTrialValues) {
   // With VC1(0) = 0 every response and the largest VC1 sample are 0, so criterion 3 divides
   // 0 by 0 in the first trial. L1 and C2 are drawn from the first two random numbers.
-  SetField(Edit::Evc1, "0");
+  Set(Edit::Evc1, "0");
   platform.radio_index = 3;
   Select({1, 3});
   SetTolerances("0.1", "0.001", "10");
@@ -433,8 +426,8 @@ TEST_F(OptimizerTest, CouplingAboveOneBecomes0999AndOneItselfPasses) {
       {0xC0000000u, 1.0L, "Floating point division by zero."},     // exactly 1
       {0xBFF7CED9u, 0xBFF7CED9u * 0x1p-31L - 0.5L, "Invalid floating point operation."},
   };
-  SetField(Edit::Evc1, "0");
-  SetField(Edit::Ek12, "0.5");
+  Set(Edit::Evc1, "0");
+  Set(Edit::Ek12, "0.5");
   platform.radio_index = 3;
   Select({6});
   SetTolerances("2", "0.001", "10");
@@ -454,7 +447,7 @@ TEST_F(OptimizerTest, CouplingClampAtNinetyFivePercent) {
   // Best coupling 0.95 and tolerance 0.1: trial couplings reach up to 1.045. From the start
   // state the third trial draws r = 0.861 (coupling 1.019), so unclamped the run would fail in
   // the analysis; clamped to 0.999 it completes, and no coupling above 1 is ever accepted.
-  SetField(Edit::Ek12, "0.95");
+  Set(Edit::Ek12, "0.95");
   LossyCoil();
   Select({6});
   SetTolerances("0.1", "0.05", "10");

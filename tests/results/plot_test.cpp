@@ -12,8 +12,8 @@
 #include "alloc_counter.h"
 #include "analysis/circuit.h"
 #include "app/command.h"
-#include "app/headless_platform.h"
 #include "app/parameters.h"
+#include "support/headless_fixture.h"
 
 namespace quibrex {
 namespace {
@@ -38,17 +38,16 @@ long double Vc2Lossless(long double t) {
   return 5 * (cosl(kWa * t) - cosl(kWb * t));
 }
 
-class PlotTest : public ::testing::Test {
+class PlotTest : public HeadlessTest {
  protected:
   void SetUp() override {
-    SetPlatform(&platform);
+    HeadlessTest::SetUp();
     ResumeRepaints();
   }
   void TearDown() override {
     ResumeRepaints();
-    SetPlatform(nullptr);
+    HeadlessTest::TearDown();
   }
-  void Set(Edit edit, const char* text) { platform.edits[static_cast<int>(edit)] = text; }
   const std::vector<DrawCall>& Calls() const { return platform.canvas.calls; }
   // Index of the first call at or after `from` with this operation, or calls.size().
   size_t Find(Op op, size_t from = 0) const {
@@ -61,7 +60,6 @@ class PlotTest : public ::testing::Test {
       if (Calls()[from].op == Op::PenColor && Calls()[from].color == color) return from;
     return from;
   }
-  HeadlessPlatform platform;
 };
 
 void ExpectCall(const DrawCall& call, Op op, std::vector<int> args) {
