@@ -129,9 +129,15 @@ TEST_F(OptimizerTest, TrialCountsFollowTheSchedule) {
       {"1", "0.05", "10", 20},    // levels 1 and 0.1
       {"0.01", "0.1", "10", 10},  // Tol1 below Tol2: one level all the same
       {"1", "0.05", "0", 2},      // attempts 0 or less: a division after every trial
-      {"1", "0.05", "-3", 2},    {"1", "0.05", "2.5", 6},  // 2.5 acts as 3
-      {"1", "0.005", "2.5", 9},                            // three levels of three
-      {"1", "0.05", "1", 2},     {"1", "1", "4", 4},       // 0.1 < 1 after the first level
+      {"1", "0.05", "-3", 2},
+      {"1", "0.05", "2.5", 6},   // 2.5 acts as 3
+      {"1", "0.005", "2.5", 9},  // three levels of three
+      {"1", "0.05", "1", 2},
+      {"1", "1", "4", 4},  // 0.1 < 1 after the first level
+      // Levels that reach Tol2 exactly (100 / 10 / 10 is 1 without rounding): the level at
+      // Tol2 itself still runs, the run ends only below it.
+      {"100", "1", "2", 6},  // levels 100, 10 and 1
+      {"10", "1", "0", 2},   // 1 after the first trial, 0.1 after the second
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.tol1 << " " << c.tol2 << " " << c.attempts);
@@ -173,9 +179,7 @@ TEST_F(OptimizerTest, ZeroElementsStayZeroAndDrawOneNumberEach) {
   EXPECT_EQ(lines[1], "Selected R2");
   EXPECT_EQ(lines[2], "Optimizing...");
   EXPECT_EQ(lines[3], "Optimization complete. 20 tries, 0 accepted.");
-  uint32_t state = 0;
-  for (int i = 0; i < 40; ++i) state = state * 134775813u + 1u;
-  EXPECT_EQ(RandomState, state);
+  EXPECT_EQ(RandomState, 87174488u);  // the 40th state from 0, worked out by jumping ahead
   EXPECT_EQ(R1, 0.0L);
   EXPECT_EQ(R2, 0.0L);
 }
@@ -405,8 +409,10 @@ TEST_F(OptimizerTest, FaultInTheDecisionKeepsTheTrialValues) {
   const std::vector<std::string> fields = MainFields();
   EXPECT_FALSE(RunCommand(&BoptimizeClick));
   ExpectAbandonedRun(platform, fields, "Invalid floating point operation.");
-  EXPECT_EQ(L1, ((0x1p-32L * 2 - 1) * 0.1L + 1) * 0.001L);
-  EXPECT_EQ(C2, ((134775814.0L * 0x1p-32L * 2 - 1) * 0.1L + 1) * 1e-11L);
+  // The trial values of r = 2^-32 and r = 134775814 * 2^-32 with tolerance 0.1, each step
+  // rounded to 64 bits in exact rational arithmetic: 0.9000000000466 mH, 9.062759879045 pF.
+  EXPECT_EQ(L1, 0x1.d7dbf4886594af4ep-11L);
+  EXPECT_EQ(C2, 0x1.3ede1582e32906p-37L);
   EXPECT_EQ(C1, 1e-9L);
   EXPECT_EQ(K12, 0.6L);
   EXPECT_EQ(RandomState, 134775814u);
