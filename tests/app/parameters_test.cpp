@@ -15,6 +15,7 @@
 #include "app/controls.h"
 #include "app/headless_platform.h"
 #include "app/number_text.h"
+#include "support/headless_fixture.h"
 
 namespace quibrex {
 namespace {
@@ -25,23 +26,21 @@ std::array<long double*, 17> RealVariables() {
           &TMin, &TMax, &VMin, &VMax, nullptr, &Tol1, &Tol2, &Attempts};
 }
 
-class ParametersTest : public ::testing::Test {
+class ParametersTest : public HeadlessTest {
  protected:
   void SetUp() override {
-    SetPlatform(&platform);
+    HeadlessTest::SetUp();
     // Marks every variable, so that a test sees which ones a command wrote.
     for (long double* variable : RealVariables()) {
       if (variable != nullptr) *variable = kUntouched;
     }
     Points = kUntouchedPoints;
   }
-  void TearDown() override { SetPlatform(nullptr); }
 
   void Type(Edit edit, const std::string& text) { platform.SetEditText(edit, text); }
 
   static constexpr long double kUntouched = -12345.0L;
   static constexpr int32_t kUntouchedPoints = -777;
-  HeadlessPlatform platform;
 };
 
 TEST_F(ParametersTest, DefaultTextsGiveTheDefaultValues) {

@@ -13,11 +13,11 @@
 #include "analysis/circuit.h"
 #include "app/command.h"
 #include "app/controls.h"
-#include "app/headless_platform.h"
 #include "app/parameters.h"
 #include "design/mode_design.h"
 #include "edit_order_platform.h"
 #include "results/plot.h"
+#include "support/headless_fixture.h"
 
 namespace quibrex {
 namespace {
@@ -106,21 +106,15 @@ TEST(DesignMode, LargeModeCouplingIsTheExactRatio) {
   EXPECT_NEAR(static_cast<double>(design.w0 * design.w0 / expected_w0_squared), 1.0, 1e-17);
 }
 
-class ApplyTest : public ::testing::Test {
+class ApplyTest : public HeadlessTest {
  protected:
-  void SetUp() override { SetPlatform(&platform); }
-  void TearDown() override { SetPlatform(nullptr); }
-
   void SetMode(const char* k, const char* l) {
-    platform.edits[static_cast<int>(Edit::DesignEk)] = k;
-    platform.edits[static_cast<int>(Edit::DesignEl)] = l;
+    Set(Edit::DesignEk, k);
+    Set(Edit::DesignEl, l);
   }
-  const std::string& Field(Edit edit) const { return platform.edits[static_cast<int>(edit)]; }
   std::vector<std::string> MainFields() const {
     return {platform.edits.begin(), platform.edits.begin() + kMainEditCount};
   }
-
-  HeadlessPlatform platform;
 };
 
 // "\265" is the micro sign, byte 181 of Latin-1.
