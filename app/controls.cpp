@@ -3,35 +3,35 @@
 namespace quibrex {
 
 const std::array<EditInfo, kEditCount> kEdits = {{
-    {Edit::Ec1, "Ec1", "C1", "1e-9"},
-    {Edit::El1, "El1", "L1", "1000e-6"},
-    {Edit::Er1, "Er1", "R1", "0"},
-    {Edit::Ec2, "Ec2", "C2", "10e-12"},
-    {Edit::El2, "El2", "L2", "100e-3"},
-    {Edit::Er2, "Er2", "R2", "0"},
-    {Edit::Ek12, "Ek12", "k12", "0.6"},
-    {Edit::Evc1, "Evc1", "VC1(0)", "1"},
-    {Edit::Ert, "Ert", "R factor", "1000"},
-    {Edit::Etmin, "Etmin", "Tmin", "0"},
-    {Edit::Etmax, "Etmax", "Tmax", "8e-6"},
-    {Edit::Eymin, "Eymin", "Vmin", "-11"},
-    {Edit::Eymax, "Eymax", "Vmax", "11"},
-    {Edit::Epts, "Epts", "Points", "200"},
-    {Edit::Etol1, "Etol1", "Intial tol.", "0.1"},
-    {Edit::Etol2, "Etol2", "Final tol.", "0.001"},
-    {Edit::Etentativas, "Etentativas", "Attempts", "10"},
-    {Edit::DesignEk, "Ek", "k", "1"},
-    {Edit::DesignEl, "El", "l", "2"},
-    {Edit::DesignEc1, "Ec1", "C1", "1e-9"},
-    {Edit::DesignEl2, "El2", "L2", "100e-3"},
-    {Edit::DesignEc2, "Ec2", "C2", "10e-12"},
+    {Edit::Ec1, "Ec1", "C1", "1e-9", Unit::kFarad},
+    {Edit::El1, "El1", "L1", "1000e-6", Unit::kHenry},
+    {Edit::Er1, "Er1", "R1", "0", Unit::kOhm},
+    {Edit::Ec2, "Ec2", "C2", "10e-12", Unit::kFarad},
+    {Edit::El2, "El2", "L2", "100e-3", Unit::kHenry},
+    {Edit::Er2, "Er2", "R2", "0", Unit::kOhm},
+    {Edit::Ek12, "Ek12", "k12", "0.6", Unit::kNone},
+    {Edit::Evc1, "Evc1", "VC1(0)", "1", Unit::kVolt},
+    {Edit::Ert, "Ert", "R factor", "1000", Unit::kNone},
+    {Edit::Etmin, "Etmin", "Tmin", "0", Unit::kSecond},
+    {Edit::Etmax, "Etmax", "Tmax", "8e-6", Unit::kSecond},
+    {Edit::Eymin, "Eymin", "Vmin", "-11", Unit::kVolt},
+    {Edit::Eymax, "Eymax", "Vmax", "11", Unit::kVolt},
+    {Edit::Epts, "Epts", "Points", "200", Unit::kCount},
+    {Edit::Etol1, "Etol1", "Intial tol.", "0.1", Unit::kNone},
+    {Edit::Etol2, "Etol2", "Final tol.", "0.001", Unit::kNone},
+    {Edit::Etentativas, "Etentativas", "Attempts", "10", Unit::kCount},
+    {Edit::DesignEk, "Ek", "k", "1", Unit::kCount},
+    {Edit::DesignEl, "El", "l", "2", Unit::kCount},
+    {Edit::DesignEc1, "Ec1", "C1", "1e-9", Unit::kFarad},
+    {Edit::DesignEl2, "El2", "L2", "100e-3", Unit::kHenry},
+    {Edit::DesignEc2, "Ec2", "C2", "10e-12", Unit::kFarad},
 }};
 
 const std::array<std::string_view, 7> kElementItems = {"C1", "L1", "R1", "C2", "L2", "R2", "K"};
 
 const std::array<std::string_view, 5> kCriterionItems = {
-    "Maximum voltage", "Maximum energy", "Complete energy transfer",
-    "Maximum Vc2 and zero Vc1", "Maximum voltage, zero Il."};
+    "Maximum voltage", "Maximum energy", "Complete energy transfer", "Maximum Vc2 and zero Vc1",
+    "Maximum voltage, zero Il."};
 
 const std::array<std::string_view, 21> kInitialLog = {
     "Quibrex",

@@ -6,6 +6,7 @@
 #include <array>
 #include <string_view>
 
+#include "app/number_text.h"
 #include "app/platform.h"
 
 namespace quibrex {
@@ -15,12 +16,15 @@ struct EditInfo {
   std::string_view name;     // control name, e.g. "Ec1"
   std::string_view label;    // caption of the label beside it, e.g. "C1"
   std::string_view initial;  // default text
+  Unit unit;                 // what may follow the number: prefixes, and which unit
 };
 
 // All edit boxes, indexed by static_cast<int>(Edit).
 extern const std::array<EditInfo, kEditCount> kEdits;
 
-inline const EditInfo& Info(Edit edit) { return kEdits[static_cast<int>(edit)]; }
+inline const EditInfo& Info(Edit edit) {
+  return kEdits[static_cast<int>(edit)];
+}
 
 // Items of the element list LBelemento, in list order.
 extern const std::array<std::string_view, 7> kElementItems;

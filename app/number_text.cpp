@@ -273,31 +273,83 @@ std::string_view TrimmedBlanks(std::string_view text) {
   return text;
 }
 
+// The UTF-8 sequences a field text may carry for the characters Latin-1 lacks: the Greek mu,
+// the capital omega and the ohm sign.
+constexpr std::string_view kGreekMu = "\xCE\xBC";
+constexpr std::string_view kOmega = "\xCE\xA9";
+constexpr std::string_view kOhmSign = "\xE2\x84\xA6";
+
+// A field text as a message quotes it, in Latin-1: each character Latin-1 lacks becomes "?",
+// as the window's Latin-1 conversion writes it; every other byte stays as typed.
+std::string QuotedText(std::string_view text) {
+  std::string quoted;
+  for (size_t i = 0; i < text.size();) {
+    const std::string_view rest = text.substr(i);
+    size_t length = 0;
+    for (const std::string_view sequence : {kGreekMu, kOmega, kOhmSign}) {
+      if (rest.starts_with(sequence)) length = sequence.size();
+    }
+    quoted += length > 0 ? '?' : text[i];
+    i += length > 0 ? length : 1;
+  }
+  return quoted;
+}
+
+// Refuses a text that is not a number for the field called label.
 [[noreturn]] void ThrowNotANumber(std::string_view text, std::string_view label) {
   std::string message = "\"";
-  message += text;
+  message += QuotedText(text);
   message += "\" is not a valid number for ";
   message += label;
   throw CommandError(message);
 }
 
-}  // namespace
+// Refuses the capital M, which circuit simulators read as milli and most people as mega;
+// number is the number as typed before it.
+[[noreturn]] void ThrowAmbiguousM(std::string_view text, std::string_view number,
+                                  std::string_view label) {
+  const std::string typed(number);
+  std::string message = "\"";
+  message += QuotedText(text);
+  message += "\" is ambiguous for ";
+  message += label;
+  message += ": write " + typed + "m for milli or " + typed + "meg for mega.";
+  throw CommandError(message);
+}
 
-long double ParseReal(std::string_view text, int32_t* error_pos) {
-  SetPosition(error_pos, 0);
+// The parts of a real text up to the first character the entry form does not accept.
+struct RealScan {
+  long double digits = 0.0L;  // the mantissa's digits as one integer, rounded as they come
+  int64_t power = 0;          // the power of ten to apply: the exponent less the decimals
+  bool negative = false;
+  bool has_digit = false;  // the mantissa holds a digit
+  bool complete = true;    // false when the text ends or stops inside the exponent ("2.5e")
+  size_t end = 0;          // index of the first character not accepted
+};
+
+// Reads blanks, sign, mantissa and exponent from the start of text. A text of blanks and at
+// most a sign reads as a positive zero.
+RealScan ScanReal(std::string_view text) {
+  RealScan scan;
   size_t i = 0;
   while (At(text, i) == ' ') ++i;
-  bool negative = false;
-  if (At(text, i) == '-' || At(text, i) == '+') negative = text[i++] == '-';
-  if (i == text.size()) return 0.0L;
+  if (At(text, i) == '-' || At(text, i) == '+') scan.negative = text[i++] == '-';
+  if (i == text.size()) {
+    scan.negative = false;
+    scan.end = i;
+    return scan;
+  }
 
-  long double a = 0.0L;
   int64_t fraction_digits = 0;
-  while (IsDigit(At(text, i))) a = a * 10.0L + static_cast<long double>(text[i++] - '0');
+  for (; IsDigit(At(text, i)); ++i) {
+    scan.digits = scan.digits * 10.0L + static_cast<long double>(text[i] - '0');
+    scan.has_digit = true;
+  }
   if (At(text, i) == '.') {
     ++i;
     for (; IsDigit(At(text, i)); ++i, ++fraction_digits) {
-      a = a * 10.0L + static_cast<long double>(text[i] - '0');
+      scan.digits = scan.digits * 10.0L + static_cast<long double>(text[i] - '0');
+      scan.has_digit = true;
     }
   }
   int64_t exponent = 0;
@@ -306,29 +358,108 @@ long double ParseReal(std::string_view text, int32_t* error_pos) {
     bool exponent_negative = false;
     if (At(text, i) == '-' || At(text, i) == '+') exponent_negative = text[i++] == '-';
     if (!IsDigit(At(text, i))) {
-      SetPosition(error_pos, PositionOf(i));
-      return a;
+      scan.complete = false;
+      scan.end = i;
+      return scan;
     }
     for (; IsDigit(At(text, i)); ++i) {
       if (exponent < kExponentCap) exponent = exponent * 10 + (text[i] - '0');
     }
     if (exponent_negative) exponent = -exponent;
   }
-  if (i != text.size()) {
-    SetPosition(error_pos, PositionOf(i));
-    return a;
-  }
+  scan.end = i;
+  scan.power = exponent - fraction_digits;
+  return scan;
+}
 
-  const int64_t k = exponent - fraction_digits;
+// digits·10^k with the sign applied: one scaling by the power of ten in correctly rounded
+// steps. From 10^±5120 on, infinity or zero at once (a zero mantissa stays zero).
+long double ScaledDecimal(long double digits, int64_t k, bool negative) {
   const int64_t m = k < 0 ? -k : k;
   if (m >= kPowerLimit) {
-    // A zero mantissa stays zero, whatever the exponent.
-    if (k > 0 && a != 0.0L) a = std::numeric_limits<long double>::infinity();
-    if (k < 0) a = 0.0L;
+    if (k > 0 && digits != 0.0L) digits = std::numeric_limits<long double>::infinity();
+    if (k < 0) digits = 0.0L;
   } else if (m > 0) {
-    a = ScaleByPowerOfTen(a, m, k < 0);
+    digits = ScaleByPowerOfTen(digits, m, k < 0);
   }
-  return negative ? -a : a;
+  return negative ? -digits : digits;
+}
+
+// c in lower case when it is an ASCII capital.
+char LowerAscii(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+struct Prefix {
+  int power;      // of ten
+  size_t length;  // in bytes; 0 for no prefix
+};
+
+// The unit prefix at the start of text, "meg" before "m".
+Prefix PrefixAt(std::string_view text) {
+  if (text.size() >= 3 && LowerAscii(text[0]) == 'm' && LowerAscii(text[1]) == 'e' &&
+      LowerAscii(text[2]) == 'g') {
+    return {6, 3};
+  }
+  // The micro sign in Latin-1 and in UTF-8, and the Greek mu.
+  for (const std::string_view micro :
+       {std::string_view("\xB5"), std::string_view("\xC2\xB5"), kGreekMu}) {
+    if (text.starts_with(micro)) return {-6, micro.size()};
+  }
+  switch (At(text, 0)) {
+    case 'f':
+      return {-15, 1};
+    case 'p':
+      return {-12, 1};
+    case 'n':
+      return {-9, 1};
+    case 'u':
+      return {-6, 1};
+    case 'm':
+      return {-3, 1};
+    case 'k':
+    case 'K':
+      return {3, 1};
+    case 'G':
+      return {9, 1};
+    case 'T':
+      return {12, 1};
+    default:
+      return {0, 0};
+  }
+}
+
+// Whether text is empty or a spelling of the unit.
+bool EmptyOrUnit(std::string_view text, Unit unit) {
+  if (text.empty()) return true;
+  switch (unit) {
+    case Unit::kFarad:
+      return text == "F";
+    case Unit::kHenry:
+      return text == "H";
+    case Unit::kOhm:
+      return text == "ohm" || text == kOmega || text == kOhmSign;
+    case Unit::kVolt:
+      return text == "V";
+    case Unit::kSecond:
+      return text == "s";
+    case Unit::kCount:
+    case Unit::kNone:
+      break;
+  }
+  return false;
+}
+
+}  // namespace
+
+long double ParseReal(std::string_view text, int32_t* error_pos) {
+  const RealScan scan = ScanReal(text);
+  if (!scan.complete || scan.end != text.size()) {
+    SetPosition(error_pos, PositionOf(scan.end));
+    return scan.digits;
+  }
+  SetPosition(error_pos, 0);
+  return ScaledDecimal(scan.digits, scan.power, scan.negative);
 }
 
 int32_t ParseInt(std::string_view text, int32_t* error_pos) {
@@ -379,6 +510,25 @@ long double ParseRealField(std::string_view text, std::string_view label) {
   const long double value = ParseReal(number, &error_pos);
   if (error_pos != 0 || number == "-" || number == "+") ThrowNotANumber(text, label);
   return value;
+}
+
+long double ParseQuantityField(std::string_view text, std::string_view label, Unit unit) {
+  const std::string_view number = TrimmedBlanks(text);
+  const RealScan scan = ScanReal(number);
+  // The plain forms convert exactly as without a unit.
+  if (unit == Unit::kCount || (scan.complete && scan.end == number.size())) {
+    return ParseRealField(text, label);
+  }
+  if (!scan.complete || !scan.has_digit) ThrowNotANumber(text, label);
+  std::string_view suffix = number.substr(scan.end);
+  if (suffix.front() == ' ') suffix.remove_prefix(1);
+  const Prefix prefix = PrefixAt(suffix);
+  if (prefix.length == 0 && At(suffix, 0) == 'M' && EmptyOrUnit(suffix.substr(1), unit)) {
+    ThrowAmbiguousM(text, number.substr(0, scan.end), label);
+  }
+  if (!EmptyOrUnit(suffix.substr(prefix.length), unit)) ThrowNotANumber(text, label);
+  // The prefix joins the decimal exponent, so that the value is rounded once as for "4.7e-9".
+  return ScaledDecimal(scan.digits, scan.power + prefix.power, scan.negative);
 }
 
 int32_t ParseIntField(std::string_view text, std::string_view label) {

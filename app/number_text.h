@@ -27,6 +27,21 @@ int32_t ParseInt(std::string_view text, int32_t* error_pos = nullptr);
 long double ParseRealField(std::string_view text, std::string_view label);
 int32_t ParseIntField(std::string_view text, std::string_view label);
 
+// What a real field's number may carry: nothing (a count), a unit prefix only (a pure number),
+// or a prefix and the field's SI unit.
+enum class Unit { kCount, kNone, kFarad, kHenry, kOhm, kVolt, kSecond };
+
+// The field rules with unit prefixes and units. Every text ParseRealField accepts reads as
+// there. Otherwise the number (with a digit) may be followed, after at most one blank, by a
+// prefix (f p n u µ m k K G T, or meg in any case) and then by the unit (F, H, Ω or ohm, V, s),
+// or by the unit alone; a count takes neither. The prefix joins the decimal exponent before the
+// one rounding, so "4.7n" is exactly "4.7e-9". A capital M where a prefix may stand throws
+// "\"1M\" is ambiguous for L1: write 1m for milli or 1meg for mega."; other texts throw as in
+// ParseRealField. Texts are Latin-1 (µ is byte 0xB5), except that the UTF-8 sequences of µ,
+// the Greek mu, Ω and the ohm sign are read too; a message quotes a character Latin-1 lacks as
+// "?". A result beyond the range raises the overflow flag, left for the caller.
+long double ParseQuantityField(std::string_view text, std::string_view label, Unit unit);
+
 // Text of x: fixed form with `decimals` decimals right-aligned in at least `width` characters,
 // or scientific form when decimals < 0 (width - 8 significant digits, 2..18) or |x| >= 2^120.
 std::string RealText(long double x, int32_t width, int32_t decimals);

@@ -20,10 +20,18 @@ long double TPeak, TStep;
 namespace {
 
 long double ReadReal(Edit edit) {
-  return checked(ParseRealField(ThePlatform().EditText(edit), Info(edit).label));
+  return checked(FieldValue(edit, ThePlatform().EditText(edit)));
 }
 
 }  // namespace
+
+long double FieldValue(Edit edit, std::string_view text) {
+  return ParseQuantityField(text, Info(edit).label, Info(edit).unit);
+}
+
+int32_t FieldCount(Edit edit, std::string_view text) {
+  return ParseIntField(text, Info(edit).label);
+}
 
 void ReadParameters() {
   C1 = ReadReal(Edit::Ec1);
@@ -41,7 +49,7 @@ void ReadParameters() {
   VMax = ReadReal(Edit::Eymax);
   // Stored within its limits at once, so that a failure in a later field cannot leave a
   // count beyond the sample arrays; the reduction is logged once all fields are read.
-  const int32_t points = ParseIntField(ThePlatform().EditText(Edit::Epts), Info(Edit::Epts).label);
+  const int32_t points = FieldCount(Edit::Epts, ThePlatform().EditText(Edit::Epts));
   Points = std::clamp(points, int32_t{2}, int32_t{10000});
   Tol1 = ReadReal(Edit::Etol1);
   Tol2 = ReadReal(Edit::Etol2);

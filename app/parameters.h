@@ -3,6 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
+
+#include "app/platform.h"
 
 namespace quibrex {
 
@@ -18,6 +21,14 @@ extern bool StopRequested;  // the optimiser ends after its current trial
 
 extern long double TPeak;  // time of the located VC2 peak (s)
 extern long double TStep;  // sample spacing of the last plot (s)
+
+// The value of real field edit's text by the field's rules: ParseQuantityField with the
+// field's label and unit, so that prefixes and units are read alike wherever a field's text
+// becomes a number. A raised overflow flag is left for the caller.
+long double FieldValue(Edit edit, std::string_view text);
+
+// The value of count field edit's text (Points, k, l): a plain integer, by ParseIntField.
+int32_t FieldCount(Edit edit, std::string_view text);
 
 // Reads all seventeen main-window fields into the set, storing each value at once, then keeps
 // Points within 2..10000 (logging "Points reduced to 10000" above). A text that is not a

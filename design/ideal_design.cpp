@@ -8,6 +8,7 @@
 #include "app/fpu.h"
 #include "app/log.h"
 #include "app/number_text.h"
+#include "app/parameters.h"
 #include "app/platform.h"
 #include "design/mode_design.h"
 
@@ -29,11 +30,11 @@ uint64_t Magnitude(int32_t n) {
 }
 
 int32_t ReadIntField(Edit edit) {
-  return ParseIntField(ThePlatform().EditText(edit), Info(edit).label);
+  return FieldCount(edit, ThePlatform().EditText(edit));
 }
 
 long double ReadRealField(Edit edit) {
-  return checked(ParseRealField(ThePlatform().EditText(edit), Info(edit).label));
+  return checked(FieldValue(edit, ThePlatform().EditText(edit)));
 }
 
 // Logs the eight lines of the design of mode k:l: elements in nF, uH, pF, mH, w0 in krad/s,

@@ -4,15 +4,15 @@
 #include "alloc_counter.h"
 #include "analysis/circuit.h"
 #include "analysis/gj.h"
-#include "app/headless_platform.h"
 #include "app/parameters.h"
+#include "support/headless_fixture.h"
 
 namespace quibrex {
 namespace {
 
-TEST(AllocationTest, ABuildAllocatesOnlyTheSolverMatrices) {
-  HeadlessPlatform platform;
-  SetPlatform(&platform);
+using AllocationTest = HeadlessTest;
+
+TEST_F(AllocationTest, ABuildAllocatesOnlyTheSolverMatrices) {
   ListTerms = false;
   const long double circuits[][7] = {
       {1e-9L, 1e-3L, 0, 1e-11L, 0.1L, 0, 0.6L},
@@ -41,7 +41,6 @@ TEST(AllocationTest, ABuildAllocatesOnlyTheSolverMatrices) {
     EXPECT_EQ(tables, 8u);
     EXPECT_FALSE(GJAllocated);
   }
-  SetPlatform(nullptr);
 }
 
 }  // namespace

@@ -17,9 +17,9 @@
 #include "analysis/time_response.h"
 #include "app/command.h"
 #include "app/controls.h"
-#include "app/headless_platform.h"
 #include "app/parameters.h"
 #include "reference_circuit.h"
+#include "support/headless_fixture.h"
 
 namespace quibrex {
 namespace {
@@ -33,21 +33,18 @@ void SetElements(const Elements& e, long double r_factor = 1000) {
   RFactor = r_factor;
 }
 
-class CircuitTest : public ::testing::Test {
+class CircuitTest : public HeadlessTest {
  protected:
   void SetUp() override {
-    SetPlatform(&platform);
+    HeadlessTest::SetUp();
     ListTerms = false;
   }
-  void TearDown() override { SetPlatform(nullptr); }
 
   // Builds the circuit of e as a command; true when it succeeded.
   bool Build(const Elements& e) {
     SetElements(e);
     return RunCommand(BuildCircuit);
   }
-
-  HeadlessPlatform platform;
 };
 
 TEST_F(CircuitTest, DefaultCircuitNetworkFunctions) {

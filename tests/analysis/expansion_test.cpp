@@ -15,25 +15,25 @@
 #include "analysis/circuit.h"
 #include "analysis/gj.h"
 #include "app/command.h"
-#include "app/headless_platform.h"
 #include "app/parameters.h"
+#include "support/headless_fixture.h"
 
 namespace quibrex {
 namespace {
 
 using Complex = std::complex<long double>;
 
-class ExpansionTest : public ::testing::Test {
+class ExpansionTest : public HeadlessTest {
  protected:
   void SetUp() override {
-    SetPlatform(&platform);
+    HeadlessTest::SetUp();
     TimeScale = 1;
     ListTerms = false;
   }
   void TearDown() override {
     GJRelease();
     ListTerms = false;
-    SetPlatform(nullptr);
+    HeadlessTest::TearDown();
   }
 
   // Poles 1..n in this order.
@@ -56,8 +56,6 @@ class ExpansionTest : public ::testing::Test {
     out.Name = "VC1";
     return out;
   }
-
-  HeadlessPlatform platform;
 };
 
 // Gain*N(s)/D(s) from the record and the poles.

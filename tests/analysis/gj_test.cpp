@@ -13,19 +13,18 @@
 #include "alloc_counter.h"
 #include "app/command.h"
 #include "app/fpu.h"
-#include "app/headless_platform.h"
+#include "support/headless_fixture.h"
 
 namespace quibrex {
 namespace {
 
 using Complex = std::complex<long double>;
 
-class GJTest : public ::testing::Test {
+class GJTest : public HeadlessTest {
  protected:
-  void SetUp() override { SetPlatform(&platform); }
   void TearDown() override {
     GJRelease();
-    SetPlatform(nullptr);
+    HeadlessTest::TearDown();
   }
 
   // Holds the system a x = b (n equations, one right-hand side) with threshold tol.
@@ -44,8 +43,6 @@ class GJTest : public ::testing::Test {
     GJIm[r][c] = v.imag();
   }
   static Complex At(int r, int c) { return {GJRe[r][c], GJIm[r][c]}; }
-
-  HeadlessPlatform platform;
 };
 
 TEST_F(GJTest, ProductAndQuotientOfTheWorkedExamples) {

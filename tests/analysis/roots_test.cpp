@@ -12,18 +12,15 @@
 #include <vector>
 
 #include "app/command.h"
-#include "app/headless_platform.h"
+#include "support/headless_fixture.h"
 
 namespace quibrex {
 namespace {
 
 using Complex = std::complex<long double>;
 
-class RootsTest : public ::testing::Test {
+class RootsTest : public HeadlessTest {
  protected:
-  void SetUp() override { SetPlatform(&platform); }
-  void TearDown() override { SetPlatform(nullptr); }
-
   // Runs FindRoots on c of degree n into arrays prefilled with a marker.
   void Find(int n, const long double (&c)[6]) {
     for (int i = 0; i < 7; ++i) re[i] = im[i] = kMarker;
@@ -32,7 +29,6 @@ class RootsTest : public ::testing::Test {
   Complex Root(int i) const { return {re[i], im[i]}; }
 
   static constexpr long double kMarker = 777;
-  HeadlessPlatform platform;
   long double re[7];
   long double im[7];
 };
@@ -190,6 +186,32 @@ TEST_F(RootsTest, AStepThatCannotGetBelowTheToleranceRaisesItWithALogLine) {
   ExpectToleranceLines(platform.NewLogLines());
   EXPECT_NEAR(im[2], sqrtl(2e12L), 1e-12L);
   EXPECT_NEAR(im[1], -sqrtl(2e12L), 1e-12L);
+}
+
+TEST_F(RootsTest, TheToleranceGrowsAfterExactly51UnconvergedSteps) {
+  // s^2 + b^2 from 1.1 + 1.1j: the first Newton step lands near -b^2/3.1, each later one
+  // about halves the distance until the last few close in on j b, where P is exactly 0 and
+  // so is the converged step. Each doubling of b adds one halving: b = 1e13 takes 49
+  // unconverged steps, 2e13 takes 50 and 4e13 takes 51, and only the 51st raises the
+  // tolerance. b^2 and the roots are exact.
+  struct Case {
+    long double b;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {1e13L, {}},
+      {2e13L, {}},
+      {4e13L, {"*  Tolerance increased to  1.0E-0013"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<double>(c.b));
+    platform.log.clear();
+    const long double p[6] = {c.b * c.b, 0, 1};
+    Find(2, p);
+    EXPECT_EQ(platform.log, c.lines);
+    EXPECT_EQ(Root(2), Complex(0, c.b));
+    EXPECT_EQ(Root(1), Complex(0, -c.b));
+  }
 }
 
 TEST_F(RootsTest, AFaultInTheIterationAbandonsTheCommandBeforeAnyRootIsStored) {

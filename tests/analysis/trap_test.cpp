@@ -15,8 +15,8 @@
 #include "analysis/circuit.h"
 #include "app/command.h"
 #include "app/fpu.h"
-#include "app/headless_platform.h"
 #include "app/parameters.h"
+#include "support/headless_fixture.h"
 
 namespace quibrex {
 namespace {
@@ -120,19 +120,16 @@ void ExpectSameFault(HeadlessPlatform& platform, const Extreme& e) {
   EXPECT_EQ(platform.errors, std::vector<std::string>{expected});
 }
 
-TEST(TrapTest, TheCommandReportsTheFaultATrappingUnitMeetsFirst) {
-  HeadlessPlatform platform;
-  SetPlatform(&platform);
+using TrapTest = HeadlessTest;
+
+TEST_F(TrapTest, TheCommandReportsTheFaultATrappingUnitMeetsFirst) {
   for (const Extreme& e : kExtremes) {
     SCOPED_TRACE(e.name);
     ExpectSameFault(platform, e);
   }
-  SetPlatform(nullptr);
 }
 
-TEST(TrapTest, RandomExtremeCircuits) {
-  HeadlessPlatform platform;
-  SetPlatform(&platform);
+TEST_F(TrapTest, RandomExtremeCircuits) {
   std::mt19937_64 random(99);
   std::uniform_int_distribution<int> element(0, 6), decades(-4900, 4900), sign(0, 5);
   for (int trial = 0; trial < 300; ++trial) {
@@ -147,7 +144,6 @@ TEST(TrapTest, RandomExtremeCircuits) {
                  << " C2 " << v[3] << " L2 " << v[4] << " R2 " << v[5] << " k12 " << v[6]);
     ExpectSameFault(platform, e);
   }
-  SetPlatform(nullptr);
 }
 
 }  // namespace

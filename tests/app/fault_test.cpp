@@ -6,8 +6,8 @@
 
 #include "app/command.h"
 #include "app/fpu.h"
-#include "app/headless_platform.h"
 #include "app/log.h"
+#include "support/headless_fixture.h"
 
 namespace quibrex {
 namespace {
@@ -15,12 +15,7 @@ namespace {
 volatile long double zero = 0.0L;
 volatile long double huge_value = 1e4000L;
 
-class FaultTest : public ::testing::Test {
- protected:
-  void SetUp() override { SetPlatform(&platform); }
-  void TearDown() override { SetPlatform(nullptr); }
-  HeadlessPlatform platform;
-};
+using FaultTest = HeadlessTest;
 
 struct FaultCase {
   const char* name;

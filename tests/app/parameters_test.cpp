@@ -7,12 +7,15 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 
 #include "app/command.h"
 #include "app/controls.h"
 #include "app/headless_platform.h"
+#include "app/number_text.h"
+#include "support/headless_fixture.h"
 
 namespace quibrex {
 namespace {
@@ -23,23 +26,21 @@ std::array<long double*, 17> RealVariables() {
           &TMin, &TMax, &VMin, &VMax, nullptr, &Tol1, &Tol2, &Attempts};
 }
 
-class ParametersTest : public ::testing::Test {
+class ParametersTest : public HeadlessTest {
  protected:
   void SetUp() override {
-    SetPlatform(&platform);
+    HeadlessTest::SetUp();
     // Marks every variable, so that a test sees which ones a command wrote.
     for (long double* variable : RealVariables()) {
       if (variable != nullptr) *variable = kUntouched;
     }
     Points = kUntouchedPoints;
   }
-  void TearDown() override { SetPlatform(nullptr); }
 
   void Type(Edit edit, const std::string& text) { platform.SetEditText(edit, text); }
 
   static constexpr long double kUntouched = -12345.0L;
   static constexpr int32_t kUntouchedPoints = -777;
-  HeadlessPlatform platform;
 };
 
 TEST_F(ParametersTest, DefaultTextsGiveTheDefaultValues) {
@@ -218,6 +219,74 @@ TEST_F(ParametersTest, ValidFormsConvertAsTyped) {
   EXPECT_GT(Tol2, 0.0L);
   EXPECT_LT(Tol2, std::numeric_limits<long double>::min());
   EXPECT_TRUE(platform.errors.empty());
+}
+
+// Every real field of the main window reads the text an engineer types as the exponent form
+// of the same value, bit for bit.
+TEST_F(ParametersTest, PrefixedTextsGiveTheValuesOfTheirExponentForms) {
+  struct Case {
+    Edit edit;
+    const char* typed;
+    const char* exponent_form;
+  };
+  const Case cases[] = {
+      {Edit::Ec1, "4.7nF", "4.7e-9"},      {Edit::El1, "55 \xB5H", "55e-6"},
+      {Edit::Er1, "2.2ohm", "2.2"},        {Edit::Ec2, "18p", "18e-12"},
+      {Edit::El2, "48 mH", "48e-3"},       {Edit::Er2, "1.5k\xCE\xA9", "1.5e3"},
+      {Edit::Ek12, "600m", "600e-3"},      {Edit::Evc1, "10kV", "10e3"},
+      {Edit::Ert, "1.5meg", "1.5e6"},      {Edit::Etmin, "1 us", "1e-6"},
+      {Edit::Etmax, "8\xCE\xBCs", "8e-6"}, {Edit::Eymin, "-11V", "-11"},
+      {Edit::Eymax, "20 kV", "20e3"},      {Edit::Etol1, "100m", "0.1"},
+      {Edit::Etol2, "1m", "1e-3"},
+  };
+  for (const Case& c : cases) Type(c.edit, c.typed);
+  ASSERT_TRUE(RunCommand(ReadParameters));
+  EXPECT_TRUE(platform.errors.empty());
+  const std::array<long double*, 17> variables = RealVariables();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    const long double expected = ParseRealField(c.exponent_form, "x");
+    const long double value = *variables[static_cast<int>(c.edit)];
+    EXPECT_EQ(std::memcmp(&value, &expected, 10), 0);
+  }
+  EXPECT_EQ(Points, 200);
+  EXPECT_EQ(Attempts, 10.0L);
+}
+
+// The capital M stops the command at its field with one error box that ends in one period,
+// whatever the field's label ends with.
+TEST_F(ParametersTest, TheCapitalMIsRefusedAsAmbiguous) {
+  Type(Edit::El1, "1M");
+  EXPECT_FALSE(RunCommand(ReadParameters));
+  ASSERT_EQ(platform.errors.size(), 1u);
+  EXPECT_EQ(platform.errors[0], "\"1M\" is ambiguous for L1: write 1m for milli or 1meg for mega.");
+  EXPECT_EQ(C1, 1e-9L);
+  EXPECT_EQ(L1, kUntouched);
+  platform.errors.clear();
+  Type(Edit::El1, "1m");
+  Type(Edit::Etol1, "4.7M");
+  EXPECT_FALSE(RunCommand(ReadParameters));
+  ASSERT_EQ(platform.errors.size(), 1u);
+  EXPECT_EQ(platform.errors[0],
+            "\"4.7M\" is ambiguous for Intial tol.: write 4.7m for milli or 4.7meg for mega.");
+  EXPECT_EQ(L1, 1e-3L);
+  EXPECT_EQ(Tol1, kUntouched);
+}
+
+// Counts take no prefix; a unit of another field is refused like any text that is no number.
+TEST_F(ParametersTest, PrefixesInCountsAndForeignUnitsNameTheirField) {
+  const std::pair<Edit, const char*> cases[] = {
+      {Edit::Epts, "1k"}, {Edit::Etentativas, "10k"}, {Edit::Ec1, "10nH"}, {Edit::Etmax, "8uF"}};
+  for (const auto& [edit, text] : cases) {
+    SetUp();
+    Type(edit, text);
+    platform.errors.clear();
+    EXPECT_FALSE(RunCommand(ReadParameters));
+    ASSERT_EQ(platform.errors.size(), 1u);
+    EXPECT_EQ(platform.errors[0], std::string("\"") + text + "\" is not a valid number for " +
+                                      std::string(Info(edit).label) + ".");
+    Type(edit, std::string(Info(edit).initial));
+  }
 }
 
 // A failure after Points leaves it within its limits: a command that runs while another is

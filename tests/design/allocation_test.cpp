@@ -5,9 +5,9 @@
 #include "alloc_counter.h"
 #include "analysis/circuit.h"
 #include "app/command.h"
-#include "app/headless_platform.h"
 #include "app/parameters.h"
 #include "design/optimizer.h"
+#include "support/headless_fixture.h"
 
 namespace quibrex {
 namespace {
@@ -17,9 +17,9 @@ void ReadAndBuild() {
   BuildCircuit();
 }
 
-TEST(OptimizerAllocations, EachTrialAllocatesOnlyWhatOneBuildDoes) {
-  HeadlessPlatform platform;
-  SetPlatform(&platform);
+using OptimizerAllocations = HeadlessTest;
+
+TEST_F(OptimizerAllocations, EachTrialAllocatesOnlyWhatOneBuildDoes) {
   platform.canvas.recording = false;
   platform.selected[2] = true;  // R1 is 0: a random number is drawn, every trial is rejected
   // Moved in as a string: GCC 12 at -O3 warns falsely (-Wrestrict) on a one-letter literal.
@@ -39,7 +39,6 @@ TEST(OptimizerAllocations, EachTrialAllocatesOnlyWhatOneBuildDoes) {
   const long two_hundred = allocations_of(&BoptimizeClick, "200");
   EXPECT_GT(build, 0) << "the counter sees the solver matrix";
   EXPECT_EQ(two_hundred - hundred, 100 * build);
-  SetPlatform(nullptr);
 }
 
 }  // namespace

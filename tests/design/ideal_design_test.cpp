@@ -13,11 +13,11 @@
 #include "analysis/circuit.h"
 #include "app/command.h"
 #include "app/controls.h"
-#include "app/headless_platform.h"
 #include "app/parameters.h"
 #include "design/mode_design.h"
 #include "edit_order_platform.h"
 #include "results/plot.h"
+#include "support/headless_fixture.h"
 
 namespace quibrex {
 namespace {
@@ -106,21 +106,15 @@ TEST(DesignMode, LargeModeCouplingIsTheExactRatio) {
   EXPECT_NEAR(static_cast<double>(design.w0 * design.w0 / expected_w0_squared), 1.0, 1e-17);
 }
 
-class ApplyTest : public ::testing::Test {
+class ApplyTest : public HeadlessTest {
  protected:
-  void SetUp() override { SetPlatform(&platform); }
-  void TearDown() override { SetPlatform(nullptr); }
-
   void SetMode(const char* k, const char* l) {
-    platform.edits[static_cast<int>(Edit::DesignEk)] = k;
-    platform.edits[static_cast<int>(Edit::DesignEl)] = l;
+    Set(Edit::DesignEk, k);
+    Set(Edit::DesignEl, l);
   }
-  const std::string& Field(Edit edit) const { return platform.edits[static_cast<int>(edit)]; }
   std::vector<std::string> MainFields() const {
     return {platform.edits.begin(), platform.edits.begin() + kMainEditCount};
   }
-
-  HeadlessPlatform platform;
 };
 
 // "\265" is the micro sign, byte 181 of Latin-1.
@@ -293,6 +287,39 @@ TEST_F(ApplyTest, InvalidTextStopsBeforeAnythingIsLogged) {
     EXPECT_TRUE(fresh.NewLogLines().empty());
     EXPECT_EQ(fresh.edits[static_cast<int>(Edit::Ec1)], "1e-9");
     EXPECT_EQ(fresh.repaint_requests, 0);
+  }
+}
+
+// The dialog's element fields take prefixes and units as the main window's do; its mode
+// numbers are counts and take neither.
+TEST_F(ApplyTest, ElementsWithPrefixesDesignAsTheirExponentForms) {
+  platform.update_checked = false;
+  platform.edits[static_cast<int>(Edit::DesignEc1)] = "1nF";
+  platform.edits[static_cast<int>(Edit::DesignEl2)] = "100 mH";
+  platform.edits[static_cast<int>(Edit::DesignEc2)] = "10p";
+  EXPECT_TRUE(RunCommand(&BapplyClick));
+  EXPECT_EQ(platform.NewLogLines(), kDefaultDesignLines);
+  EXPECT_TRUE(platform.errors.empty());
+  struct Case {
+    Edit edit;
+    const char* text;
+    const char* error;
+  };
+  const Case refused[] = {
+      {Edit::DesignEk, "1n", "\"1n\" is not a valid number for k."},
+      {Edit::DesignEl, "2k", "\"2k\" is not a valid number for l."},
+      {Edit::DesignEc1, "1nH", "\"1nH\" is not a valid number for C1."},
+      {Edit::DesignEl2, "100M",
+       "\"100M\" is ambiguous for L2: write 100m for milli or 100meg for mega."},
+  };
+  for (const Case& c : refused) {
+    SCOPED_TRACE(c.text);
+    HeadlessPlatform fresh;
+    SetPlatform(&fresh);
+    fresh.edits[static_cast<int>(c.edit)] = c.text;
+    EXPECT_FALSE(RunCommand(&BapplyClick));
+    EXPECT_EQ(fresh.errors, std::vector<std::string>{c.error});
+    EXPECT_TRUE(fresh.NewLogLines().empty());
   }
 }
 

@@ -14,13 +14,13 @@
 #include "analysis/circuit.h"
 #include "app/command.h"
 #include "app/controls.h"
-#include "app/headless_platform.h"
 #include "app/number_text.h"
 #include "app/parameters.h"
 #include "design/random_state.h"
 #include "edit_order_platform.h"
 #include "results/plot.h"
 #include "results/report.h"
+#include "support/headless_fixture.h"
 
 namespace quibrex {
 namespace {
@@ -30,26 +30,21 @@ uint32_t StateBefore(uint32_t s) {
   return (s - 1u) * 0xD94FA8CDu;
 }
 
-class OptimizerTest : public ::testing::Test {
+class OptimizerTest : public HeadlessTest {
  protected:
   void SetUp() override {
-    SetPlatform(&platform);
+    HeadlessTest::SetUp();
     platform.canvas.recording = false;
     RandomState = 0;
   }
-  void TearDown() override { SetPlatform(nullptr); }
 
-  void SetField(Edit edit, const std::string& text) {
-    platform.edits[static_cast<int>(edit)] = text;
-  }
-  const std::string& Field(Edit edit) const { return platform.edits[static_cast<int>(edit)]; }
   void Select(std::initializer_list<int> items) {
     for (int i : items) platform.selected[i] = true;
   }
   void SetTolerances(const char* tol1, const char* tol2, const char* attempts) {
-    SetField(Edit::Etol1, tol1);
-    SetField(Edit::Etol2, tol2);
-    SetField(Edit::Etentativas, attempts);
+    Set(Edit::Etol1, tol1);
+    Set(Edit::Etol2, tol2);
+    Set(Edit::Etentativas, attempts);
   }
   // Index into NewLogLines() of each line equal to text.
   std::vector<size_t> LinesEqual(const std::string& text) const {
@@ -102,11 +97,9 @@ class OptimizerTest : public ::testing::Test {
   }
   // The lossy coil of the benchmark: the defaults with R1 = 10 and R2 = 300.
   void LossyCoil() {
-    SetField(Edit::Er1, "10");
-    SetField(Edit::Er2, "300");
+    Set(Edit::Er1, "10");
+    Set(Edit::Er2, "300");
   }
-
-  HeadlessPlatform platform;
 };
 
 TEST_F(OptimizerTest, NothingSelectedTriesEachLevelAndAcceptsNothing) {
@@ -136,9 +129,15 @@ TEST_F(OptimizerTest, TrialCountsFollowTheSchedule) {
       {"1", "0.05", "10", 20},    // levels 1 and 0.1
       {"0.01", "0.1", "10", 10},  // Tol1 below Tol2: one level all the same
       {"1", "0.05", "0", 2},      // attempts 0 or less: a division after every trial
-      {"1", "0.05", "-3", 2},    {"1", "0.05", "2.5", 6},  // 2.5 acts as 3
-      {"1", "0.005", "2.5", 9},                            // three levels of three
-      {"1", "0.05", "1", 2},     {"1", "1", "4", 4},       // 0.1 < 1 after the first level
+      {"1", "0.05", "-3", 2},
+      {"1", "0.05", "2.5", 6},   // 2.5 acts as 3
+      {"1", "0.005", "2.5", 9},  // three levels of three
+      {"1", "0.05", "1", 2},
+      {"1", "1", "4", 4},  // 0.1 < 1 after the first level
+      // Levels that reach Tol2 exactly (100 / 10 / 10 is 1 without rounding): the level at
+      // Tol2 itself still runs, the run ends only below it.
+      {"100", "1", "2", 6},  // levels 100, 10 and 1
+      {"10", "1", "0", 2},   // 1 after the first trial, 0.1 after the second
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.tol1 << " " << c.tol2 << " " << c.attempts);
@@ -180,9 +179,7 @@ TEST_F(OptimizerTest, ZeroElementsStayZeroAndDrawOneNumberEach) {
   EXPECT_EQ(lines[1], "Selected R2");
   EXPECT_EQ(lines[2], "Optimizing...");
   EXPECT_EQ(lines[3], "Optimization complete. 20 tries, 0 accepted.");
-  uint32_t state = 0;
-  for (int i = 0; i < 40; ++i) state = state * 134775813u + 1u;
-  EXPECT_EQ(RandomState, state);
+  EXPECT_EQ(RandomState, 87174488u);  // the 40th state from 0, worked out by jumping ahead
   EXPECT_EQ(R1, 0.0L);
   EXPECT_EQ(R2, 0.0L);
 }
@@ -323,7 +320,7 @@ TEST_F(OptimizerTest, RepaintAtTheEventPointRereadsTheScheduleSettings) {
 }
 
 TEST_F(OptimizerTest, FaultBeforeTheTrialsLeavesStopDisabled) {
-  SetField(Edit::Ec1, "0");
+  Set(Edit::Ec1, "0");
   Select({0});
   EXPECT_FALSE(RunCommand(&BoptimizeClick));
   EXPECT_EQ(platform.errors, std::vector<std::string>{"Floating point division by zero."});
@@ -405,15 +402,17 @@ TEST_F(OptimizerTest, FaultInATrialAbandonsTheRunWithTheTrialValues) {
 TEST_F(OptimizerTest, FaultInTheDecisionKeepsTheTrialValues) {
   // With VC1(0) = 0 every response and the largest VC1 sample are 0, so criterion 3 divides
   // 0 by 0 in the first trial. L1 and C2 are drawn from the first two random numbers.
-  SetField(Edit::Evc1, "0");
+  Set(Edit::Evc1, "0");
   platform.radio_index = 3;
   Select({1, 3});
   SetTolerances("0.1", "0.001", "10");
   const std::vector<std::string> fields = MainFields();
   EXPECT_FALSE(RunCommand(&BoptimizeClick));
   ExpectAbandonedRun(platform, fields, "Invalid floating point operation.");
-  EXPECT_EQ(L1, ((0x1p-32L * 2 - 1) * 0.1L + 1) * 0.001L);
-  EXPECT_EQ(C2, ((134775814.0L * 0x1p-32L * 2 - 1) * 0.1L + 1) * 1e-11L);
+  // The trial values of r = 2^-32 and r = 134775814 * 2^-32 with tolerance 0.1, each step
+  // rounded to 64 bits in exact rational arithmetic: 0.9000000000466 mH, 9.062759879045 pF.
+  EXPECT_EQ(L1, 0x1.d7dbf4886594af4ep-11L);
+  EXPECT_EQ(C2, 0x1.3ede1582e32906p-37L);
   EXPECT_EQ(C1, 1e-9L);
   EXPECT_EQ(K12, 0.6L);
   EXPECT_EQ(RandomState, 134775814u);
@@ -433,8 +432,8 @@ TEST_F(OptimizerTest, CouplingAboveOneBecomes0999AndOneItselfPasses) {
       {0xC0000000u, 1.0L, "Floating point division by zero."},     // exactly 1
       {0xBFF7CED9u, 0xBFF7CED9u * 0x1p-31L - 0.5L, "Invalid floating point operation."},
   };
-  SetField(Edit::Evc1, "0");
-  SetField(Edit::Ek12, "0.5");
+  Set(Edit::Evc1, "0");
+  Set(Edit::Ek12, "0.5");
   platform.radio_index = 3;
   Select({6});
   SetTolerances("2", "0.001", "10");
@@ -454,7 +453,7 @@ TEST_F(OptimizerTest, CouplingClampAtNinetyFivePercent) {
   // Best coupling 0.95 and tolerance 0.1: trial couplings reach up to 1.045. From the start
   // state the third trial draws r = 0.861 (coupling 1.019), so unclamped the run would fail in
   // the analysis; clamped to 0.999 it completes, and no coupling above 1 is ever accepted.
-  SetField(Edit::Ek12, "0.95");
+  Set(Edit::Ek12, "0.95");
   LossyCoil();
   Select({6});
   SetTolerances("0.1", "0.05", "10");

@@ -5,16 +5,16 @@
 #include <vector>
 
 #include "app/command.h"
-#include "app/headless_platform.h"
 #include "app/parameters.h"
 #include "design/optimizer.h"
+#include "support/headless_fixture.h"
 
 namespace quibrex {
 namespace {
 
-TEST(RandomStart, FirstTrialAfterStartUsesTheSmallestNumber) {
-  HeadlessPlatform platform;
-  SetPlatform(&platform);
+using RandomStart = HeadlessTest;
+
+TEST_F(RandomStart, FirstTrialAfterStartUsesTheSmallestNumber) {
   platform.canvas.recording = false;
   // Only C1, tolerance 2: the factor (2 * 2^-32 - 1) * 2 + 1 = 2^-30 - 1 makes C1 negative and
   // the analysis fails, which leaves the trial value in the parameter set.
@@ -27,7 +27,6 @@ TEST(RandomStart, FirstTrialAfterStartUsesTheSmallestNumber) {
   // Exactly one number was drawn; the sequence goes on with the second and third.
   EXPECT_EQ(NextRandom(), 134775814.0L * 0x1p-32L);
   EXPECT_EQ(NextRandom(), 3698175007.0L * 0x1p-32L);
-  SetPlatform(nullptr);
 }
 
 }  // namespace

@@ -31,19 +31,40 @@ TEST(NextRandom, FirstResultsFromTheStartState) {
   EXPECT_NEAR(static_cast<double>(third), 0.8610484, 1e-7);
 }
 
-TEST(NextRandom, WrapsModulo2To32AndStaysBelowOne) {
-  RandomState = 0xFFFFFFFFu;
-  // (2^32 - 1) * 134775813 + 1 = -134775812 modulo 2^32.
-  EXPECT_EQ(NextRandom(), 4160191484.0L * 0x1p-32L);
-  EXPECT_EQ(RandomState, 4160191484u);
-
-  // The state whose successor is 2^32 - 1 gives the largest result, 1 - 2^-32.
-  RandomState = 0xFFFFFFFEu * 0xD94FA8CDu;  // times the inverse of 134775813 modulo 2^32
-  EXPECT_EQ(NextRandom(), 1.0L - 0x1p-32L);
+TEST(NextRandom, StepsFromAnyStateModulo2To32) {
+  // Successors worked out in exact integer arithmetic: state * 134775813 + 1 reduced
+  // modulo 2^32. The result is the new state times 2^-32, from 0 up to 1 - 2^-32.
+  struct Case {
+    uint32_t state, next;
+    long double result;
+  };
+  const Case cases[] = {
+      {0, 1, 0x1p-32L},
+      {1, 134775814u, 134775814 * 0x1p-32L},
+      {134775814u, 3698175007u, 3698175007u * 0x1p-32L},
+      {12345678u, 2689212039u, 2689212039u * 0x1p-32L},
+      {0x80000000u, 0x80000001u, 0.5L + 0x1p-32L},         // the odd multiplier keeps 2^31
+      {0x7FFFFFFFu, 2012707836u, 2012707836u * 0x1p-32L},  // wraps within 32 bits
+      {0xFFFFFFFFu, 4160191484u, 4160191484u * 0x1p-32L},  // -134775812 modulo 2^32
+      {0x4D60AE66u, 0xFFFFFFFFu, 1.0L - 0x1p-32L},         // the largest result
+      {0x26B05733u, 0, 0},                                 // zero is a result as well
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << c.state);
+    RandomState = c.state;
+    EXPECT_EQ(NextRandom(), c.result);
+    EXPECT_EQ(RandomState, c.next);
+  }
 }
 
-TEST(NextRandom, InverseMultiplierUsedAboveIsTheInverse) {
-  EXPECT_EQ(134775813u * 0xD94FA8CDu, 1u);
+TEST(NextRandom, TheThousandthStateFromTheStart) {
+  // 1995684248 worked out by jumping ahead: the step s -> 134775813 s + 1 (mod 2^32) composed
+  // with itself by repeated squaring, ten compositions instead of a thousand steps.
+  RandomState = 0;
+  long double last = -1;
+  for (int i = 0; i < 1000; ++i) last = NextRandom();
+  EXPECT_EQ(RandomState, 1995684248u);
+  EXPECT_EQ(last, 1995684248u * 0x1p-32L);
 }
 
 TEST(PerturbedValue, FactorSpansPlusMinusToleranceAroundOne) {
@@ -57,13 +78,27 @@ TEST(PerturbedValue, FactorSpansPlusMinusToleranceAroundOne) {
 }
 
 TEST(PerturbedValue, FormedInTheStatedOrder) {
-  // r = 2^-32 and tolerance 0.1: ((2r - 1) * 0.1 + 1) * best, each step rounded in extended.
-  volatile long double r = 0x1p-32L;
-  volatile long double step = r * 2 - 1;
-  step = step * 0.1L;
-  step = step + 1;
-  const long double expected = step * 1e-9L;
-  EXPECT_EQ(PerturbedValue(1e-9L, 0x1p-32L, 0.1L), expected);
+  // ((2r - 1) * tolerance + 1) * best with each step rounded to the 64-bit significand, worked
+  // out in exact rational arithmetic. The rows are chosen so that other orders of the same
+  // operations round differently: best * ((2r - 1) * tolerance) + best, (2r - 1) * (tolerance
+  // * best) + best and (2r * tolerance - tolerance + 1) * best land one or two units in the
+  // last place away, as the comments say. r are the generator's first three results.
+  struct Case {
+    long double best, r, tolerance, expected;
+  };
+  const Case cases[] = {
+      // others: ...9999999Ap1 (both best + forms), ...9999999Cp1 (2r t - t + 1)
+      {3, 3698175007u * 0x1p-32L, 0.3L, 0x1.d32f814f19999998p1L},
+      // others: ...B3333334p1 (both best + forms)
+      {7, 0x1p-32L, 0.7L, 0x1.0cccccd1b3333332p1L},
+      // others: ...E74256DCp-32 (best * (...) + best), ...E74256D8p-32 ((2r - 1)(t best) + best)
+      {1e-9L, 134775814 * 0x1p-32L, 0.7L, 0x1.7a283a54e74256dap-32L},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << static_cast<double>(c.best) << " r " << static_cast<double>(c.r));
+    EXPECT_EQ(PerturbedValue(c.best, c.r, c.tolerance), c.expected);
+  }
 }
 
 TEST(ClampCoupling, OnlyValuesAboveOneAreClamped) {
@@ -108,6 +143,8 @@ const CriterionCase kCriterionCases[] = {
     {"2 VC1 down, VC2 and IL1 worse", 2, {-4, 1, 3, 0, 1}, {5, 2, 2, 0, 1}, 1, true},
     {"2 VC1 equal magnitude", 2, {-5, 1, 3, 0, 1}, {5, 2, 2, 0, 1}, 1, false},
     {"2 VC2 equal, IL1 down", 2, {5, 2, 1, 0, 1}, {5, 2, 2, 0, 1}, 1, false},
+    {"2 VC2 up, IL1 equal magnitude, VC1 same", 2, {5, 3, -2, 0, 1}, {5, 2, 2, 0, 1}, 1, false},
+    {"2 VC2 up, IL1 equal, VC1 same", 2, {5, 3, 2, 0, 1}, {5, 2, 2, 0, 1}, 1, false},
     // 3, maximum VC2 and zero VC1: |VC2 / (|VC1/m| + 1)|, the same m for both.
     {"3 larger VC2 outweighed by VC1", 3, {2, 4, 0, 0, 1}, {0, 3, 0, 0, 1}, 2, false},
     {"3 larger VC2 beats the VC1 penalty", 3, {2, 7, 0, 0, 1}, {0, 3, 0, 0, 1}, 2, true},
@@ -118,6 +155,8 @@ const CriterionCase kCriterionCases[] = {
     {"4 VC2 down, IL1 down", 4, {0, 1, -0.5L, 0, 1}, {0, 2, 1, 0, 1}, 1, true},
     {"4 both worse", 4, {0, 1, 2, 0, 1}, {0, 2, 1, 0, 1}, 1, false},
     {"4 both equal", 4, {0, -2, -1, 0, 1}, {0, 2, 1, 0, 1}, 1, false},
+    {"4 VC2 down, IL1 equal magnitude", 4, {0, 1, -1, 0, 1}, {0, 2, 1, 0, 1}, 1, false},
+    {"4 VC2 down, IL1 equal", 4, {0, 1, 1, 0, 1}, {0, 2, 1, 0, 1}, 1, false},
     // No item selected, or an index beyond the group: nothing is accepted.
     {"-1 better in everything", -1, {0, 9, 0, 0, 9}, {9, 1, 9, 9, 1}, 1, false},
     {"5 better in everything", 5, {0, 9, 0, 0, 9}, {9, 1, 9, 9, 1}, 1, false},
@@ -165,7 +204,7 @@ TEST(ShrinkTolerance, ComparesTheFailureCountWithAttemptsInExtended) {
     EXPECT_EQ(ShrinkTolerance(failures, tolerance, c.attempts), c.shrinks);
     if (c.shrinks) {
       EXPECT_EQ(failures, 0);
-      EXPECT_EQ(tolerance, 1.0L / 10);
+      EXPECT_EQ(tolerance, 0.1L);
     } else {
       EXPECT_EQ(failures, c.failures);
       EXPECT_EQ(tolerance, 1.0L);
@@ -174,13 +213,18 @@ TEST(ShrinkTolerance, ComparesTheFailureCountWithAttemptsInExtended) {
 }
 
 TEST(ShrinkTolerance, DividesByTenEachTime) {
-  int32_t failures = 1;
-  long double tolerance = 0.1L;
-  ASSERT_TRUE(ShrinkTolerance(failures, tolerance, 1));
-  EXPECT_EQ(tolerance, 0.1L / 10);
-  failures = 1;
-  ASSERT_TRUE(ShrinkTolerance(failures, tolerance, 1));
-  EXPECT_EQ(tolerance, 0.1L / 10 / 10);
+  // From 100 the first five quotients round to the decimal literals themselves, worked out in
+  // exact rational arithmetic; 0.01 tells division from multiplication by 0.1, as 0.1L * 0.1L
+  // lies one unit above 0.01L. The sixth level carries the roundings of the earlier divisions
+  // and lies one unit below 1e-4L, which tells it from 100 / 10^6 formed at once.
+  const long double levels[] = {10, 1, 0.1L, 0.01L, 0.001L, 0x1.a36e2eb1c432ca56p-14L};
+  long double tolerance = 100;
+  for (long double level : levels) {
+    SCOPED_TRACE(static_cast<double>(level));
+    int32_t failures = 1;
+    ASSERT_TRUE(ShrinkTolerance(failures, tolerance, 1));
+    EXPECT_EQ(tolerance, level);
+  }
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 // The QImage canvas: colour byte order, the exclusive corner of Rectangle, LineTo without its
-// end point, the dot pattern, arcs and transparent text.
+// end point, the dot pattern, arcs and transparent text; and the plot box's canvas following
+// the widget's size, with a whole plot filling it.
 #include <QFontMetrics>
 #include <QtTest>
 
+#include "app/headless_platform.h"
 #include "gui/plot_box_qt.h"
 
 using namespace quibrex;
@@ -13,6 +15,44 @@ constexpr QRgb kGround = 0xFF404040;  // what the image holds before drawing
 
 QRgb White() {
   return qRgb(255, 255, 255);
+}
+
+// The window-less platform with its plots drawn on a plot box instead of a recording canvas.
+class PlotBoxPlatform final : public Platform {
+ public:
+  explicit PlotBoxPlatform(PlotBox& box) : box_(box) {}
+  std::string EditText(Edit edit) const override { return fields.EditText(edit); }
+  void SetEditText(Edit edit, const std::string& text) override { fields.SetEditText(edit, text); }
+  bool ListSelected(int index) const override { return fields.ListSelected(index); }
+  std::string ListItem(int index) const override { return fields.ListItem(index); }
+  int RadioIndex() const override { return fields.RadioIndex(); }
+  bool UpdateChecked() const override { return fields.UpdateChecked(); }
+  void SetButtonEnabled(Button button, bool enabled) override {
+    fields.SetButtonEnabled(button, enabled);
+  }
+  Canvas& PlotCanvas() override { return box_.canvas(); }
+  void AppendLog(const std::string& line) override { fields.AppendLog(line); }
+  void ProcessPendingEvents() override { fields.ProcessPendingEvents(); }
+  void RequestRepaint() override { box_.RequestRepaint(); }
+  void ShowDesignDialog() override { fields.ShowDesignDialog(); }
+  void HideDesignDialog() override { fields.HideDesignDialog(); }
+  void ReportError(const std::string& message) override { fields.ReportError(message); }
+  TextFile& TableFile() override { return fields.TableFile(); }
+
+  HeadlessPlatform fields;  // fields, log and error reports
+
+ private:
+  PlotBox& box_;
+};
+
+// Pixels of the image in one of these colours (0x00BBGGRR) within region.
+int CountColours(const QImage& image, std::initializer_list<uint32_t> colours, QRect region) {
+  int count = 0;
+  for (int y = region.top(); y <= region.bottom(); ++y)
+    for (int x = region.left(); x <= region.right(); ++x)
+      for (uint32_t c : colours)
+        count += image.pixel(x, y) == qRgb(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+  return count;
 }
 
 }  // namespace
@@ -30,9 +70,51 @@ class CanvasTest : public QObject {
  private slots:
   void init() { image_.fill(kGround); }
 
-  void SizeIsTheImageSize() {
-    QCOMPARE(canvas_.Width(), 120);
-    QCOMPARE(canvas_.Height(), 80);
+  void APlotBoxCanvasFollowsTheWidgetAndAPlotFillsIt() {
+    // Each resize gives the box a picture of the new size and a repaint that draws the default
+    // plot on it: a white border round the whole picture, the time axis 20 pixels above the
+    // bottom edge up to 10 pixels before the right one, and the traces inside the frame.
+    PlotBox box(nullptr);
+    PlotBoxPlatform platform(box);
+    SetPlatform(&platform);
+    const uint32_t yellow = Rgb(255, 255, 0);
+    const std::initializer_list<uint32_t> traces = {yellow, Rgb(255, 0, 0), Rgb(0, 255, 0),
+                                                    Rgb(0, 255, 255)};
+    for (const QSize size : {QSize(400, 250), QSize(729, 329), QSize(300, 420)}) {
+      const int w = size.width(), h = size.height();
+      QTest::qWait(0);
+      const int runs = box.repaint_runs();
+      box.resize(size);
+      if (!box.isVisible()) {
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+      }
+      QVERIFY(QTest::qWaitFor([&] { return box.repaint_runs() > runs; }, 10000));
+      QVERIFY(platform.fields.errors.empty());
+      QCOMPARE(box.canvas().Width(), w);
+      QCOMPARE(box.canvas().Height(), h);
+      const QImage& image = box.image();
+      QCOMPARE(image.size(), size);
+      for (int x = 0; x < w; ++x) {
+        QCOMPARE(image.pixel(x, 0), White());
+        QCOMPARE(image.pixel(x, h - 1), White());
+      }
+      for (int y = 0; y < h; ++y) {
+        QCOMPARE(image.pixel(0, y), White());
+        QCOMPARE(image.pixel(w - 1, y), White());
+      }
+      // The time axis, crossed here and there by a trace; nothing of it beyond its end.
+      const int x0 = 80, x1 = w - 10, y0 = 10, y1 = h - 20;
+      QVERIFY(CountColours(image, {yellow}, QRect(x0, y1, x1 - x0, 1)) > (x1 - x0) * 9 / 10);
+      QCOMPARE(CountColours(image, {yellow}, QRect(x1 + 1, y1, 8, 1)), 0);
+      // Trace pixels within the frame (a 2-pixel pen may reach one beyond), none elsewhere
+      // right of the legend.
+      const QRect frame(x0, y0, x1 - x0 + 2, y1 - y0 + 2);
+      const int inside = CountColours(image, traces, frame);
+      QVERIFY(inside > 4 * (x1 - x0));
+      QCOMPARE(CountColours(image, traces, QRect(x0, 0, w - x0, h)), inside);
+    }
+    SetPlatform(nullptr);
   }
 
   void RectangleFillsWithTheBrushAndOutlinesWithThePen() {

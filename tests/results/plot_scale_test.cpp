@@ -1,5 +1,6 @@
-// The plot's pure arithmetic: frame, scales, pixel rounding and clamping, grid rule, peak
-// bracket and golden-section search.
+// The plot's pure arithmetic: scales over the main window's frame, pixel rounding and
+// clamping, grid rule, peak bracket and golden-section search. The frame itself is checked
+// where it shows, in the drawing calls of whole plots at several canvas sizes (plot_test).
 #include "results/plot_scale.h"
 
 #include <gtest/gtest.h>
@@ -32,14 +33,6 @@ std::string FaultOf(F f) {
     return error.what();
   }
   return "";
-}
-
-TEST(PlotFrame, MainWindowPlotArea) {
-  const PlotFrame frame = FrameFor(729, 329);
-  EXPECT_EQ(frame.x0, 80);
-  EXPECT_EQ(frame.x1, 719);
-  EXPECT_EQ(frame.y0, 10);
-  EXPECT_EQ(frame.y1, 309);
 }
 
 TEST(PlotScales, WindowCornersMapToTheFrameCorners) {

@@ -1,6 +1,6 @@
-// The plot as the recording canvas sees it: frame, grid, labels, legend, traces, marker; the
-// peak search on the default circuit against its closed-form lossless solution; the faults and
-// the repaint policy.
+// The plot as the recording canvas sees it: frame, grid, labels, legend, traces, marker, and
+// how they follow the canvas size; the peak search on the default circuit against its
+// closed-form lossless solution; the faults and the repaint policy.
 #include "results/plot.h"
 
 #include <gtest/gtest.h>
@@ -12,8 +12,8 @@
 #include "alloc_counter.h"
 #include "analysis/circuit.h"
 #include "app/command.h"
-#include "app/headless_platform.h"
 #include "app/parameters.h"
+#include "support/headless_fixture.h"
 
 namespace quibrex {
 namespace {
@@ -38,17 +38,16 @@ long double Vc2Lossless(long double t) {
   return 5 * (cosl(kWa * t) - cosl(kWb * t));
 }
 
-class PlotTest : public ::testing::Test {
+class PlotTest : public HeadlessTest {
  protected:
   void SetUp() override {
-    SetPlatform(&platform);
+    HeadlessTest::SetUp();
     ResumeRepaints();
   }
   void TearDown() override {
     ResumeRepaints();
-    SetPlatform(nullptr);
+    HeadlessTest::TearDown();
   }
-  void Set(Edit edit, const char* text) { platform.edits[static_cast<int>(edit)] = text; }
   const std::vector<DrawCall>& Calls() const { return platform.canvas.calls; }
   // Index of the first call at or after `from` with this operation, or calls.size().
   size_t Find(Op op, size_t from = 0) const {
@@ -61,7 +60,6 @@ class PlotTest : public ::testing::Test {
       if (Calls()[from].op == Op::PenColor && Calls()[from].color == color) return from;
     return from;
   }
-  HeadlessPlatform platform;
 };
 
 void ExpectCall(const DrawCall& call, Op op, std::vector<int> args) {
@@ -132,6 +130,97 @@ TEST_F(PlotTest, DefaultFrameGridAxesLabelsAndLegend) {
   }
   // The traces start right after the legend.
   ExpectColor(c[i], Op::PenColor, kYellow);
+}
+
+TEST_F(PlotTest, FrameAxesAndLabelsFollowTheCanvasSize) {
+  // The picture needs a left margin for the value labels (10 characters, 60 pixels here) and
+  // the legend, a bottom margin for the time labels, and a border all round. The frame keeps
+  // its left and top edges and follows the right and bottom edges of the canvas.
+  const struct {
+    int w, h;
+    int x1, y1;  // the right end of the time axis, the bottom end of the value axis
+  } sizes[] = {{729, 329, 719, 309}, {400, 200, 390, 180}, {300, 500, 290, 480}};
+  constexpr int x0 = 80, y0 = 10;
+  constexpr int kTextHeight = 13;
+  for (const auto& size : sizes) {
+    SCOPED_TRACE(testing::Message() << size.w << "x" << size.h);
+    platform.canvas.width = size.w;
+    platform.canvas.height = size.h;
+    platform.canvas.calls.clear();
+    ASSERT_TRUE(RunCommand(&PaintBox1Paint));
+    const std::vector<DrawCall>& c = Calls();
+    ASSERT_GT(c.size(), 60u);
+    const int x1 = size.x1, y1 = size.y1;
+    ExpectCall(c[3], Op::Rectangle, {0, 0, size.w, size.h});
+
+    // The grid between the dotted and the solid pen: the 1 us lines cut the time axis into
+    // eight equal parts, the lines at -10, 0 and 10 V sit at their share of the value axis.
+    const size_t dotted = Find(Op::PenStyle);
+    const size_t solid = Find(Op::PenStyle, dotted + 1);
+    ASSERT_EQ(solid - dotted - 2, 2u * (8 + 3));
+    for (int k = 0; k < 8; ++k) {
+      const DrawCall& from = c[dotted + 2 + 2 * k];
+      ExpectCall(from, Op::MoveTo, {from.args[0], y0});
+      ExpectCall(c[dotted + 3 + 2 * k], Op::LineTo, {from.args[0], y1});
+      EXPECT_NEAR(from.args[0], x0 + (x1 - x0) * k / 8.0, 0.5) << "time line " << k;
+    }
+    for (int k = 0; k < 3; ++k) {
+      const DrawCall& from = c[dotted + 18 + 2 * k];
+      ExpectCall(from, Op::MoveTo, {x0, from.args[1]});
+      ExpectCall(c[dotted + 19 + 2 * k], Op::LineTo, {x1, from.args[1]});
+      const double volts = -10 + 10 * k;
+      EXPECT_NEAR(from.args[1], y1 - (y1 - y0) * (volts + 11) / 22, 0.5) << volts << " V";
+    }
+
+    // The axes, then the window labels at their ends and the legend, all on the canvas.
+    size_t i = solid + 3;
+    ExpectCall(c[i++], Op::MoveTo, {x0, y0});
+    ExpectCall(c[i++], Op::LineTo, {x0, y1});
+    ExpectCall(c[i++], Op::LineTo, {x1, y1});
+    const auto width = [&](const DrawCall& text) { return platform.canvas.TextWidth(text.text); };
+    const DrawCall &v_max = c[i], &v_min = c[i + 1], &t_max = c[i + 2], &t_min = c[i + 3];
+    ExpectText(v_max, x0 - width(v_max), y0, " 1.1E+0001");
+    ExpectText(v_min, x0 - width(v_min), y1 - kTextHeight, "-1.1E+0001");
+    ExpectText(t_max, x1 - width(t_max), y1 + 4, " 8.000E-0006");
+    ExpectText(t_min, x0, y1 + 4, " 0.000E+0000");
+    for (size_t k = i; k < i + 4 + 2 * 4; ++k) {
+      if (c[k].op != Op::TextOut) continue;
+      SCOPED_TRACE(c[k].text);
+      EXPECT_GE(c[k].args[0], 0);
+      EXPECT_GE(c[k].args[1], 0);
+      EXPECT_LE(c[k].args[0] + width(c[k]), size.w);
+      EXPECT_LE(c[k].args[1] + kTextHeight, size.h);
+      if (k >= i + 4) {
+        EXPECT_LT(c[k].args[0] + width(c[k]), x0) << "the legend beside the axis";
+      }
+    }
+    EXPECT_LE(t_min.args[0] + width(t_min), t_max.args[0]) << "the time labels apart";
+    EXPECT_LE(v_max.args[1] + kTextHeight, v_min.args[1]) << "the value labels apart";
+
+    // The traces run from the left to the right end of the time axis, inside the frame (the
+    // default responses stay within +-10 V), and the peak marker's centre lies inside too.
+    i += 4 + 2 * 4;
+    int first_x = size.w, last_x = -1;
+    for (; i + 2 < c.size(); ++i) {
+      if (c[i].op != Op::MoveTo && c[i].op != Op::LineTo) continue;
+      EXPECT_GE(c[i].args[0], x0);
+      EXPECT_LE(c[i].args[0], x1);
+      EXPECT_GE(c[i].args[1], y0);
+      EXPECT_LE(c[i].args[1], y1);
+      first_x = std::min(first_x, c[i].args[0]);
+      last_x = std::max(last_x, c[i].args[0]);
+    }
+    EXPECT_EQ(first_x, x0);
+    EXPECT_EQ(last_x, x1);
+    const DrawCall& marker = c.back();
+    ASSERT_EQ(marker.op, Op::Arc);
+    const int mx = (marker.args[0] + marker.args[2]) / 2,
+              my = (marker.args[1] + marker.args[3]) / 2;
+    EXPECT_GT(mx, x0);
+    EXPECT_LT(mx, x1);
+    EXPECT_GT(my, y0);
+    EXPECT_LT(my, y1);
+  }
 }
 
 TEST_F(PlotTest, TracesAreDrawnSegmentBySegmentInChannelOrder) {

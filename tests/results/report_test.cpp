@@ -16,22 +16,20 @@
 
 #include "analysis/circuit.h"
 #include "app/command.h"
-#include "app/headless_platform.h"
 #include "app/parameters.h"
 #include "reference_circuit.h"
 #include "results/plot.h"
+#include "support/headless_fixture.h"
 
 namespace quibrex {
 namespace {
 
-class ReportTest : public ::testing::Test {
+class ReportTest : public HeadlessTest {
  protected:
   void SetUp() override {
-    SetPlatform(&platform);
+    HeadlessTest::SetUp();
     ResumeRepaints();
   }
-  void TearDown() override { SetPlatform(nullptr); }
-  void Set(Edit edit, const char* text) { platform.edits[static_cast<int>(edit)] = text; }
   // The report lines of the last Plot: from its "At t=" line on.
   std::vector<std::string> Report() const {
     const std::vector<std::string> lines = platform.NewLogLines();
@@ -40,7 +38,6 @@ class ReportTest : public ::testing::Test {
     if (last == lines.rend()) return {};
     return {std::prev(last.base()), lines.end()};
   }
-  HeadlessPlatform platform;
 };
 
 // The number in a report line after `label`, up to the next blank after it.

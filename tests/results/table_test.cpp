@@ -18,9 +18,9 @@
 
 #include "analysis/circuit.h"
 #include "app/command.h"
-#include "app/headless_platform.h"
 #include "app/parameters.h"
 #include "results/plot.h"
+#include "support/headless_fixture.h"
 
 namespace quibrex {
 namespace {
@@ -28,10 +28,10 @@ namespace {
 const char kClosing[] = "Table written in file riruded.ero";
 
 // Each test runs in a fresh temporary directory, the process's current directory.
-class TableTest : public ::testing::Test {
+class TableTest : public HeadlessTest {
  protected:
   void SetUp() override {
-    SetPlatform(&platform);
+    HeadlessTest::SetUp();
     ASSERT_NE(getcwd(previous_, sizeof previous_), nullptr);
     char pattern[] = "/tmp/quibrex_table_XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
@@ -42,9 +42,8 @@ class TableTest : public ::testing::Test {
     EXPECT_EQ(chdir(previous_), 0);
     std::filesystem::permissions(dir_, std::filesystem::perms::owner_all);
     std::filesystem::remove_all(dir_);
-    SetPlatform(nullptr);
+    HeadlessTest::TearDown();
   }
-  void Set(Edit edit, const char* text) { platform.edits[static_cast<int>(edit)] = text; }
   static std::string FileBytes() {
     std::ifstream in("riruded.ero", std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -62,7 +61,6 @@ class TableTest : public ::testing::Test {
     const std::vector<std::string> lines = platform.NewLogLines();
     return std::find(lines.begin(), lines.end(), kClosing) != lines.end();
   }
-  HeadlessPlatform platform;
 
  private:
   char previous_[4096];

@@ -1,0 +1,135 @@
+// Field texts typed into the main window with unit prefixes and units: Plot reports what the
+// exponent forms report, and the Greek mu and the omega, which Latin-1 lacks, reach the entry
+// rules from the keyboard.
+#include <QTextBlock>
+#include <QtTest>
+
+#include "app/platform.h"
+#include "gui/design_dialog_qt.h"
+#include "gui_support.h"
+
+using namespace quibrex;
+
+namespace {
+
+int LogLines() {
+  return Form1->Memo1->document()->blockCount();
+}
+
+// The log lines from line index first on.
+std::vector<std::string> LogFrom(int first) {
+  std::vector<std::string> lines;
+  const QTextDocument* log = Form1->Memo1->document();
+  for (int i = first; i < log->blockCount(); ++i)
+    lines.push_back(log->findBlockByNumber(i).text().toLatin1().toStdString());
+  return lines;
+}
+
+// Replaces the field's text by typing text key by key; a character beyond Latin-1, which
+// QTest::keyClicks cannot send, goes as a key event that carries it.
+void TypeInto(Edit edit, const QString& text) {
+  QLineEdit* field = Form1->edits[int(edit)];
+  field->setFocus();
+  field->selectAll();
+  for (const QChar c : text) {
+    if (c.unicode() <= 0xFF) {
+      QTest::keyClicks(field, QString(c));
+    } else {
+      QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+  }
+  QCOMPARE(field->text(), text);
+}
+
+struct Typed {
+  Edit edit;
+  QString text;
+};
+
+// Types the texts, clicks Plot and returns the report it logs.
+std::vector<std::string> PlotWith(const std::vector<Typed>& fields) {
+  for (const Typed& typed : fields) TypeInto(typed.edit, typed.text);
+  const int first = LogLines();
+  QTest::mouseClick(Form1->Bplot, Qt::LeftButton);
+  return LogFrom(first);
+}
+
+}  // namespace
+
+class EntryTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() {
+    test::StartProgramWindows();
+    QVERIFY(QTest::qWaitForWindowExposed(Form1));
+    QVERIFY(test::WaitForRepaintRuns(1));
+  }
+
+  void APrefixInC1PlotsAsTheExponentForm() {
+    test::BoxWatcher boxes;
+    const std::vector<std::string> default_report = PlotWith({{Edit::Ec1, "1e-9"}});
+    const std::vector<std::string> exponent_report = PlotWith({{Edit::Ec1, "4.7e-9"}});
+    const QImage exponent_picture = Form1->PaintBox1->image().copy();
+    const std::vector<std::string> prefixed_report = PlotWith({{Edit::Ec1, "4.7n"}});
+    QCOMPARE(boxes.seen.size(), size_t(0));
+    QVERIFY(exponent_report.size() >= 14);
+    QVERIFY(exponent_report != default_report);  // the report depends on C1
+    QCOMPARE(prefixed_report, exponent_report);
+    QCOMPARE(Form1->PaintBox1->image(), exponent_picture);
+    QCOMPARE(PlotWith({{Edit::Ec1, "4.7 nF"}}), exponent_report);
+    TypeInto(Edit::Ec1, "1e-9");
+  }
+
+  void GreekMuAndOmegaTypedIntoFieldsAreRead() {
+    test::BoxWatcher boxes;
+    const std::vector<std::string> exponent_report = PlotWith(
+        {{Edit::El1, "1000e-6"}, {Edit::Er1, "10"}, {Edit::Er2, "5"}, {Edit::Etmax, "8e-6"}});
+    const std::vector<std::string> typed_report =
+        PlotWith({{Edit::El1, QString::fromUtf8("1000\u03BCH")},
+                  {Edit::Er1, QString::fromUtf8("10\u03A9")},
+                  {Edit::Er2, QString::fromUtf8("5 \u2126")},
+                  {Edit::Etmax, QString::fromUtf8("8\u00B5s")}});
+    QCOMPARE(boxes.seen.size(), size_t(0));
+    QVERIFY(exponent_report.size() >= 14);
+    QCOMPARE(typed_report, exponent_report);
+    // The core reads them as Latin-1 with the UTF-8 of the characters Latin-1 lacks.
+    QCOMPARE(ThePlatform().EditText(Edit::El1), std::string("1000\xCE\xBCH"));
+    QCOMPARE(ThePlatform().EditText(Edit::Er1), std::string("10\xCE\xA9"));
+    QCOMPARE(ThePlatform().EditText(Edit::Er2), std::string("5 \xE2\x84\xA6"));
+    QCOMPARE(ThePlatform().EditText(Edit::Etmax), std::string("8\xB5s"));
+    PlotWith({{Edit::El1, "1000e-6"}, {Edit::Er1, "0"}, {Edit::Er2, "0"}, {Edit::Etmax, "8e-6"}});
+  }
+
+  // Only the three characters the entry rules read leave Latin-1; any other character beyond
+  // it still reaches the core as "?", in every field of both windows.
+  void FieldTextsStayLatin1ButForMuAndOmega() {
+    const QString typed =
+        QString::fromUtf8("1\u03BC\u20AC\u00B5 \u03A9\u2126\u03C9\U0001D707\u00E9");
+    const std::string read = "1\xCE\xBC?\xB5 \xCE\xA9\xE2\x84\xA6???\xE9";
+    for (int i = 0; i < kEditCount; ++i) {
+      QLineEdit* field = i < kMainEditCount ? Form1->edits[i] : Form2->edits[i - kMainEditCount];
+      const QString before = field->text();
+      field->setText(typed);
+      QCOMPARE(ThePlatform().EditText(Edit(i)), read);
+      field->setText(before);
+    }
+  }
+
+  // The box quotes a refused text in Latin-1, as before: a character it lacks shows as "?".
+  void RefusedTextsAreNamedInTheErrorBox() {
+    test::BoxWatcher boxes;
+    const std::vector<std::string> report = PlotWith({{Edit::Ec1, QString::fromUtf8("10\u03A9")}});
+    QCOMPARE(boxes.seen.size(), size_t(1));
+    QCOMPARE(boxes.seen[0].text, QString("\"10?\" is not a valid number for C1."));
+    QCOMPARE(report, std::vector<std::string>{""});  // the blank line before the fields are read
+    PlotWith({{Edit::Ec1, "1e-9"}, {Edit::El1, "1M"}});
+    QCOMPARE(boxes.seen.size(), size_t(2));
+    QCOMPARE(boxes.seen[1].text, QString("\"1M\" is ambiguous for L1: write 1m for milli or "
+                                         "1meg for mega."));
+    TypeInto(Edit::El1, "1000e-6");
+  }
+};
+
+QTEST_MAIN(EntryTest)
+#include "entry_test.moc"
