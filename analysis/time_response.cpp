@@ -15,31 +15,67 @@ constexpr long double kExponentCutOff = -88.0L;
 
 }  // namespace
 
+TermFactors FactorsAt(long double t, int32_t first, int32_t last) {
+  TermFactors factors;
+  factors.Tau = t * TimeScale;
+  const long double tau = factors.Tau;
+  for (int32_t j = 1; j <= DenDegree; ++j) {
+    // The exponential only for the terms that use it: a conjugate partner's contribution is
+    // already in its ComplexPole term.
+    bool growth = false;
+    bool turn = false;
+    for (int32_t i = first; i <= last; ++i) {
+      const TermKind kind = Outputs[i].TermKind[j];
+      growth = growth || kind == TermKind::RealPole || kind == TermKind::ComplexPole;
+      turn = turn || kind == TermKind::ComplexPole;
+    }
+    if (!growth) continue;
+    const long double x = PoleRe[j] * tau;
+    factors.Growth[j] = x > kExponentCutOff ? ExpX(x) : 0.0L;
+    if (turn) SinCosX(PoleIm[j] * tau, &factors.Sine[j], &factors.Cosine[j]);
+  }
+  return factors;
+}
+
+long double OutputFrom(int32_t i, const TermFactors& factors) {
+  const OutputChannel& out = Outputs[i];
+  const long double tau = factors.Tau;
+  long double sum = 0;
+  for (int32_t j = 1; j <= DenDegree; ++j) {
+    const TermKind kind = out.TermKind[j];
+    if (kind != TermKind::RealPole && kind != TermKind::ComplexPole) continue;
+    long double f = 1;  // tau^(Order - 1)/(Order - 1)!
+    for (int32_t k = 1; k <= out.Order[j] - 1; ++k) f = f * tau / k;
+    const long double e = factors.Growth[j];
+    if (kind == TermKind::RealPole) {
+      sum = sum + (f * e) * out.ResRe[j];
+    } else {
+      sum =
+          sum + (factors.Cosine[j] * out.ResRe[j] - factors.Sine[j] * out.ResIm[j]) * ((2 * f) * e);
+    }
+  }
+  return sum;
+}
+
 long double EvalOutput(int32_t i, long double t) {
+  // FactorsAt and OutputFrom in one pass over the poles, without the factors going through
+  // memory: the same operations on the same values.
   const OutputChannel& out = Outputs[i];
   const long double tau = t * TimeScale;
   long double sum = 0;
   for (int32_t j = 1; j <= DenDegree; ++j) {
+    const TermKind kind = out.TermKind[j];
+    if (kind != TermKind::RealPole && kind != TermKind::ComplexPole) continue;
     const long double x = PoleRe[j] * tau;
     long double f = 1;
     for (int32_t k = 1; k <= out.Order[j] - 1; ++k) f = f * tau / k;
-    // The exponential is taken only for the terms that use it: a conjugate partner's
-    // contribution is already in its ComplexPole term.
-    switch (out.TermKind[j]) {
-      case TermKind::RealPole: {
-        const long double e = x > kExponentCutOff ? ExpX(x) : 0.0L;
-        sum = sum + (f * e) * out.ResRe[j];
-        break;
-      }
-      case TermKind::ComplexPole: {
-        const long double e = x > kExponentCutOff ? ExpX(x) : 0.0L;
-        long double sine, cosine;
-        SinCosX(PoleIm[j] * tau, &sine, &cosine);
-        sum = sum + (cosine * out.ResRe[j] - sine * out.ResIm[j]) * ((2 * f) * e);
-        break;
-      }
-      default:
-        break;
+    const long double e = x > kExponentCutOff ? ExpX(x) : 0.0L;
+    if (kind == TermKind::RealPole) {
+      sum = sum + (f * e) * out.ResRe[j];
+    } else {
+      long double sine, cosine;
+      SinCosX(PoleIm[j] * tau, &sine, &cosine);
+      sum = sum + (cosine * out.ResRe[j] - sine * out.ResIm[j]) * ((2 * f) * e);
     }
   }
   return sum;

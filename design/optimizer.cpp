@@ -102,9 +102,11 @@ void SetTrialValues(const ElementValues& best, long double tolerance) {
   }
 }
 
-// AtPeak of outputs 1..4 := their values at the best design's peak time TPeak.
+// AtPeak of outputs 1..4 := their values at the best design's peak time TPeak, from the poles'
+// factors formed once for the four.
 void EvaluateAtPeak() {
-  for (int i = 1; i <= 4; ++i) Outputs[i].AtPeak = checked(EvalOutput(i, TPeak));
+  const TermFactors factors = FactorsAt(TPeak);
+  for (int i = 1; i <= 4; ++i) Outputs[i].AtPeak = checked(OutputFrom(i, factors));
 }
 
 // Writes the best values into their fields as compact texts, Ec1 first, Ek12 last.

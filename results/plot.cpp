@@ -98,6 +98,29 @@ void DrawFrame(Canvas& canvas, const PlotFrame& frame, const PlotScales& s) {
   DrawLegend(canvas);
 }
 
+// Sample i of output c at pixel (x, y): stores v, draws the segment from the previous sample
+// (or moves there for the first) and keeps the largest-magnitude sample.
+void DrawSample(Canvas& canvas, int c, int32_t i, long double v, int32_t x, int32_t y,
+                bool& vc2_peak_found) {
+  OutputChannel& out = Outputs[c];
+  out.Samples[i] = v;
+  if (i > 1) canvas.MoveTo(out.LastX, out.LastY);
+  out.LastX = x;
+  out.LastY = y;
+  canvas.SetPenColor(out.Color);
+  canvas.SetPenWidth(out.PenWidth);
+  if (i > 1) {
+    canvas.LineTo(x, y);
+  } else {
+    canvas.MoveTo(x, y);
+  }
+  if (fabsl(v) > fabsl(out.MaxValue)) {
+    out.MaxValue = v;
+    out.PeakIndex = i;
+    if (c == 2) vc2_peak_found = true;
+  }
+}
+
 // Samples the four outputs at Points instants from TMin in steps of TStep and draws them
 // segment by segment, VC1 first; keeps each output's largest-magnitude sample. Returns
 // whether some VC2 sample had a non-zero magnitude.
@@ -109,28 +132,14 @@ bool SampleTraces(Canvas& canvas, const PlotScales& s) {
   for (int32_t i = 1; i <= Points; ++i) {
     const int32_t x = RoundPixel(s.sx * t + s.ox);
     TimeAxis[i] = checked(t);
+    // The poles' factors of this instant serve the four outputs, each still checked before
+    // its own effects: a fault leaves its sample unstored.
+    const TermFactors factors = FactorsAt(t);
     for (int c = 1; c <= 4; ++c) {
-      OutputChannel& out = Outputs[c];
-      // Value and row first, one check, then the effects: a fault leaves this sample unstored.
-      const long double v = EvalOutput(c, t);
+      const long double v = OutputFrom(c, factors);
       const int32_t y = ClampPixel(s.sy * v + s.oy);
       CheckFpu();
-      out.Samples[i] = v;
-      if (i > 1) canvas.MoveTo(out.LastX, out.LastY);
-      out.LastX = x;
-      out.LastY = y;
-      canvas.SetPenColor(out.Color);
-      canvas.SetPenWidth(out.PenWidth);
-      if (i > 1) {
-        canvas.LineTo(x, y);
-      } else {
-        canvas.MoveTo(x, y);
-      }
-      if (fabsl(v) > fabsl(out.MaxValue)) {
-        out.MaxValue = v;
-        out.PeakIndex = i;
-        if (c == 2) vc2_peak_found = true;
-      }
+      DrawSample(canvas, c, i, v, x, y, vc2_peak_found);
     }
     t = t + TStep;
   }
@@ -173,10 +182,12 @@ void DrawPlot() {
   const Bracket bracket = PeakBracket(f, Points, Outputs[2].Samples, TimeAxis);
   TPeak = checked(GoldenSectionPeak(bracket.a, bracket.b, TStep * 1e-5L, &Vc2Magnitude));
 
+  // The poles' factors at the peak serve VC2's maximum and the four values there.
+  const TermFactors at_peak = FactorsAt(TPeak);
   OutputChannel& vc2 = Outputs[2];
-  vc2.MaxValue = checked(EvalOutput(2, TPeak));
+  vc2.MaxValue = checked(OutputFrom(2, at_peak));
   DrawMarker(canvas, s.sx * TPeak + s.ox, s.sy * vc2.MaxValue + s.oy);
-  for (int c = 1; c <= 4; ++c) Outputs[c].AtPeak = checked(EvalOutput(c, TPeak));
+  for (int c = 1; c <= 4; ++c) Outputs[c].AtPeak = checked(OutputFrom(c, at_peak));
 }
 
 void PaintBox1Paint() {

@@ -71,7 +71,10 @@ void SaveTable() {
   long double t = TMin;
   for (int32_t n = 1; n <= Points; ++n) {
     WriteValue(writer, t);
-    for (int32_t i = 1; i <= 4; ++i) WriteValue(writer, EvalOutput(i, t));
+    // The poles' factors of this instant serve the four outputs; each value is still checked
+    // and written before the next is formed.
+    const TermFactors factors = FactorsAt(t);
+    for (int32_t i = 1; i <= 4; ++i) WriteValue(writer, OutputFrom(i, factors));
     writer.Write("\r\n");
     t = t + step;
   }

@@ -1,5 +1,6 @@
 // The faster evaluation gives the bits the former one gave: the integer part of the reduced
-// argument at its edges, and the exponential, sine and cosine over their whole ranges.
+// argument at its edges, the exponential, sine and cosine over their whole ranges, and the
+// outputs from shared pole factors on random circuits and on random term tables.
 #include <gtest/gtest.h>
 
 #include <cfenv>
@@ -9,8 +10,13 @@
 #include <numbers>
 #include <random>
 
+#include "analysis/circuit.h"
 #include "analysis/elementary.h"
+#include "analysis/time_response.h"
+#include "app/command.h"
+#include "app/parameters.h"
 #include "former_evaluation.h"
+#include "support/headless_fixture.h"
 
 namespace quibrex {
 namespace {
@@ -131,6 +137,84 @@ TEST(SameBitsTest, SineAndCosineAsBefore) {
     former::SinCosX(w, &s_before, &c_before);
     ASSERT_TRUE(SameBits(s, s_before) && SameBits(c, c_before))
         << std::hexfloat << static_cast<double>(w);
+  }
+}
+
+// Each of the four outputs at time t, from shared factors, from factors of that output alone,
+// and through EvalOutput, against the former evaluation.
+void ExpectSameOutputs(long double t) {
+  const TermFactors shared = FactorsAt(t);
+  for (int32_t i = 1; i <= 4; ++i) {
+    const long double expected = former::EvalOutput(i, t);
+    EXPECT_TRUE(SameBits(OutputFrom(i, shared), expected)) << "output " << i << " shared";
+    EXPECT_TRUE(SameBits(OutputFrom(i, FactorsAt(t, i, i)), expected)) << "output " << i;
+    EXPECT_TRUE(SameBits(EvalOutput(i, t), expected)) << "output " << i << " alone";
+  }
+}
+
+using SharedFactorsTest = HeadlessTest;
+
+TEST_F(SharedFactorsTest, RandomCircuitsGiveTheFormerBits) {
+  std::mt19937_64 random(2024);
+  std::uniform_real_distribution<long double> decade(-2, 2), unit(0, 1);
+  int built = 0;
+  int complex_pairs = 0;
+  int real_poles = 0;
+  for (int circuit = 0; circuit < 400; ++circuit) {
+    C1 = 1e-9L * powl(10, decade(random));
+    L1 = 1e-3L * powl(10, decade(random));
+    C2 = 1e-11L * powl(10, decade(random));
+    L2 = 0.1L * powl(10, decade(random));
+    // Lossless, lightly damped and overdamped loops, and now and then a negative resistance.
+    R1 = circuit % 5 == 0 ? 0 : powl(10, 4 * unit(random) - 1) * (circuit % 17 == 0 ? -1 : 1);
+    R2 = circuit % 7 == 0 ? 0 : powl(10, 6 * unit(random) - 1);
+    K12 = 0.01L + 0.98L * unit(random);
+    Vc10 = 20 * unit(random) - 10;
+    RFactor = 1000;
+    ListTerms = false;
+    if (!RunCommand(&BuildCircuit)) continue;
+    ++built;
+    for (int32_t j = 1; j <= DenDegree; ++j) {
+      complex_pairs += Outputs[1].TermKind[j] == TermKind::ComplexPole;
+      real_poles += Outputs[1].TermKind[j] == TermKind::RealPole;
+    }
+    SCOPED_TRACE(testing::Message() << "circuit " << circuit);
+    // From before the start to far beyond the cut-off, and sine arguments beyond 1e6.
+    for (long double tau :
+         {-3.0L, 0.0L, 1e-9L, 0.37L, 1.0L, 2.5L, 10.0L, 77.7L, 300.0L, 1e4L, 3e5L, 2e6L, 1e8L}) {
+      ExpectSameOutputs(tau / TimeScale);
+    }
+    std::uniform_real_distribution<long double> tau(0, 200);
+    for (int n = 0; n < 40; ++n) ExpectSameOutputs(tau(random) / TimeScale);
+  }
+  EXPECT_GT(built, 300);
+  EXPECT_GT(complex_pairs, 0);
+  EXPECT_GT(real_poles, 0);
+}
+
+TEST_F(SharedFactorsTest, RandomTermTablesGiveTheFormerBits) {
+  // Multiple poles, real and complex terms mixed, and outputs whose kinds differ.
+  std::mt19937_64 random(31);
+  std::uniform_real_distribution<long double> re(-3, 0.5), im(0.1L, 5), coefficient(-10, 10);
+  std::uniform_int_distribution<int> degree(1, 4), order(1, 3), kind(0, 3);
+  for (int table = 0; table < 300; ++table) {
+    TimeScale = powl(10, static_cast<long double>(degree(random)));
+    DenDegree = degree(random);
+    for (int32_t j = 1; j <= DenDegree; ++j) {
+      PoleRe[j] = re(random);
+      PoleIm[j] = im(random) * (j % 2 == 0 ? -1 : 1);
+    }
+    for (int32_t i = 1; i <= 4; ++i) {
+      for (int32_t j = 1; j <= DenDegree; ++j) {
+        Outputs[i].TermKind[j] = static_cast<TermKind>(kind(random));
+        Outputs[i].Order[j] = order(random);
+        Outputs[i].ResRe[j] = coefficient(random);
+        Outputs[i].ResIm[j] = coefficient(random);
+      }
+    }
+    SCOPED_TRACE(testing::Message() << "table " << table);
+    std::uniform_real_distribution<long double> tau(-1, 60);
+    for (int n = 0; n < 30; ++n) ExpectSameOutputs(tau(random) / TimeScale);
   }
 }
 
