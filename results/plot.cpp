@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "analysis/checked_ops.h"
 #include "analysis/circuit.h"
 #include "analysis/time_response.h"
 #include "app/command.h"
@@ -132,14 +133,30 @@ bool SampleTraces(Canvas& canvas, const PlotScales& s) {
   for (int32_t i = 1; i <= Points; ++i) {
     const int32_t x = RoundPixel(s.sx * t + s.ox);
     TimeAxis[i] = checked(t);
-    // The poles' factors of this instant serve the four outputs, each still checked before
-    // its own effects: a fault leaves its sample unstored.
+    // The four values and rows from the poles' factors of this instant, then one check for
+    // them all. Each output is meant to be checked before its own effects, so when a value
+    // faulted, or is not a number (whose comparison with the largest one raises a flag of its
+    // own), the sample is formed again output by output with a check before each.
     const TermFactors factors = FactorsAt(t);
+    long double v[5];
+    int32_t y[5];
+    bool numbers = true;
     for (int c = 1; c <= 4; ++c) {
-      const long double v = OutputFrom(c, factors);
-      const int32_t y = ClampPixel(s.sy * v + s.oy);
-      CheckFpu();
-      DrawSample(canvas, c, i, v, x, y, vc2_peak_found);
+      v[c] = OutputFrom(c, factors);
+      y[c] = ClampPixel(s.sy * v[c] + s.oy);
+      numbers = numbers && !std::isnan(v[c]);
+    }
+    if (!FaultFlagged() && numbers) {
+      for (int c = 1; c <= 4; ++c) DrawSample(canvas, c, i, v[c], x, y[c], vc2_peak_found);
+    } else {
+      std::feclearexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW);  // as checked(t) left them
+      const TermFactors again = FactorsAt(t);
+      for (int c = 1; c <= 4; ++c) {
+        const long double value = OutputFrom(c, again);
+        const int32_t row = ClampPixel(s.sy * value + s.oy);
+        CheckFpu();  // a fault leaves this output's sample unstored
+        DrawSample(canvas, c, i, value, x, row, vc2_peak_found);
+      }
     }
     t = t + TStep;
   }

@@ -6,6 +6,7 @@
 #include <limits>
 #include <numbers>
 
+#include "analysis/elementary.h"
 #include "app/fpu.h"
 
 namespace quibrex {
@@ -38,12 +39,18 @@ PlotScales ScalesFor(const PlotFrame& frame, long double t_min, long double t_ma
 }
 
 int32_t RoundPixel(long double v) {
-  const int64_t r = Round64(v);
-  if (r < std::numeric_limits<int32_t>::min() || r > std::numeric_limits<int32_t>::max()) {
-    std::feraiseexcept(FE_INVALID);
-    return 0;
+  // Below 2^32 in magnitude the value is rounded in the arithmetic itself, as lrintl rounds it
+  // but without a library call, and then range-checked; anything larger, or not a number,
+  // cannot be a pixel. The comparison is quiet: a NaN raises only the flag raised below.
+  if (std::isless(fabsl(v), 0x1p32L)) {
+    int64_t r = 0;
+    elementary::Nearest(v, &r);
+    if (r >= std::numeric_limits<int32_t>::min() && r <= std::numeric_limits<int32_t>::max()) {
+      return static_cast<int32_t>(r);
+    }
   }
-  return static_cast<int32_t>(r);
+  std::feraiseexcept(FE_INVALID);
+  return 0;
 }
 
 GridRule GridRuleFor(long double lo, long double hi) {
