@@ -122,7 +122,7 @@ void BuildCircuit() {
   BuildDenominator(e);
   BuildNumerators(e);
   FindRoots(DenDegree, Den, PoleRe, PoleIm);
-  for (int32_t i = 1; i <= 4; ++i) ExpandOutput(i);
+  ExpandOutputs();
 }
 
 }  // namespace quibrex

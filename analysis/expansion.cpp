@@ -94,13 +94,12 @@ void ClassifyPoles(OutputChannel& out) {
   throw CommandError("Singular system of equations");
 }
 
-// Row r of the interpolation system at the sample point (sr, si): the basis functions of the
-// n terms, then Gain*N/D in column n + 1. Returns false, the row unfinished, at a sample point
-// within 1e-6 of a pole.
+// Columns 1..n of row r of the interpolation system at the sample point (sr, si): the basis
+// functions of out's n terms, which depend on the poles alone. Returns false, the row
+// unfinished, at a sample point within 1e-6 of a pole.
 template <bool kChecked>
-bool FillRow(const OutputChannel& out, int32_t r, long double sr, long double si) {
+bool FillBasis(const OutputChannel& out, int32_t n, int32_t r, long double sr, long double si) {
   constexpr auto f = Op<kChecked>;
-  const int32_t n = out.TermCount;
   for (int32_t c = 1; c <= n; ++c) {
     const bool polynomial = out.TermKind[c] == TermKind::Polynomial;
     const long double br = polynomial ? sr : f(sr - PoleRe[c]);
@@ -115,17 +114,45 @@ bool FillRow(const OutputChannel& out, int32_t r, long double sr, long double si
     GJRe[r][c] = ar;
     GJIm[r][c] = ai;
   }
+  return true;
+}
+
+// D at the sample point (sr, si), the product of its differences from the poles: the real part,
+// the imaginary part into di.
+template <bool kChecked>
+long double DenominatorAt(long double sr, long double si, long double& di) {
+  constexpr auto f = Op<kChecked>;
   long double dr = 1;
-  long double di = 0;
+  di = 0;
   for (int32_t j = 1; j <= DenDegree; ++j) {
     dr = Product<kChecked>(dr, di, f(sr - PoleRe[j]), f(si - PoleIm[j]), di);
   }
+  return dr;
+}
+
+// Gain*N/D of output out at the sample point (sr, si), D being dr + j di, into re + j im.
+template <bool kChecked>
+void FillRightHandSide(const OutputChannel& out, long double sr, long double si, long double dr,
+                       long double di, long double& re, long double& im) {
+  constexpr auto f = Op<kChecked>;
   long double nr = out.Num[out.NumDegree];
   long double ni = 0;
   for (int32_t g = out.NumDegree - 1; g >= 0; --g) {
     nr = f(Product<kChecked>(nr, ni, sr, si, ni) + out.Num[g]);
   }
-  GJRe[r][n + 1] = Quotient<kChecked>(f(out.Gain * nr), f(out.Gain * ni), dr, di, GJIm[r][n + 1]);
+  re = Quotient<kChecked>(f(out.Gain * nr), f(out.Gain * ni), dr, di, im);
+}
+
+// Row r of the interpolation system at the sample point (sr, si): the basis functions of the
+// n terms, then Gain*N/D in column n + 1; D there into dr + j di. Returns false, the row
+// unfinished, at a sample point within 1e-6 of a pole.
+template <bool kChecked>
+bool FillRow(const OutputChannel& out, int32_t r, long double sr, long double si, long double& dr,
+             long double& di) {
+  const int32_t n = out.TermCount;
+  if (!FillBasis<kChecked>(out, n, r, sr, si)) return false;
+  dr = DenominatorAt<kChecked>(sr, si, di);
+  FillRightHandSide<kChecked>(out, sr, si, dr, di, GJRe[r][n + 1], GJIm[r][n + 1]);
   return true;
 }
 
@@ -133,14 +160,26 @@ bool FillRow(const OutputChannel& out, int32_t r, long double sr, long double si
 // by operation, ending the command at its first fault. Then a sample point too close to a pole
 // abandons the command.
 void BuildRow(const OutputChannel& out, int32_t r, long double sr, long double si) {
-  const bool clear = FillRow<false>(out, r, sr, si);
-  if (FaultFlagged()) EndWithFirstFault([&] { FillRow<true>(out, r, sr, si); });
+  long double dr, di;
+  const bool clear = FillRow<false>(out, r, sr, si, dr, di);
+  if (FaultFlagged()) EndWithFirstFault([&] { FillRow<true>(out, r, sr, si, dr, di); });
   if (!clear) FailTooCloseToPole();
 }
 
 // The system as set up, rows 1..n and columns 1..n + 1, for replaying a solve that faulted.
 long double saved_re[7][8];
 long double saved_im[7][8];
+
+// The saved system solved again operation by operation, ending the command at its first fault.
+void ReplaySolve(int32_t n) {
+  for (int32_t r = 1; r <= n; ++r) {
+    for (int32_t c = 1; c <= n + 1; ++c) {
+      GJRe[r][c] = saved_re[r][c];
+      GJIm[r][c] = saved_im[r][c];
+    }
+  }
+  GJSolveChecked();
+}
 
 // Solves the system; a solve that raised a fault flag is replayed from the saved system
 // operation by operation, ending the command at its first fault.
@@ -153,15 +192,7 @@ bool SolveSystem(int32_t n) {
   }
   const bool solved = GJSolve();
   if (!FaultFlagged()) return solved;
-  EndWithFirstFault([&] {
-    for (int32_t r = 1; r <= n; ++r) {
-      for (int32_t c = 1; c <= n + 1; ++c) {
-        GJRe[r][c] = saved_re[r][c];
-        GJIm[r][c] = saved_im[r][c];
-      }
-    }
-    GJSolveChecked();
-  });
+  EndWithFirstFault([&] { ReplaySolve(n); });
 }
 
 // The coefficients ResRe, ResIm of the TermCount terms, from the interpolation system. The
@@ -217,6 +248,104 @@ void ListComponents(const OutputChannel& out) {
   Log("with t multiplied by " + RealText(TimeScale, 12, 3));
 }
 
+// Rows 1..n of output out's system as FillRow<false> builds them, D at each sample point into
+// dr, di, with one flag check for them all: when it shows a fault, the rows are built again
+// from the first, operation by operation, ending the command at the first fault, as BuildRow
+// ends it at the first row that faults. Then a sample point too close to a pole abandons.
+void BuildRows(const OutputChannel& out, const SamplePoints& points, long double (&dr)[7],
+               long double (&di)[7]) {
+  const int32_t n = out.TermCount;
+  int32_t last = 0;
+  bool clear = true;
+  while (clear && last < n) {
+    ++last;
+    clear = FillRow<false>(out, last, points.re[last], points.im[last], dr[last], di[last]);
+  }
+  if (FaultFlagged()) {
+    EndWithFirstFault([&] {
+      for (int32_t r = 1; r <= last; ++r) {
+        FillRow<true>(out, r, points.re[r], points.im[r], dr[r], di[r]);
+      }
+    });
+  }
+  if (!clear) FailTooCloseToPole();
+}
+
+// Column n + 1 of output out's system, Gain*N/D at each sample point with D as the first
+// output's rows found it, written by equation into `rows`. One flag check; a fault is replayed
+// as BuildRows replays it, over whole rows.
+void BuildRightHandSides(const OutputChannel& out, const SamplePoints& points,
+                         const GJRowOrder& rows, const long double (&dr)[7],
+                         const long double (&di)[7]) {
+  const int32_t n = out.TermCount;
+  for (int32_t r = 1; r <= n; ++r) {
+    FillRightHandSide<false>(out, points.re[r], points.im[r], dr[r], di[r], rows.re[r][n + 1],
+                             rows.im[r][n + 1]);
+  }
+  if (FaultFlagged()) {
+    EndWithFirstFault([&] {
+      long double d_re, d_im;
+      for (int32_t r = 1; r <= n; ++r)
+        FillRow<true>(out, r, points.re[r], points.im[r], d_re, d_im);
+    });
+  }
+}
+
+// Output out's system solved from the first output's reduction, its right-hand side standing
+// by equation in `before` (GJSolveAgain); a solve that raised a fault flag is replayed as
+// SolveSystem replays it, from the system as set up: the first output's matrix, the same for
+// every output, and this output's right-hand side.
+bool SolveAgain(int32_t n, const GJRowOrder& before) {
+  for (int32_t r = 1; r <= n; ++r) {
+    saved_re[r][n + 1] = before.re[r][n + 1];
+    saved_im[r][n + 1] = before.im[r][n + 1];
+  }
+  const bool solved = GJSolveAgain(before, n + 1);
+  if (!FaultFlagged()) return solved;
+  EndWithFirstFault([&] { ReplaySolve(n); });
+}
+
+// The four expansions when no output has polynomial terms, so that all four systems have the
+// same matrix: the basis functions at the same sample points, which depend on the poles alone.
+// The first output builds and solves its system as ExpandOutput does; the others take its
+// terms' layout, D at each sample point and its reduction of the matrix, form only their
+// Gain*N/D column and solve for it by the same eliminations. So each output performs only
+// operations that its own system performs, in the same order; those left out repeat the first
+// output's operations on the same values and can raise no flag that these did not. Log lines,
+// checks and replays come in the order of ExpandOutput(1) to ExpandOutput(4).
+void ExpandSharingTheMatrix() {
+  const int32_t n = DenDegree;
+  const GJStorage storage(n, 1);
+  GJTol = kTolerance;
+  const SamplePoints& points = SamplesFor(n);
+  long double dr[7], di[7];
+  GJRowOrder before{};
+  for (int32_t i = 1; i <= 4; ++i) {
+    OutputChannel& out = Outputs[i];
+    if (ListTerms) Log("Output " + std::string(out.Name) + ":");
+    LayOutTerms(out);
+    if (i == 1) {
+      ClassifyPoles(out);
+      BuildRows(out, points, dr, di);
+      before = GJRows();
+      if (!SolveSystem(n)) FailSingular();
+    } else {
+      for (int32_t j = 1; j <= n; ++j) {
+        out.TermKind[j] = Outputs[1].TermKind[j];
+        out.Order[j] = Outputs[1].Order[j];
+        out.Partner[j] = Outputs[1].Partner[j];
+      }
+      BuildRightHandSides(out, points, before, dr, di);
+      if (!SolveAgain(n, before)) FailSingular();
+    }
+    for (int32_t j = 1; j <= n; ++j) {
+      out.ResRe[j] = GJRe[j][n + 1];
+      out.ResIm[j] = GJIm[j][n + 1];
+    }
+    if (ListTerms) ListComponents(out);
+  }
+}
+
 }  // namespace
 
 void ExpandOutput(int32_t i) {
@@ -227,6 +356,16 @@ void ExpandOutput(int32_t i) {
 
   SolveCoefficients(out);
   if (ListTerms) ListComponents(out);
+}
+
+void ExpandOutputs() {
+  for (int32_t i = 1; i <= 4; ++i) {
+    if (Outputs[i].NumDegree >= DenDegree) {
+      for (int32_t k = 1; k <= 4; ++k) ExpandOutput(k);
+      return;
+    }
+  }
+  ExpandSharingTheMatrix();
 }
 
 }  // namespace quibrex

@@ -14,4 +14,10 @@ namespace quibrex {
 // system, logs its message, releases the solver and abandons the command.
 void ExpandOutput(int32_t i);
 
+// Expands the four outputs as ExpandOutput(1) to ExpandOutput(4) do, with the same terms, log
+// lines and faults in the same order. Where the four systems have the same matrix (the same
+// poles and sample points, no polynomial terms), its reduction is shared: each output after
+// the first only forms and solves for its own right-hand side.
+void ExpandOutputs();
+
 }  // namespace quibrex

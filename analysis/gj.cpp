@@ -81,6 +81,29 @@ int32_t PivotRow(int32_t i) {
   return pivot;
 }
 
+// Column k of pivot step i over the rows in the order `re`, `im` hold them (rows 1..GJN, the
+// pivot a + jb with d = a^2 + b^2 in row i): divides row i's entry by the pivot and
+// eliminates it from the other rows. False when the pivot is too small.
+template <bool kChecked>
+bool EliminateEntry(long double* const* re, long double* const* im, int32_t i, int32_t k,
+                    long double a, long double b, long double d) {
+  constexpr auto f = Op<kChecked>;
+  if (!(d > f(GJTol * GJTol))) return false;
+  const long double entry_re = re[i][k];
+  const long double entry_im = im[i][k];
+  re[i][k] = f(f(f(entry_re * a) + f(entry_im * b)) / d);
+  im[i][k] = f(f(f(entry_im * a) - f(entry_re * b)) / d);
+  for (int32_t l = 1; l <= GJN; ++l) {
+    if (l == i) continue;
+    long double product_im;
+    const long double product =
+        Product<kChecked>(re[l][i], im[l][i], re[i][k], im[i][k], product_im);
+    re[l][k] = f(re[l][k] - product);
+    im[l][k] = f(im[l][k] - product_im);
+  }
+  return true;
+}
+
 // Pivot step i: divides row i by its pivot and eliminates column i from the other rows, column
 // by column from the last one down to i + 1. False when the pivot is too small.
 template <bool kChecked>
@@ -95,19 +118,7 @@ bool EliminateColumn(int32_t i) {
   const long double b = GJIm[i][i];
   const long double d = f(f(a * a) + f(b * b));
   for (int32_t k = GJCols; k >= i + 1; --k) {
-    if (!(d > f(GJTol * GJTol))) return false;
-    const long double re = GJRe[i][k];
-    const long double im = GJIm[i][k];
-    GJRe[i][k] = f(f(f(re * a) + f(im * b)) / d);
-    GJIm[i][k] = f(f(f(im * a) - f(re * b)) / d);
-    for (int32_t l = 1; l <= GJN; ++l) {
-      if (l == i) continue;
-      long double product_im;
-      const long double product =
-          Product<kChecked>(GJRe[l][i], GJIm[l][i], GJRe[i][k], GJIm[i][k], product_im);
-      GJRe[l][k] = f(GJRe[l][k] - product);
-      GJIm[l][k] = f(GJIm[l][k] - product_im);
-    }
+    if (!EliminateEntry<kChecked>(GJRe, GJIm, i, k, a, b, d)) return false;
   }
   return true;
 }
@@ -132,6 +143,34 @@ bool GJSolve() {
 
 bool GJSolveChecked() {
   return Solve<true>();
+}
+
+GJRowOrder GJRows() {
+  GJRowOrder rows{};
+  for (int32_t r = 1; r <= GJN; ++r) {
+    rows.re[r] = GJRe[r];
+    rows.im[r] = GJIm[r];
+  }
+  return rows;
+}
+
+bool GJSolveAgain(const GJRowOrder& before, int32_t c) {
+  // The rows in the order of each pivot step: GJSolve exchanged the row that stands in row i
+  // now into row i at step i, and no row above i moved afterwards.
+  GJRowOrder step = before;
+  for (int32_t i = 1; i <= GJN; ++i) {
+    int32_t p = i;
+    while (p < GJN && step.re[p] != GJRe[i]) ++p;
+    std::swap(step.re[i], step.re[p]);
+    std::swap(step.im[i], step.im[p]);
+    const long double a = step.re[i][i];
+    const long double b = step.im[i][i];
+    const long double d = a * a + b * b;
+    if (!EliminateEntry<false>(step.re, step.im, i, c, a, b, d)) return false;
+  }
+  GJRe[0][c] = 0;
+  GJIm[0][c] = 0;
+  return true;
 }
 
 }  // namespace quibrex

@@ -62,4 +62,19 @@ bool GJSolve();
 // has faulted: the command ends at the first faulting operation.
 bool GJSolveChecked();
 
+// The row references of the held system, rows 1..GJN, in the order they stand.
+struct GJRowOrder {
+  long double* re[7];
+  long double* im[7];
+};
+GJRowOrder GJRows();
+
+// One more right-hand side for a system that GJSolve has reduced, its rows having stood in the
+// order `before` when it started: column c (above GJN) holds the new right-hand side by
+// equation, equation r in the row before.re[r], before.im[r]. Repeats on column c, operation for
+// operation, the eliminations GJSolve performed on each of its own right-hand sides, so that
+// unknown r stands in row r, column c, as GJSolve would leave it; the matrix columns must be as
+// GJSolve left them. Returns false where GJSolve did.
+bool GJSolveAgain(const GJRowOrder& before, int32_t c);
+
 }  // namespace quibrex

@@ -1,4 +1,5 @@
-// What a build allocates: only the solver's matrices, one system per output, all released.
+// What a build allocates: only the solver's matrices, one system for the four outputs, all
+// released.
 #include <gtest/gtest.h>
 
 #include "alloc_counter.h"
@@ -26,9 +27,9 @@ TEST_F(AllocationTest, ABuildAllocatesOnlyTheSolverMatrices) {
     alloc::Start();
     BuildCircuit();
     alloc::Stop();
-    // Per output: two tables of 5 row references and 2 x 5 rows of 6 columns (4 unknowns,
-    // one right-hand side, column 0).
-    EXPECT_EQ(alloc::Allocations(), 4u * 12u);
+    // One system held for the four outputs, which share its matrix: two tables of 5 row
+    // references and 2 x 5 rows of 6 columns (4 unknowns, one right-hand side, column 0).
+    EXPECT_EQ(alloc::Allocations(), 12u);
     EXPECT_EQ(alloc::Releases(), alloc::Allocations());
     size_t rows = 0, tables = 0;
     for (size_t k = 0; k < alloc::EventCount(); ++k) {
@@ -37,8 +38,8 @@ TEST_F(AllocationTest, ABuildAllocatesOnlyTheSolverMatrices) {
       if (event.bytes == 6 * sizeof(long double)) ++rows;
       if (event.bytes == 5 * sizeof(long double*)) ++tables;
     }
-    EXPECT_EQ(rows, 40u);
-    EXPECT_EQ(tables, 8u);
+    EXPECT_EQ(rows, 10u);
+    EXPECT_EQ(tables, 2u);
     EXPECT_FALSE(GJAllocated);
   }
 }
