@@ -434,4 +434,8 @@ std::string IntText(int32_t n) {
   return std::to_string(n);
 }
 
+std::string IntText(int64_t n) {
+  return std::to_string(n);
+}
+
 }  // namespace quibrex

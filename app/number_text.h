@@ -36,5 +36,6 @@ std::string CompactText(long double x);
 
 // Decimal text of n.
 std::string IntText(int32_t n);
+std::string IntText(int64_t n);
 
 }  // namespace quibrex

@@ -160,7 +160,7 @@ TEST(ShrinkTolerance, ComparesTheFailureCountWithAttemptsInExtended) {
   for (const ScheduleCase& c : cases) {
     SCOPED_TRACE(testing::Message()
                  << c.failures << " failures, attempts " << static_cast<double>(c.attempts));
-    int32_t failures = c.failures;
+    int64_t failures = c.failures;
     long double tolerance = 1;
     EXPECT_EQ(ShrinkTolerance(failures, tolerance, c.attempts), c.shrinks);
     if (c.shrinks) {
@@ -174,7 +174,7 @@ TEST(ShrinkTolerance, ComparesTheFailureCountWithAttemptsInExtended) {
 }
 
 TEST(ShrinkTolerance, DividesByTenEachTime) {
-  int32_t failures = 1;
+  int64_t failures = 1;
   long double tolerance = 0.1L;
   ASSERT_TRUE(ShrinkTolerance(failures, tolerance, 1));
   EXPECT_EQ(tolerance, 0.1L / 10);
