@@ -13,9 +13,28 @@ namespace quibrex {
 // Edit boxes. The first seventeen are the main window's, in the order ReadParameters reads
 // them; the last five belong to the design dialog.
 enum class Edit {
-  Ec1, El1, Er1, Ec2, El2, Er2, Ek12, Evc1, Ert, Etmin, Etmax, Eymin, Eymax, Epts,
-  Etol1, Etol2, Etentativas,
-  DesignEk, DesignEl, DesignEc1, DesignEl2, DesignEc2,
+  Ec1,
+  El1,
+  Er1,
+  Ec2,
+  El2,
+  Er2,
+  Ek12,
+  Evc1,
+  Ert,
+  Etmin,
+  Etmax,
+  Eymin,
+  Eymax,
+  Epts,
+  Etol1,
+  Etol2,
+  Etentativas,
+  DesignEk,
+  DesignEl,
+  DesignEc1,
+  DesignEl2,
+  DesignEc2,
 };
 inline constexpr int kEditCount = 22;
 inline constexpr int kMainEditCount = 17;
@@ -55,15 +74,20 @@ class Canvas {
   virtual int TextHeight(std::string_view text) const = 0;
 };
 
-// A text file written in the current directory. Each call returns 0 or the system's error
-// code for the failure (2 file not found, 3 invalid filename, 4 too many open files,
-// 5 access denied, others as they come).
+// A text file written in the current directory, which replaces an earlier file of its name
+// only once it is complete: until a successful Close the earlier file stays as it was. Each
+// call but Discard returns 0 or the system's error code for the failure (2 file not found,
+// 3 invalid filename, 4 too many open files, 5 access denied, others as they come).
 class TextFile {
  public:
   virtual ~TextFile() = default;
   virtual int Rewrite(const std::string& name) = 0;  // create or replace, open for writing
   virtual int Write(std::string_view bytes) = 0;
+  // Finishes the file, which then takes the place of the earlier one; after a failure the
+  // earlier file stays and nothing of the new one is left.
   virtual int Close() = 0;
+  // Drops an unfinished file: closes it, leaves nothing of it and the earlier file as it was.
+  virtual void Discard() = 0;
 };
 
 class Platform {
