@@ -1,5 +1,6 @@
 #include "app/number_text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -273,6 +274,34 @@ std::string_view TrimmedBlanks(std::string_view text) {
   return text;
 }
 
+// The parts of a count text: an optional sign, then decimal digits, or hexadecimal digits
+// after "$", "x" or "0x", and nothing else. The magnitude stops growing at 2^32.
+struct CountParts {
+  bool negative;
+  bool hex;
+  uint64_t magnitude;
+};
+
+// The parts of text, or false for any other text.
+bool SplitCount(std::string_view text, CountParts& parts) {
+  size_t i = 0;
+  parts = {};
+  if (At(text, i) == '-' || At(text, i) == '+') parts.negative = text[i++] == '-';
+  const char first = At(text, i);
+  parts.hex = first == '$' || first == 'x' || first == 'X' ||
+              (first == '0' && (At(text, i + 1) == 'x' || At(text, i + 1) == 'X'));
+  if (parts.hex) i += first == '0' ? 2 : 1;
+  if (i >= text.size()) return false;
+  const uint64_t base = parts.hex ? 16 : 10;
+  constexpr uint64_t kCap = uint64_t{1} << 32;
+  for (; i < text.size(); ++i) {
+    const int digit = parts.hex ? HexValue(text[i]) : (IsDigit(text[i]) ? text[i] - '0' : -1);
+    if (digit < 0) return false;
+    parts.magnitude = std::min(parts.magnitude * base + static_cast<uint64_t>(digit), kCap);
+  }
+  return true;
+}
+
 [[noreturn]] void ThrowNotANumber(std::string_view text, std::string_view label) {
   std::string message = "\"";
   message += text;
@@ -388,6 +417,20 @@ int32_t ParseIntField(std::string_view text, std::string_view label) {
   const int32_t value = ParseInt(number, &error_pos);
   if (error_pos != 0) ThrowNotANumber(text, label);
   return value;
+}
+
+int32_t ParseCountField(std::string_view text, std::string_view label) {
+  CountParts parts;
+  if (SplitCount(TrimmedBlanks(text), parts)) {
+    // Up to these magnitudes ParseInt reads the text without wrapping, or as the 32-bit
+    // pattern that eight hexadecimal digits give.
+    const uint64_t limit = parts.hex ? 0xFFFFFFFFu : parts.negative ? 2147483648u : 2147483647u;
+    if (parts.magnitude > limit) {
+      return parts.negative ? std::numeric_limits<int32_t>::min()
+                            : std::numeric_limits<int32_t>::max();
+    }
+  }
+  return ParseIntField(text, label);
 }
 
 std::string RealText(long double x, int32_t width, int32_t decimals) {

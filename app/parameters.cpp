@@ -41,7 +41,8 @@ void ReadParameters() {
   VMax = ReadReal(Edit::Eymax);
   // Stored within its limits at once, so that a failure in a later field cannot leave a
   // count beyond the sample arrays; the reduction is logged once all fields are read.
-  const int32_t points = ParseIntField(ThePlatform().EditText(Edit::Epts), Info(Edit::Epts).label);
+  const int32_t points =
+      ParseCountField(ThePlatform().EditText(Edit::Epts), Info(Edit::Epts).label);
   Points = std::clamp(points, int32_t{2}, int32_t{10000});
   Tol1 = ReadReal(Edit::Etol1);
   Tol2 = ReadReal(Edit::Etol2);

@@ -20,8 +20,9 @@ extern long double TPeak;  // time of the located VC2 peak (s)
 extern long double TStep;  // sample spacing of the last plot (s)
 
 // Reads all seventeen main-window fields into the set, storing each value at once, then keeps
-// Points within 2..10000 (logging "Points reduced to 10000" above). A text that is not a
-// number stops the command with an error naming the field; earlier fields keep their new values.
+// Points within 2..10000 (logging "Points reduced to 10000" above; a count too large for 32
+// bits is above). A text that is not a number stops the command with an error naming the
+// field; earlier fields keep their new values.
 void ReadParameters();
 
 }  // namespace quibrex
