@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "app/fpu.h"
+#include "app/platform.h"
 
 namespace quibrex {
 
@@ -302,9 +303,41 @@ bool SplitCount(std::string_view text, CountParts& parts) {
   return true;
 }
 
+// Characters of a field text that an error box quotes.
+constexpr size_t kQuotedLength = 40;
+
+// The field text as the error box quotes it: its first 40 characters, then the ellipsis when
+// there are more; control characters (0-31, 127 and the Latin-1 controls 128-159) shown as \0,
+// \t, \n, \r or \xNN (two upper-case hexadecimal digits), so that none is lost or cuts the
+// message. A backslash stays as it is: a short text without controls is quoted as typed.
+std::string QuotedText(std::string_view text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string quoted;
+  for (const char c : text.substr(0, kQuotedLength)) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 32 && byte != 127 && (byte < 128 || byte >= 160)) {
+      quoted += c;
+    } else if (byte == 0) {
+      quoted += "\\0";
+    } else if (byte == '\t') {
+      quoted += "\\t";
+    } else if (byte == '\n') {
+      quoted += "\\n";
+    } else if (byte == '\r') {
+      quoted += "\\r";
+    } else {
+      quoted += "\\x";
+      quoted += kHex[byte >> 4];
+      quoted += kHex[byte & 15];
+    }
+  }
+  if (text.size() > kQuotedLength) quoted += kEllipsis;
+  return quoted;
+}
+
 [[noreturn]] void ThrowNotANumber(std::string_view text, std::string_view label) {
   std::string message = "\"";
-  message += text;
+  message += QuotedText(text);
   message += "\" is not a valid number for ";
   message += label;
   throw CommandError(message);

@@ -43,6 +43,10 @@ enum class Button { Bplot, Bdesign, Button1, Boptimize, Bstop, Bapply };
 
 enum class PenStyle { Solid, Dotted };
 
+// The ellipsis "…" as one character in an error box's text, which Latin-1 lacks: byte 0x85,
+// its code in Windows-1252, a C1 control in Latin-1 that a message never holds otherwise.
+inline constexpr char kEllipsis = '\x85';
+
 // Colours as the window system's 32-bit value: red in the low byte, then green, then blue.
 constexpr uint32_t Rgb(unsigned red, unsigned green, unsigned blue) {
   return red | (green << 8) | (blue << 16);
@@ -117,7 +121,8 @@ class Platform {
   // Shows the design dialog without making it modal, or brings it to the front.
   virtual void ShowDesignDialog() = 0;
   virtual void HideDesignDialog() = 0;
-  // The error box: titled "Quibrex", with an error icon, reading message.
+  // The error box: titled "Quibrex", with an error icon, reading message: Latin-1, where the
+  // byte kEllipsis stands for the ellipsis.
   virtual void ReportError(const std::string& message) = 0;
 
   virtual TextFile& TableFile() = 0;

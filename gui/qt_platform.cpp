@@ -16,6 +16,11 @@ QString Latin1(std::string_view text) {
   return QString::fromLatin1(text.data(), qsizetype(text.size()));
 }
 
+// An error box's text: Latin-1, with the byte kEllipsis shown as the ellipsis.
+QString BoxText(std::string_view message) {
+  return Latin1(message).replace(QChar(static_cast<unsigned char>(kEllipsis)), QChar(0x2026));
+}
+
 std::string Bytes(const QString& text) {
   return text.toLatin1().toStdString();
 }
@@ -133,7 +138,7 @@ void QtPlatform::HideDesignDialog() {
 
 void QtPlatform::ReportError(const std::string& message) {
   FpuFlagsKept keep;
-  QMessageBox box(QMessageBox::Critical, "Quibrex", Latin1(message), QMessageBox::Ok, &form1_);
+  QMessageBox box(QMessageBox::Critical, "Quibrex", BoxText(message), QMessageBox::Ok, &form1_);
   box.setObjectName("ErrorBox");
   box.exec();
 }

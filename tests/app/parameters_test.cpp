@@ -195,6 +195,38 @@ TEST_F(ParametersTest, ALongCountTextIsOnlyTooLargeWhenItIsACount) {
   EXPECT_EQ(Attempts, 99999999999.0L);
 }
 
+// The fuzz run's texts: one of 10 000 characters was quoted whole, one with a NUL byte was cut
+// there. The box quotes 40 characters, then the ellipsis, and shows the NUL.
+TEST_F(ParametersTest, TheBoxQuotesALongTextShortAndShowsANul) {
+  const struct {
+    Edit edit;
+    std::string text;
+    std::string box;
+  } cases[] = {
+      {Edit::Er2, "300" + std::string(9997, ','),
+       "\"300" + std::string(37, ',') + kEllipsis + "\" is not a valid number for R2."},
+      {Edit::Ek12, std::string("0.6\0\0\0 and more", 15),
+       "\"0.6\\0\\0\\0 and more\" is not a valid number for k12."},
+      {Edit::Etol1, std::string(50, '\0'),
+       "\"" +
+           [] {
+             std::string nuls;
+             for (int i = 0; i < 40; ++i) nuls += "\\0";
+             return nuls;
+           }() +
+           kEllipsis + "\" is not a valid number for Intial tol."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(Info(c.edit).name));
+    SetUp();
+    Type(c.edit, c.text);
+    platform.errors.clear();
+    EXPECT_FALSE(RunCommand(ReadParameters));
+    EXPECT_EQ(platform.errors, std::vector<std::string>{c.box});
+    Type(c.edit, std::string(Info(c.edit).initial));
+  }
+}
+
 TEST_F(ParametersTest, PointsInScientificNotationIsAnError) {
   Type(Edit::Epts, "1e4");
   EXPECT_FALSE(RunCommand(ReadParameters));
