@@ -47,15 +47,11 @@ using ElementValues = std::array<long double, kElementCount>;
 struct SearchRun {
   ElementValues best{};
   long double tolerance = 0;
-  int32_t trials = 0;
-  int32_t accepted = 0;
-  int32_t failures = 0;  // trials since the last acceptance or tolerance change
+  // Counted in 64 bits, so that failures reaches every Attempts up to 2^63 instead of wrapping.
+  int64_t trials = 0;
+  int64_t accepted = 0;
+  int64_t failures = 0;  // trials since the last acceptance or tolerance change
 };
-
-// n + 1, wrapping at the 32-bit limit instead of overflowing.
-int32_t Incremented(int32_t n) {
-  return static_cast<int32_t>(static_cast<uint32_t>(n) + 1u);
-}
 
 // best := the current values of the seven elements.
 void TakeCurrentAsBest(ElementValues& best) {
@@ -123,7 +119,7 @@ void AcceptTrial(SearchRun& run) {
   DrawPlot();
   KeepPeakAsBest();
   run.failures = 0;
-  run.accepted = Incremented(run.accepted);
+  ++run.accepted;
   {
     FpuFlagsKept kept;
     ThePlatform().ProcessPendingEvents();
@@ -133,8 +129,8 @@ void AcceptTrial(SearchRun& run) {
 
 // One trial: perturb, build, evaluate at TPeak, decide, then the tolerance schedule.
 void RunTrial(SearchRun& run) {
-  run.failures = Incremented(run.failures);
-  run.trials = Incremented(run.trials);
+  ++run.failures;
+  ++run.trials;
   SetTrialValues(run.best, run.tolerance);
   BuildCircuit();
   EvaluateAtPeak();
@@ -185,7 +181,7 @@ bool TrialAccepted(int32_t criterion, const PeakCandidate& trial, const PeakCand
   }
 }
 
-bool ShrinkTolerance(int32_t& failures, long double& tolerance, long double attempts) {
+bool ShrinkTolerance(int64_t& failures, long double& tolerance, long double attempts) {
   if (!(static_cast<long double>(failures) >= attempts)) return false;
   tolerance = tolerance / 10;
   failures = 0;

@@ -22,6 +22,11 @@ QLineEdit* QtPlatform::Field(Edit edit) const {
 
 namespace {
 
+// An error box's text: Latin-1, with the byte kEllipsis shown as the ellipsis.
+QString BoxText(std::string_view message) {
+  return Latin1(message).replace(QChar(static_cast<unsigned char>(kEllipsis)), QChar(0x2026));
+}
+
 // A field's text as the core reads it: Latin-1 as before, except that the Greek mu, the
 // capital omega and the ohm sign, which Latin-1 lacks and the entry rules read, come as their
 // UTF-8 sequences instead of "?".
@@ -138,7 +143,7 @@ void QtPlatform::HideDesignDialog() {
 
 void QtPlatform::ReportError(const std::string& message) {
   FpuFlagsKept keep;
-  QMessageBox box(QMessageBox::Critical, "Quibrex", Latin1(message), QMessageBox::Ok, &form1_);
+  QMessageBox box(QMessageBox::Critical, "Quibrex", BoxText(message), QMessageBox::Ok, &form1_);
   box.setObjectName("ErrorBox");
   box.exec();
 }

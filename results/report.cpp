@@ -17,12 +17,34 @@ std::string RT(long double x, int32_t width, int32_t decimals) {
   return RealText(x, width, decimals);
 }
 
+// A pole counts as real when its imaginary part is at most this share of its size |Re| + |Im|.
+// A real pole that the complex Newton iteration finds keeps a rounding residue as imaginary
+// part: about 1e-19 of its size, up to about 1e-11 beside a double pole (rounding moves a double
+// pole by about the square root of the precision, 3e-10). A mode below the share decays by
+// e^(-2 pi 10^6) within one cycle, so nothing of an oscillation is left to compare; an
+// oscillating mode falls below it only within about 1e-12 of critical damping.
+constexpr long double kRealPoleShare = 1e-6L;
+
+// True when none of the four poles counts as real: both modes oscillate. A quartic with real
+// coefficients has its poles in conjugate pairs, so any real pole leaves a mode without one.
+bool BothModesOscillate() {
+  for (int32_t j = 1; j <= DenDegree; ++j) {
+    if (PoleCountsAsReal(PoleRe[j], PoleIm[j])) return false;
+  }
+  return true;
+}
+
 // One report line "label" + RT(E*100/E0, 12, 8) + " %".
 void LogPercent(const char* label, long double energy, long double e0) {
   Log(label + RT(energy * 100 / e0, 12, 8) + " %");
 }
 
 }  // namespace
+
+bool PoleCountsAsReal(long double re, long double im) {
+  // Each product is smaller than its factor, so the size never overflows here.
+  return fabsl(im) <= kRealPoleShare * fabsl(re) + kRealPoleShare * fabsl(im);
+}
 
 void ReportPeak() {
   const long double vc1 = Outputs[1].AtPeak;
@@ -56,7 +78,11 @@ void ReportPeak() {
   LogPercent("Energy in C1: ", ec1, e0);
   LogPercent("Energy in C2: ", ec2, e0);
   LogPercent("Remaining energy: ", remaining, e0);
-  Log("Ratio of the resonance frequencies: 1:" + RT(PoleIm[1] / PoleIm[3], 8, 8));
+  if (BothModesOscillate()) {
+    Log("Ratio of the resonance frequencies: 1:" + RT(PoleIm[1] / PoleIm[3], 8, 8));
+  } else {
+    Log("Ratio of the resonance frequencies: none, a mode does not oscillate");
+  }
 }
 
 void BplotClick() {

@@ -157,6 +157,20 @@ class CommandsTest : public QObject {
     QVERIFY(LogLines() > first);
   }
 
+  void AnInvalidTextIsQuotedShortWithItsControlsShown() {
+    // Typed as a user might paste it: 10 000 characters, and a NUL byte within the first 40.
+    test::BoxWatcher boxes;
+    QLineEdit* r2 = Form1->edits[int(Edit::Er2)];
+    const QString typed = QString("30") + QChar(0) + QString(9997, QChar('0'));
+    r2->setText(typed);
+    QCOMPARE(r2->text(), typed);
+    Click(Form1->Bplot);
+    r2->setText("0");
+    QCOMPARE(boxes.seen.size(), size_t(1));
+    QCOMPARE(boxes.seen[0].text, QString("\"30\\0") + QString(37, QChar('0')) + QChar(0x2026) +
+                                     QString("\" is not a valid number for R2."));
+  }
+
   void SaveTableWritesTheFileInTheCurrentFolder() {
     QTemporaryDir headless_dir, window_dir;
     const QString home = QDir::currentPath();

@@ -42,6 +42,13 @@ class PlatformTest : public QObject {
     QCOMPARE(watcher.seen[0].icon, QMessageBox::Critical);
   }
 
+  void ErrorBoxShowsTheEllipsisByteAsTheEllipsis() {
+    test::BoxWatcher watcher;
+    ThePlatform().ReportError(std::string("\"12345") + kEllipsis + "\" is not \xB5.");
+    QCOMPARE(watcher.seen.size(), size_t(1));
+    QCOMPARE(watcher.seen[0].text, QString::fromUtf8("\"12345\u2026\" is not \u00B5."));
+  }
+
   void AFailingCommandShowsOneBoxAndKeepsItsLogLines() {
     test::BoxWatcher watcher;
     const int lines = Form1->Memo1->blockCount();
