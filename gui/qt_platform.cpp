@@ -145,6 +145,7 @@ void QtPlatform::ReportError(const std::string& message) {
   FpuFlagsKept keep;
   QMessageBox box(QMessageBox::Critical, "Quibrex", BoxText(message), QMessageBox::Ok, &form1_);
   box.setObjectName("ErrorBox");
+  box.setTextFormat(Qt::PlainText);  // a quoted field text is shown as typed, never as markup
   box.exec();
 }
 
