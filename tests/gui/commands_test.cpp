@@ -21,20 +21,10 @@ using namespace quibrex;
 
 namespace {
 
+using test::LogFrom;
+using test::LogLines;
+
 Platform* qt_platform = nullptr;
-
-int LogLines() {
-  return Form1->Memo1->blockCount();
-}
-
-// The log lines from line index first on.
-std::vector<std::string> LogFrom(int first) {
-  std::vector<std::string> lines;
-  const QTextDocument* log = Form1->Memo1->document();
-  for (int i = first; i < log->blockCount(); ++i)
-    lines.push_back(log->findBlockByNumber(i).text().toLatin1().toStdString());
-  return lines;
-}
 
 // The same command on a headless platform whose fields hold what the windows' fields hold.
 HeadlessPlatform RunHeadless(void (*handler)()) {
