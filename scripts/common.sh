@@ -28,7 +28,8 @@ install_missing() {
 }
 
 # What building the program, its tests and its benchmarks needs.
-BUILD_PACKAGES=(cmake g++ make qt6-base-dev libgtest-dev libbenchmark-dev fonts-liberation2)
+BUILD_PACKAGES=(cmake g++ make qt6-base-dev qt6-svg-dev libcli11-dev nlohmann-json3-dev libgtest-dev
+  libbenchmark-dev fonts-liberation2)
 # What running the window tests under a real X server needs in addition.
 X_TEST_PACKAGES=(xvfb xauth)
 

@@ -1,0 +1,70 @@
+#include "batch/fields.h"
+
+#include <cctype>
+
+#include "app/controls.h"
+#include "app/fpu.h"
+#include "app/number_text.h"
+#include "batch/usage_error.h"
+
+namespace quibrex {
+
+namespace {
+
+constexpr std::array<std::string_view, kMainEditCount> kQuantityNames = {
+    "C1",   "L1",   "R1",   "C2",   "L2",     "R2",   "k12",  "Vc10",    "RFactor",
+    "Tmin", "Tmax", "Vmin", "Vmax", "Points", "Tol1", "Tol2", "Attempts"};
+
+std::string_view Trimmed(std::string_view text) {
+  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
+    text.remove_prefix(1);
+  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
+    text.remove_suffix(1);
+  return text;
+}
+
+bool SameLetters(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) !=
+        std::tolower(static_cast<unsigned char>(b[i])))
+      return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+FieldTexts DefaultFieldTexts() {
+  FieldTexts texts;
+  for (int i = 0; i < kMainEditCount; ++i) texts[i] = std::string(kEdits[i].initial);
+  return texts;
+}
+
+std::optional<Edit> FindField(std::string_view name) {
+  name = Trimmed(name);
+  for (int i = 0; i < kMainEditCount; ++i) {
+    if (SameLetters(name, kQuantityNames[i]) || SameLetters(name, kEdits[i].label))
+      return static_cast<Edit>(i);
+  }
+  return std::nullopt;
+}
+
+std::string_view FieldName(Edit edit) {
+  return kQuantityNames.at(static_cast<size_t>(edit));
+}
+
+void CheckFieldText(Edit edit, const std::string& text) {
+  FpuFlagsKept keep;
+  try {
+    if (edit == Edit::Epts) {
+      ParseIntField(text, Info(edit).label);
+    } else {
+      ParseRealField(text, Info(edit).label);
+    }
+  } catch (const CommandError& error) {
+    throw UsageError(error.what());
+  }
+}
+
+}  // namespace quibrex
