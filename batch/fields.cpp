@@ -5,6 +5,7 @@
 #include "app/controls.h"
 #include "app/fpu.h"
 #include "app/number_text.h"
+#include "batch/text_encoding.h"
 #include "batch/usage_error.h"
 
 namespace quibrex {
@@ -63,7 +64,7 @@ void CheckFieldText(Edit edit, const std::string& text) {
       ParseRealField(text, Info(edit).label);
     }
   } catch (const CommandError& error) {
-    throw UsageError(error.what());
+    throw UsageError(Utf8FromLatin1(error.what()));
   }
 }
 

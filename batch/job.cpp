@@ -7,6 +7,7 @@
 #include "app/fpu.h"
 #include "app/number_text.h"
 #include "batch/design_file.h"
+#include "batch/text_encoding.h"
 #include "batch/usage_error.h"
 #include "design/mode_design.h"
 
@@ -33,27 +34,29 @@ std::vector<std::string_view> Split(std::string_view text, char separator) {
   }
 }
 
-// An integer text of an option by the window's rule; throws UsageError naming the option.
+// An integer text of an option (UTF-8) by the window's rule; throws UsageError naming the option.
 int32_t OptionInt(std::string_view text, const std::string& option, std::string_view label) {
   FpuFlagsKept keep;
+  const std::string latin1 = Latin1FromUtf8(text);
   try {
-    if (text.empty()) throw CommandError("\"\" is not a valid number for " + std::string(label));
-    return ParseIntField(text, label);
+    if (latin1.empty()) throw CommandError("\"\" is not a valid number for " + std::string(label));
+    return ParseIntField(latin1, label);
   } catch (const CommandError& error) {
-    throw UsageError(option + ": " + error.what());
+    throw UsageError(option + ": " + Utf8FromLatin1(error.what()));
   }
 }
 
-// A real number text of an option by the window's rule; throws UsageError naming the option
-// for a text that is not a number or a value beyond the extended range.
+// A real number text of an option (UTF-8) by the window's rule; throws UsageError naming the
+// option for a text that is not a number or a value beyond the extended range.
 long double OptionReal(std::string_view text, const std::string& option, std::string_view label) {
   FpuFlagsKept keep;
+  const std::string latin1 = Latin1FromUtf8(text);
   long double value;
   try {
-    if (text.empty()) throw CommandError("\"\" is not a valid number for " + std::string(label));
-    value = ParseRealField(text, label);
+    if (latin1.empty()) throw CommandError("\"\" is not a valid number for " + std::string(label));
+    value = ParseRealField(latin1, label);
   } catch (const CommandError& error) {
-    throw UsageError(option + ": " + error.what());
+    throw UsageError(option + ": " + Utf8FromLatin1(error.what()));
   }
   if (!std::isfinite(value))
     throw UsageError(option + ": " + std::string(text) + " is out of range");
@@ -88,8 +91,8 @@ void PlanDesign(const BatchOptions& options, Job& job) {
   if (!OddDifference(k, l))
     throw UsageError(option + ": the multipliers must have odd differences");
   job.design = true;
-  job.design_k = std::string(parts[0]);
-  job.design_l = std::string(parts[1]);
+  job.design_k = Latin1FromUtf8(parts[0]);
+  job.design_l = Latin1FromUtf8(parts[1]);
 }
 
 // The element list item an --optimize name stands for; "k12" names the coupling as well.
