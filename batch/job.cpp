@@ -138,7 +138,8 @@ void PlanOptimize(const BatchOptions& options, Job& job) {
 
 void PlanPlot(const BatchOptions& options, Job& job) {
   if (!options.size.empty()) {
-    const std::vector<std::string_view> parts = Split(Lower(options.size), 'x');
+    const std::string size = Lower(options.size);
+    const std::vector<std::string_view> parts = Split(size, 'x');
     if (parts.size() != 2)
       throw UsageError("--size " + options.size + ": expected WxH, as 729x329");
     job.plot_width = OptionInt(parts[0], "--size " + options.size, "the width");

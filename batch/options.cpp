@@ -62,7 +62,8 @@ void Describe(CLI::App& app, Parsed& parsed) {
   app.footer(kFooter);
   app.get_formatter()->column_width(26);
   app.set_help_flag("-h,--help", "Print this help and exit");
-  app.add_flag("--version", options.version, std::string("Print the version and exit"));
+  app.add_flag("--version", options.version, std::string("Print the version and exit"))
+      ->disable_flag_override();
 
   const char* fields = "Fields";
   app.add_option("NAME=VALUE", options.assignments, Described("Set a field", "C1=2e-9 k12=0.55"))
@@ -82,9 +83,11 @@ void Describe(CLI::App& app, Parsed& parsed) {
   const char* actions = "Actions";
   app.add_flag("--report", options.report,
                Described("The Plot command's thirteen report lines at the VC2 peak", "--report"))
+      ->disable_flag_override()
       ->group(actions);
   app.add_flag("--list", options.list,
                Described("The expansion listing of the Save table command", "--list"))
+      ->disable_flag_override()
       ->group(actions);
   app.add_option("--table", options.table,
                  Described("The sampled waveforms ('-': standard output)", "--table wave.ero"))
@@ -128,6 +131,7 @@ void Describe(CLI::App& app, Parsed& parsed) {
       ->group(actions);
   app.add_flag("--json", options.json,
                Described("The report as one JSON object (s, V, A, percent, 1/s)", "--json"))
+      ->disable_flag_override()
       ->group(actions);
 
   const char* sweeps = "Sweeps";
