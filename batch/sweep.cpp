@@ -88,7 +88,11 @@ int64_t RunSweep(const std::vector<SweepAxis>& axes, const Shard& shard, BatchPl
       platform.SetEditText(axes[a].field, text);
       line += CsvReal(ParseReal(text));
       line += ',';
-      prefix += (a == 0 ? "" : " ") + std::string(FieldName(axes[a].field)) + "=" + text;
+      // Appended piece by piece: GCC 12 misreports the one-expression form at -O3 (-Wrestrict).
+      if (a > 0) prefix += ' ';
+      prefix += FieldName(axes[a].field);
+      prefix += '=';
+      prefix += text;
     }
     platform.SetRowPrefix(prefix + ": ");
     const bool done = RunCommand(&SweepRowClick);

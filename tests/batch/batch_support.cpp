@@ -64,7 +64,10 @@ BatchResult RunProgram(const std::vector<std::string>& arguments, const std::str
   const std::string base = "./.run_" + std::to_string(::getpid());
   std::string command = env.empty() ? "" : env + " ";
   command += Quoted(QUIBREX_BATCH_PROGRAM);
-  for (const std::string& argument : arguments) command += " " + Quoted(argument);
+  for (const std::string& argument : arguments) {
+    command += ' ';
+    command += Quoted(argument);
+  }
   command += " >" + base + ".out 2>" + base + ".err";
   const int status = std::system(command.c_str());
   BatchResult result;

@@ -40,7 +40,9 @@ TEST_F(InstallTest, BothProgramsTheDesktopEntryAndTheIcon) {
   EXPECT_TRUE(icon.isValid());
   EXPECT_EQ(icon.viewBox().width(), icon.viewBox().height()) << "a square icon";
   // The installed batch program runs by itself.
-  const std::string run = "'" + Installed("bin/quibrex-batch") + "' R1=10 > report.txt";
+  std::string run = "'";
+  run += Installed("bin/quibrex-batch");
+  run += "' R1=10 > report.txt";
   ASSERT_EQ(std::system(run.c_str()), 0);
   EXPECT_EQ(FileBytes("report.txt"), RunInProcess({"R1=10"}).out);
 }
