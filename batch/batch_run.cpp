@@ -1,6 +1,8 @@
 #include "batch/batch_run.h"
 
 #include <QGuiApplication>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <optional>
 
@@ -83,7 +85,9 @@ int RunJob(const Job& job, std::FILE* out, std::FILE* errors) {
     done = RunActions(job, platform, {outputs.table.get(), outputs.plot.get(), out});
   }
   SetPlatform(nullptr);
-  std::fflush(out);
+  if (std::fflush(out) != 0 || std::ferror(out)) {
+    throw UsageError(std::string("cannot write standard output: ") + std::strerror(errno));
+  }
   if (!done) return 1;
 
   if (outputs.save) {

@@ -71,7 +71,9 @@ FieldTexts ReadFields(const BatchOptions& options) {
 }
 
 void PlanTable(const BatchOptions& options, Job& job) {
-  if (options.format == "ero") {
+  if (!options.format.empty() && options.table.empty())
+    throw UsageError("--format belongs to --table");
+  if (options.format.empty() || options.format == "ero") {
     job.table_format = TableFormat::Ero;
   } else if (options.format == "csv") {
     job.table_format = TableFormat::Csv;
@@ -137,6 +139,7 @@ void PlanOptimize(const BatchOptions& options, Job& job) {
 }
 
 void PlanPlot(const BatchOptions& options, Job& job) {
+  if (!options.size.empty() && options.plot.empty()) throw UsageError("--size belongs to --plot");
   if (!options.size.empty()) {
     const std::string size = Lower(options.size);
     const std::vector<std::string_view> parts = Split(size, 'x');

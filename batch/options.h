@@ -19,13 +19,13 @@ struct BatchOptions {
   std::string save;                      // --save FILE, empty when not given
   bool report = false;
   bool list = false;
-  std::string table;           // --table FILE or "-"
-  std::string format = "ero";  // --format ero|csv
-  std::string design;          // --design K:L
-  std::string optimize;        // --optimize C1,L1,...
-  std::string criterion;       // --criterion N or name
-  std::string plot;            // --plot FILE.png|FILE.svg
-  std::string size;            // --size WxH
+  std::string table;      // --table FILE or "-"
+  std::string format;     // --format ero|csv, empty when not given (ero)
+  std::string design;     // --design K:L
+  std::string optimize;   // --optimize C1,L1,...
+  std::string criterion;  // --criterion N or name
+  std::string plot;       // --plot FILE.png|FILE.svg
+  std::string size;       // --size WxH
   bool json = false;
   std::vector<SweepOption> sweeps;  // --sweep and --sweep-log, in order
   std::string shard;                // --shard I/N

@@ -1,11 +1,13 @@
 #include "batch/output_file.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 
 #include "app/text_file.h"
@@ -28,7 +30,46 @@ void SplitPath(const std::string& path, std::string& folder, std::string& base) 
   throw UsageError("cannot write " + name + ": " + std::strerror(errno_value));
 }
 
+// The temporary files a signal removes: fixed storage, as a signal handler can reach only that.
+constexpr int kSlots = 8;
+constexpr size_t kNameSize = 4096;
+char pending_names[kSlots][kNameSize];
+volatile std::sig_atomic_t slot_used[kSlots];
+
+int TakeSlot(const std::string& temporary) {
+  if (temporary.size() >= kNameSize) return -1;
+  for (int i = 0; i < kSlots; ++i) {
+    if (slot_used[i] != 0) continue;
+    std::memcpy(pending_names[i], temporary.c_str(), temporary.size() + 1);
+    slot_used[i] = 1;
+    return i;
+  }
+  return -1;
+}
+
+void FreeSlot(int slot) {
+  if (slot >= 0) slot_used[slot] = 0;
+}
+
+// Removes the pending temporary files, then ends the process by the signal as it would have.
+extern "C" void RemoveOnSignal(int signal_number) {
+  for (int i = 0; i < kSlots; ++i) {
+    if (slot_used[i] != 0) ::unlink(pending_names[i]);
+  }
+  std::signal(signal_number, SIG_DFL);
+  std::raise(signal_number);
+}
+
 }  // namespace
+
+void RemoveOutputsOnSignals() {
+  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+    struct sigaction action {};
+    action.sa_handler = &RemoveOnSignal;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(signal_number, &action, nullptr);
+  }
+}
 
 OutputFile::OutputFile(std::string name, std::FILE* standard_output) : name_(std::move(name)) {
   if (name_ == "-") {
@@ -53,11 +94,13 @@ OutputFile::OutputFile(std::string name, std::FILE* standard_output) : name_(std
     if (fd_ >= 0 || errno != EEXIST) break;
   }
   if (fd_ < 0) Unwritable(name_, errno);
+  slot_ = TakeSlot(temporary_);
 }
 
 OutputFile::~OutputFile() {
   if (fd_ >= 0) ::close(fd_);
   if (!committed_ && !temporary_.empty()) ::unlink(temporary_.c_str());
+  FreeSlot(slot_);
 }
 
 int OutputFile::Write(std::string_view bytes) {
@@ -104,6 +147,8 @@ void OutputFile::Commit() {
   if (::close(fd) != 0) Unwritable(name_, errno);
   if (::rename(temporary_.c_str(), name_.c_str()) != 0) Unwritable(name_, errno);
   committed_ = true;
+  FreeSlot(slot_);
+  slot_ = -1;
 }
 
 }  // namespace quibrex

@@ -10,6 +10,10 @@
 
 namespace quibrex {
 
+// Makes an interrupt, hang-up or termination signal remove the temporary files of the outputs
+// not yet committed before the process ends by it, as the program's main wants.
+void RemoveOutputsOnSignals();
+
 class OutputFile {
  public:
   // Creates the temporary file beside name, or prepares standard output for "-". Throws
@@ -36,6 +40,7 @@ class OutputFile {
 
   std::string name_;
   std::string temporary_;  // the temporary file's name; empty for standard output
+  int slot_ = -1;          // its place among the names a signal removes, -1 for none
   std::FILE* standard_output_ = nullptr;
   int fd_ = -1;
   std::string pending_;  // bytes not yet written to the file

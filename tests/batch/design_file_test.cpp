@@ -41,6 +41,15 @@ TEST(DesignFile, SaveThenFileGivesTheSameReport) {
             "Tol2=0.001\nAttempts=10\n");
 }
 
+TEST(DesignFile, SaveToStandardOutputMovesTheLogToStandardError) {
+  const BatchResult saved = RunInProcess({"R1=10", "--save", "-"});
+  ASSERT_EQ(saved.status, 0) << saved.err;
+  EXPECT_EQ(saved.err, RunInProcess({"R1=10"}).out);
+  FieldTexts texts = DefaultFieldTexts();
+  AssignField("R1=10", texts);
+  EXPECT_EQ(saved.out, DesignFileText(texts));
+}
+
 TEST(DesignFile, CommentsBlanksCaseAndLabelNamesAsWrittenByHand) {
   ScratchFolder folder;
   WriteFile("hand.txt",

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "batch/batch_run.h"
 #include "batch_support.h"
 
 namespace quibrex::testing {
@@ -35,6 +37,8 @@ const UsageCase kUsageCases[] = {
     {{"--table", "a.ero", "--table", "b.ero"}, "--table: At Most 1 required but received 2"},
     {{"--report=1"}, "report was given a disallowed flag override"},
     {{"--table", "t.csv", "--format", "xml"}, "--format must be ero or csv, not \"xml\""},
+    {{"--format", "csv", "--save", "d.txt"}, "--format belongs to --table"},
+    {{"--size", "100x100", "--save", "d.txt"}, "--size belongs to --plot"},
     {{"--plot", "wave.jpg"}, "--plot wave.jpg: the name must end in .png or .svg"},
     {{"--plot", "p.png", "--size", "0x10"}, "--size 0x10: each side must be 1 to 16384 pixels"},
     {{"--plot", "p.png", "--size", "20000x10"},
@@ -115,6 +119,31 @@ TEST(Outputs, ASuccessfulRunReplacesTheFileWithTheUsualPermissions) {
   EXPECT_EQ(table.st_mode, plain.st_mode);
   EXPECT_EQ(design.st_mode, plain.st_mode);
   EXPECT_EQ(FolderEntries(), (std::vector<std::string>{"d.txt", "plain", "t.ero"}));
+}
+
+TEST(Outputs, StandardOutputThatCannotBeWrittenIsAUsageError) {
+  ScratchFolder folder;
+  std::FILE* full = std::fopen("/dev/full", "w");
+  ASSERT_NE(full, nullptr);
+  std::FILE* errors = std::fopen("errors.txt", "w");
+  const int status = RunBatch({"--report", "--save", "d.txt"}, full, errors);
+  std::fclose(full);
+  std::fclose(errors);
+  EXPECT_EQ(status, 2);
+  EXPECT_EQ(FileBytes("errors.txt"),
+            "quibrex-batch: cannot write standard output: No space left on device\n");
+  EXPECT_EQ(FolderEntries(), std::vector<std::string>{"errors.txt"}) << "nothing saved";
+}
+
+TEST(Outputs, ATerminatedRunLeavesNoTemporaryFile) {
+  ScratchFolder folder;
+  // The table is written at once and kept under its temporary name while the optimiser, whose
+  // tolerance never shrinks, runs until the signal.
+  const BatchResult run =
+      RunProgram({"Attempts=1e9", "--table", "t.ero", "--optimize", "K", "--save", "d.txt"},
+                 "timeout -s TERM 0.5");
+  EXPECT_EQ(run.status, 124) << "ended by timeout's signal";
+  EXPECT_EQ(FolderEntries(), std::vector<std::string>{});
 }
 
 TEST(WholeProgram, ExitStatusesAndStreams) {
