@@ -4,7 +4,6 @@
 
 #include "analysis/circuit.h"
 #include "app/command.h"
-#include "app/fpu.h"
 #include "app/parameters.h"
 #include "app/text_file.h"
 #include "batch/csv_table.h"
@@ -39,16 +38,19 @@ void EroTableClick() {
   SaveTable();
 }
 
+// --table as CSV, sampled at the table file's instants.
 void CsvTableClick() {
   ReadAndBuild();
   WriteCsvTable(*csv_output);
 }
 
+// --json: the report's analysis, its lines dropped, then the object.
 void JsonClick() {
   BatchAnalyseClick();
   json_text = PeakReportJson();
 }
 
+// --table in the job's format into its output.
 bool Table(const Job& job, const ActionOutputs& outputs) {
   if (job.table_format == TableFormat::Csv) {
     csv_output = outputs.table;
@@ -70,6 +72,7 @@ bool Design(const Job& job) {
   return RunCommand(&BapplyClick);
 }
 
+// --optimize: the element list and criterion group as the job sets them, then the command.
 bool Optimize(const Job& job) {
   platform->SetSelection(job.selection);
   platform->SetCriterion(job.criterion);
@@ -93,6 +96,7 @@ bool Plot(const Job& job, OutputFile& output) {
   return true;
 }
 
+// The JSON object on its stream once the command has succeeded.
 bool Json(const ActionOutputs& outputs) {
   if (!RunCommand(&JsonClick)) return false;
   std::fputs(json_text.c_str(), outputs.json);

@@ -6,7 +6,6 @@
 #include <memory>
 #include <optional>
 
-#include "app/platform.h"
 #include "batch/actions.h"
 #include "batch/batch_platform.h"
 #include "batch/design_file.h"
@@ -14,7 +13,6 @@
 #include "batch/options.h"
 #include "batch/output_file.h"
 #include "batch/sweep.h"
-#include "batch/text_encoding.h"
 #include "batch/usage_error.h"
 #include "design/random_state.h"
 #include "results/plot.h"

@@ -11,6 +11,7 @@ namespace quibrex {
 
 namespace {
 
+// Writes bytes, ending the command with the system's message when that fails.
 void Write(OutputFile& output, const std::string& bytes) {
   CheckFpu();
   if (const int code = output.Write(bytes); code != 0) throw CommandError(IoErrorMessage(code));

@@ -1,6 +1,5 @@
 #include "batch/design_file.h"
 
-#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -12,14 +11,6 @@
 namespace quibrex {
 
 namespace {
-
-std::string_view Trimmed(std::string_view text) {
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
-    text.remove_prefix(1);
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
-    text.remove_suffix(1);
-  return text;
-}
 
 // The file's bytes; throws UsageError naming the file and the system's reason.
 std::string FileBytes(const std::string& path) {

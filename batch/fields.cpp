@@ -16,14 +16,7 @@ constexpr std::array<std::string_view, kMainEditCount> kQuantityNames = {
     "C1",   "L1",   "R1",   "C2",   "L2",     "R2",   "k12",  "Vc10",    "RFactor",
     "Tmin", "Tmax", "Vmin", "Vmax", "Points", "Tol1", "Tol2", "Attempts"};
 
-std::string_view Trimmed(std::string_view text) {
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
-    text.remove_prefix(1);
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
-    text.remove_suffix(1);
-  return text;
-}
-
+// Whether a and b are the same text but for the case of their letters.
 bool SameLetters(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {

@@ -17,6 +17,7 @@ namespace {
 
 constexpr int kLargestPicture = 16384;  // pixels a side
 
+// text in lower case.
 std::string Lower(std::string_view text) {
   std::string lower(text);
   for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -63,6 +64,7 @@ long double OptionReal(std::string_view text, const std::string& option, std::st
   return value;
 }
 
+// The default texts, then the design files in order, then the NAME=VALUE arguments.
 FieldTexts ReadFields(const BatchOptions& options) {
   FieldTexts texts = DefaultFieldTexts();
   for (const std::string& file : options.files) ReadDesignFile(file, texts);
@@ -70,6 +72,7 @@ FieldTexts ReadFields(const BatchOptions& options) {
   return texts;
 }
 
+// --table and --format.
 void PlanTable(const BatchOptions& options, Job& job) {
   if (!options.format.empty() && options.table.empty())
     throw UsageError("--format belongs to --table");
@@ -83,6 +86,7 @@ void PlanTable(const BatchOptions& options, Job& job) {
   job.table = options.table;
 }
 
+// --design K:L: both multipliers integer texts of the dialog's fields, l - k odd.
 void PlanDesign(const BatchOptions& options, Job& job) {
   if (options.design.empty()) return;
   const std::string option = "--design " + options.design;
@@ -121,6 +125,7 @@ int CriterionIndex(const std::string& text) {
   throw UsageError("--criterion must be 0..4 or a criterion's name, not \"" + text + "\"");
 }
 
+// --optimize's element list and --criterion.
 void PlanOptimize(const BatchOptions& options, Job& job) {
   if (options.optimize.empty()) {
     if (!options.criterion.empty()) throw UsageError("--criterion belongs to --optimize");
@@ -138,6 +143,7 @@ void PlanOptimize(const BatchOptions& options, Job& job) {
   if (!options.criterion.empty()) job.criterion = CriterionIndex(options.criterion);
 }
 
+// --plot's format by the name's ending, and --size.
 void PlanPlot(const BatchOptions& options, Job& job) {
   if (!options.size.empty() && options.plot.empty()) throw UsageError("--size belongs to --plot");
   if (!options.size.empty()) {
@@ -166,6 +172,7 @@ void PlanPlot(const BatchOptions& options, Job& job) {
   job.plot = options.plot;
 }
 
+// One sweep's NAME=FROM:TO:N: a field other than Points, finite ends, N at least 1.
 SweepAxis PlanAxis(const SweepOption& sweep) {
   const std::string option = (sweep.logarithmic ? "--sweep-log " : "--sweep ") + sweep.text;
   const size_t equals = sweep.text.find('=');
@@ -199,6 +206,7 @@ std::string FirstAction(const BatchOptions& options) {
   return "";
 }
 
+// The sweeps, alone or two of different fields, and --shard.
 void PlanSweeps(const BatchOptions& options, Job& job) {
   if (options.sweeps.empty()) {
     if (!options.shard.empty()) throw UsageError("--shard belongs to a sweep");

@@ -13,6 +13,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
+// x as JSON holds numbers.
 double D(long double x) {
   return static_cast<double>(x);
 }

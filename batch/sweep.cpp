@@ -4,7 +4,6 @@
 
 #include "analysis/circuit.h"
 #include "app/command.h"
-#include "app/controls.h"
 #include "app/fpu.h"
 #include "app/number_text.h"
 #include "app/parameters.h"
@@ -23,6 +22,7 @@ constexpr int kRowValueCount = 11;
 // The results of the last row: t_peak, the four responses at it and the six energy shares.
 long double row_values[kRowValueCount];
 
+// One row: the Plot command's analysis and report, its lines dropped, then the row's numbers.
 void SweepRowClick() {
   BatchAnalyseClick();
   const PeakEnergies e = EnergiesAtPeak();

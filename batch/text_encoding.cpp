@@ -1,6 +1,16 @@
 #include "batch/text_encoding.h"
 
+#include <cctype>
+
 namespace quibrex {
+
+std::string_view Trimmed(std::string_view text) {
+  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
+    text.remove_prefix(1);
+  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
+    text.remove_suffix(1);
+  return text;
+}
 
 std::string Utf8FromLatin1(std::string_view latin1) {
   std::string utf8;
