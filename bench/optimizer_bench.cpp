@@ -45,7 +45,8 @@ void ReadCompletion(const HeadlessPlatform& platform, int& tries, int& accepted)
 }
 
 void SetField(HeadlessPlatform& platform, Edit edit, const char* text) {
-  platform.edits[static_cast<int>(edit)] = text;
+  // Moved from a temporary: GCC 12 misreports copying a literal over it at -O3 (-Wrestrict).
+  platform.edits[static_cast<int>(edit)] = std::string(text);
 }
 
 // Nothing selected, one tolerance level of `attempts` trials: every trial is rejected.

@@ -19,7 +19,8 @@ TEST_F(RandomStart, FirstTrialAfterStartUsesTheSmallestNumber) {
   // Only C1, tolerance 2: the factor (2 * 2^-32 - 1) * 2 + 1 = 2^-30 - 1 makes C1 negative and
   // the analysis fails, which leaves the trial value in the parameter set.
   platform.selected[0] = true;
-  platform.edits[static_cast<int>(Edit::Etol1)] = "2";
+  // Moved from a temporary: GCC 12 misreports copying a literal over it at -O3 (-Wrestrict).
+  platform.edits[static_cast<int>(Edit::Etol1)] = std::string("2");
   EXPECT_FALSE(RunCommand(&BoptimizeClick));
   EXPECT_EQ(platform.errors, std::vector<std::string>{"Invalid floating point operation."});
   EXPECT_EQ(C1, (0x1p-30L - 1) * 1e-9L);
