@@ -8,32 +8,14 @@
 #include <cmath>
 
 #include "app/fpu.h"
+#include "gui/canvas_geometry_qt.h"
+#include "gui/latin1_qt.h"
 
 namespace quibrex {
 
 namespace {
 
 constexpr qreal kDotRun = 3;  // a dotted pen draws 3 pixels, then leaves 3
-
-// The window system's 0x00BBGGRR colour as a Qt colour.
-QColor ToQColor(uint32_t color) {
-  return QColor(int(color & 0xFF), int((color >> 8) & 0xFF), int((color >> 16) & 0xFF));
-}
-
-QString Latin1(std::string_view text) {
-  return QString::fromLatin1(text.data(), qsizetype(text.size()));
-}
-
-// Counter-clockwise angle in degrees of the ray from (cx, cy) towards (x, y), y pointing down.
-double RayAngle(double cx, double cy, int x, int y) {
-  return std::atan2(cy - y, x - cx) * 180.0 / M_PI;
-}
-
-// The box of a classic rectangle whose corner (x2, y2) lies just outside it.
-QRect BoxOf(int x1, int y1, int x2, int y2) {
-  return QRect(QPoint(std::min(x1, x2), std::min(y1, y2)),
-               QPoint(std::max(x1, x2) - 1, std::max(y1, y2) - 1));
-}
 
 }  // namespace
 
@@ -135,18 +117,14 @@ void PictureCanvas::Rectangle(int x1, int y1, int x2, int y2) {
 void PictureCanvas::Arc(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) {
   Finish();
   FpuFlagsKept keep;
-  const double cx = (x1 + x2) / 2.0, cy = (y1 + y2) / 2.0;
-  const double start = RayAngle(cx, cy, x3, y3);
-  double span = RayAngle(cx, cy, x4, y4) - start;
-  while (span <= 0) span += 360;
-  if ((x3 == x4 && y3 == y4) || span >= 360 - 1e-9) span = 360;
+  const ArcAngles angles = ArcAnglesOf(x1, y1, x2, y2, x3, y3, x4, y4);
   const QRect box = BoxOf(x1, y1, x2, y2);
   painter_.setBrush(Qt::NoBrush);
   painter_.setPen(QPen(ToQColor(pen_color_), std::max(pen_width_, 1),
                        pen_style_ == PenStyle::Solid ? Qt::SolidLine : Qt::DotLine));
   painter_.setTransform(QTransform::fromTranslate(pixel_centre_, pixel_centre_));
-  painter_.drawArc(QRectF(box.x(), box.y(), box.width() - 1, box.height() - 1),
-                   int(std::lround(start * 16)), int(std::lround(span * 16)));
+  painter_.drawArc(QRectF(box.x(), box.y(), box.width() - 1, box.height() - 1), angles.start,
+                   angles.span);
 }
 
 void PictureCanvas::TextOut(int x, int y, std::string_view text) {

@@ -4,11 +4,10 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QTimer>
-#include <cmath>
 #include <cstdlib>
-#include <numbers>
 
 #include "app/fpu.h"
+#include "gui/canvas_geometry_qt.h"
 #include "gui/latin1_qt.h"
 #include "results/plot.h"
 
@@ -16,22 +15,12 @@ namespace quibrex {
 
 namespace {
 
-// The window system's 0x00BBGGRR colour as a Qt colour.
-QColor ToQColor(uint32_t color) {
-  return QColor(int(color & 0xFF), int((color >> 8) & 0xFF), int((color >> 16) & 0xFF));
-}
-
 // The 0x00BBGGRR colour as a pixel of a 32-bit image (0xFFRRGGBB).
 uint32_t ToPixel(uint32_t color) {
   return 0xFF000000u | ((color & 0xFF) << 16) | (color & 0xFF00) | ((color >> 16) & 0xFF);
 }
 
 constexpr int kDotRun = 3;  // a dotted pen draws 3 pixels, then leaves 3
-
-// Counter-clockwise angle in degrees of the ray from (cx, cy) towards (x, y), y pointing down.
-double RayAngle(double cx, double cy, int x, int y) {
-  return std::atan2(cy - y, x - cx) * 180.0 / std::numbers::pi;
-}
 
 }  // namespace
 
@@ -121,8 +110,7 @@ void ImageCanvas::ChangesShown() {
 
 void ImageCanvas::Rectangle(int x1, int y1, int x2, int y2) {
   FpuFlagsKept keep;
-  const QRect box = QRect(QPoint(std::min(x1, x2), std::min(y1, y2)),
-                          QPoint(std::max(x1, x2) - 1, std::max(y1, y2) - 1));
+  const QRect box = BoxOf(x1, y1, x2, y2);
   if (box.isEmpty()) return;
   {
     QPainter painter(&image_);
@@ -158,18 +146,13 @@ void ImageCanvas::LineTo(int x, int y) {
 
 void ImageCanvas::Arc(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) {
   FpuFlagsKept keep;
-  const double cx = (x1 + x2) / 2.0, cy = (y1 + y2) / 2.0;
-  const double start = RayAngle(cx, cy, x3, y3);
-  double span = RayAngle(cx, cy, x4, y4) - start;
-  while (span <= 0) span += 360;
-  if ((x3 == x4 && y3 == y4) || span >= 360 - 1e-9) span = 360;
+  const ArcAngles angles = ArcAnglesOf(x1, y1, x2, y2, x3, y3, x4, y4);
   QPainter painter(&image_);
   painter.setPen(QPen(ToQColor(pen_color_), std::max(pen_width_, 1),
                       pen_style_ == PenStyle::Solid ? Qt::SolidLine : Qt::DotLine));
-  const QRect box(QPoint(std::min(x1, x2), std::min(y1, y2)),
-                  QPoint(std::max(x1, x2) - 1, std::max(y1, y2) - 1));
-  painter.drawArc(QRectF(box.x(), box.y(), box.width() - 1, box.height() - 1),
-                  int(std::lround(start * 16)), int(std::lround(span * 16)));
+  const QRect box = BoxOf(x1, y1, x2, y2);
+  painter.drawArc(QRectF(box.x(), box.y(), box.width() - 1, box.height() - 1), angles.start,
+                  angles.span);
   Changed();
 }
 
