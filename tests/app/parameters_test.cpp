@@ -186,7 +186,7 @@ TEST_F(ParametersTest, ALongCountTextIsOnlyTooLargeWhenItIsACount) {
     Type(Edit::Epts, text);
     platform.errors.clear();
     EXPECT_FALSE(RunCommand(ReadParameters));
-    EXPECT_EQ(platform.errors, std::vector<std::string>{"\"" + std::string(text) +
+    EXPECT_EQ(platform.errors, std::vector<std::string>{std::string("\"").append(text) +
                                                         "\" is not a valid number for Points."});
   }
   Type(Edit::Epts, "99999999999");
@@ -204,18 +204,16 @@ TEST_F(ParametersTest, TheBoxQuotesALongTextShortAndShowsANul) {
     std::string text;
     std::string box;
   } cases[] = {
-      {Edit::Er2, "300" + std::string(9997, ','),
-       "\"300" + std::string(37, ',') + kEllipsis + "\" is not a valid number for R2."},
+      {Edit::Er2, std::string("300").append(9997, ','),
+       std::string("\"300").append(37, ',') + kEllipsis + "\" is not a valid number for R2."},
       {Edit::Ek12, std::string("0.6\0\0\0 and more", 15),
        "\"0.6\\0\\0\\0 and more\" is not a valid number for k12."},
       {Edit::Etol1, std::string(50, '\0'),
-       "\"" +
-           [] {
-             std::string nuls;
-             for (int i = 0; i < 40; ++i) nuls += "\\0";
-             return nuls;
-           }() +
-           kEllipsis + "\" is not a valid number for Intial tol."},
+       [] {
+         std::string box = "\"";
+         for (int i = 0; i < 40; ++i) box += "\\0";
+         return box + kEllipsis + "\" is not a valid number for Intial tol.";
+       }()},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(Info(c.edit).name));

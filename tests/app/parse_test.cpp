@@ -149,7 +149,7 @@ TEST(ParseRealTest, BeyondTheExtendedRangeOverflows) {
   }
   // So many digits that the mantissa itself leaves the range.
   std::feclearexcept(FE_ALL_EXCEPT);
-  ParseReal("1" + std::string(5000, '0') + "e-5000");
+  ParseReal(std::string("1").append(5000, '0') + "e-5000");
   EXPECT_NE(std::fetestexcept(FE_OVERFLOW), 0);
   std::feclearexcept(FE_ALL_EXCEPT);
 }
@@ -381,7 +381,7 @@ TEST(ParseFieldTest, TheQuoteShowsControlsAndStopsAfterFortyCharacters) {
       {"1\\x41", "1\\x41"},                      // a backslash too
       {forty.substr(0, 39) + "x", forty.substr(0, 39) + "x"},
       {forty + "x", forty + kEllipsis},
-      {"x" + std::string(9999, '9'), "x" + std::string(39, '9') + kEllipsis},
+      {std::string("x").append(9999, '9'), std::string("x").append(39, '9') + kEllipsis},
       {std::string(41, '\0'), escaped_forty + kEllipsis},
       {std::string(39, '8') + "\t" + "tail", std::string(39, '8') + "\\t" + kEllipsis},
       // The Greek mu and the omega come from the window as UTF-8 and count as one character
