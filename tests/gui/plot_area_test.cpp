@@ -342,6 +342,32 @@ class PlotAreaTest : public QObject {
              box->image().convertToFormat(QImage::Format_RGB32));
     QVERIFY(PlotWith({{Edit::Epts, "200"}}));
   }
+
+  // A run of rejected trials answers in time: a timer fires within it, reads the progress in
+  // the title and presses Stop; the title is the window's own again after the run.
+  void OptimizerAnswersAndShowsItsProgress() {
+    FieldOf(Edit::Etol1)->setText("1");
+    FieldOf(Edit::Etol2)->setText("0.5");
+    FieldOf(Edit::Etentativas)->setText("200000");  // seconds of trials, ended by Stop
+    Form1->LBelemento->item(2)->setSelected(true);  // R1 is 0: every trial is rejected
+    QString title_during;
+    QTimer::singleShot(400, [&] {
+      title_during = Form1->windowTitle();
+      QTest::mouseClick(Form1->Bstop, Qt::LeftButton);
+    });
+    const int log_lines = test::LogLines();
+    QTest::mouseClick(Form1->Boptimize, Qt::LeftButton);
+    QVERIFY2(title_during.startsWith(QString::fromUtf8("Quibrex \u2014 optimizing: ")),
+             qPrintable(title_during));
+    QVERIFY2(title_during.endsWith(" tries, 0 accepted"), qPrintable(title_during));
+    QCOMPARE(Form1->windowTitle(), QString("Quibrex"));
+    const std::vector<std::string> lines = test::LogFrom(log_lines);
+    QVERIFY(std::find(lines.begin(), lines.end(), "Interrupted") != lines.end());
+    Form1->LBelemento->item(2)->setSelected(false);
+    FieldOf(Edit::Etol1)->setText("0.1");
+    FieldOf(Edit::Etol2)->setText("0.001");
+    FieldOf(Edit::Etentativas)->setText("10");
+  }
 };
 
 QTEST_MAIN(PlotAreaTest)
