@@ -206,7 +206,6 @@ PlotBox::PlotBox(QWidget* parent) : QWidget(parent), canvas_(image_, *this) {
   setObjectName("PaintBox1");
   setAttribute(Qt::WA_OpaquePaintEvent);
   setMouseTracking(true);
-  setFocusPolicy(Qt::ClickFocus);  // for Backspace, once the user has clicked the plot
   BuildMenu();
 }
 
@@ -275,6 +274,7 @@ void PlotBox::ApplyWindow(const PlotWindow& window, bool times, bool values) {
   }
   ResumeRepaints();
   RequestRepaint();
+  setFocus(Qt::OtherFocusReason);  // Backspace goes back from here; a click alone takes no focus
 }
 
 bool PlotBox::ZoomBack() {

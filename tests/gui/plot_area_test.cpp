@@ -171,7 +171,6 @@ class PlotAreaTest : public QObject {
     QCOMPARE(box->repaint_runs(), runs_before_click);
 
     // Backspace on the plot area goes back.
-    box->setFocus();
     const int runs_before_back = box->repaint_runs();
     QTest::keyClick(box, Qt::Key_Backspace);
     QCOMPARE(WindowTexts(), before);
