@@ -198,7 +198,8 @@ void PaintBox1Paint() {
 void RepaintPlotArea() {
   if (!repaints_held) {
     if (RunCommand(&PaintBox1Paint)) return;
-    repaints_held = true;  // reported once; the picture of an earlier circuit must not stay
+    last_plot.complete = false;  // the area is blackened: no plot left to read or zoom
+    repaints_held = true;        // reported once; the picture of an earlier circuit must not stay
   }
   Canvas& canvas = ThePlatform().PlotCanvas();
   canvas.SetPenColor(kBlack);

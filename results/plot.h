@@ -8,7 +8,8 @@
 namespace quibrex {
 
 // What the last complete plot drew: its window, its sample count and its canvas size. complete
-// is false until a plot has drawn all its traces and its marker, and while one is being drawn.
+// is false until a plot has drawn all its traces and its marker, while one is being drawn, and
+// once a failed repaint has blackened the area.
 struct LastPlot {
   bool complete;
   PlotWindow window;

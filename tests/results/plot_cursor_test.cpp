@@ -164,6 +164,25 @@ TEST_F(PlotData, ReadoutMatchesTheIndependentSolution) {
   }
 }
 
+// The last plot is there to read only while its picture is: a failed repaint, which blackens
+// the area, leaves none, whether it fails in a field or in the plot itself.
+TEST_F(PlotData, AFailedRepaintLeavesNoPlotToRead) {
+  for (const char* t_max : {"8e-6x", "0"}) {
+    Set(Edit::Etmax, "8e-6");
+    ResumeRepaints();
+    RepaintPlotArea();
+    ASSERT_TRUE(LastPlotDrawn().complete);
+    EXPECT_EQ(LastPlotDrawn().points, 200);
+    EXPECT_EQ(LastPlotDrawn().window.t_max, 8e-6L);
+    Set(Edit::Etmax, t_max);
+    RepaintPlotArea();
+    EXPECT_FALSE(LastPlotDrawn().complete) << t_max;
+    EXPECT_EQ(platform.errors.size(), 1u);
+    platform.errors.clear();
+  }
+  ResumeRepaints();
+}
+
 TEST_F(PlotData, SamplesTextHasTheHeaderAndPointsRows) {
   Set(Edit::Epts, "7");
   ASSERT_TRUE(RunCommand(&PaintBox1Paint));
