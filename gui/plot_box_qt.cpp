@@ -303,9 +303,10 @@ bool PlotBox::FitToTraces() {
 
 void PlotBox::mouseMoveEvent(QMouseEvent* event) {
   const QPoint at = event->position().toPoint();
+  const bool overlaid = readout_.has_value() || dragging_;
   if (dragging_) drag_to_ = at;
   UpdateReadout(at);
-  update();
+  if (overlaid || readout_) update();  // the picture alone needs no new paint
 }
 
 void PlotBox::mousePressEvent(QMouseEvent* event) {
@@ -332,6 +333,7 @@ void PlotBox::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void PlotBox::leaveEvent(QEvent*) {
+  if (!readout_) return;
   readout_.reset();
   update();
 }
