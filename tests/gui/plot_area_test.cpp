@@ -3,6 +3,7 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QWheelEvent>
@@ -347,15 +348,32 @@ class PlotAreaTest : public QObject {
   void OptimizerAnswersAndShowsItsProgress() {
     FieldOf(Edit::Etol1)->setText("1");
     FieldOf(Edit::Etol2)->setText("0.5");
-    FieldOf(Edit::Etentativas)->setText("200000");  // seconds of trials, ended by Stop
-    Form1->LBelemento->item(2)->setSelected(true);  // R1 is 0: every trial is rejected
+    FieldOf(Edit::Etentativas)->setText("2000000");  // half a minute of trials, ended by Stop
+    Form1->LBelemento->item(2)->setSelected(true);   // R1 is 0: every trial is rejected
     QString title_during;
     QTimer::singleShot(400, [&] {
       title_during = Form1->windowTitle();
       QTest::mouseClick(Form1->Bstop, Qt::LeftButton);
     });
+    // A timer of 10 ms records when the run let it fire: the gaps are the run's event points.
+    QElapsedTimer clock;
+    std::vector<qint64> fired;
+    QTimer ticks;
+    ticks.setInterval(10);
+    QObject::connect(&ticks, &QTimer::timeout, [&] { fired.push_back(clock.elapsed()); });
     const int log_lines = test::LogLines();
+    clock.start();
+    ticks.start();
     QTest::mouseClick(Form1->Boptimize, Qt::LeftButton);
+    const qint64 ended = clock.elapsed();
+    ticks.stop();
+    QVERIFY2(ended < 5000, qPrintable(QString::number(ended)));  // Stop acted
+    QVERIFY(fired.size() >= 3);
+    qint64 longest = fired[0];
+    for (size_t i = 1; i < fired.size(); ++i) longest = std::max(longest, fired[i] - fired[i - 1]);
+    // 100 ms and a trial, with room for a loaded machine.
+    QVERIFY2(longest < 250, qPrintable(QString::number(longest)));
+    qInfo("longest time without events during the run: %lld ms", longest);
     QVERIFY2(title_during.startsWith(QString::fromUtf8("Quibrex \u2014 optimizing: ")),
              qPrintable(title_during));
     QVERIFY2(title_during.endsWith(" tries, 0 accepted"), qPrintable(title_during));
