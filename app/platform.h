@@ -126,6 +126,14 @@ class Platform {
   virtual void ReportError(const std::string& message) = 0;
 
   virtual TextFile& TableFile() = 0;
+
+  // Milliseconds on a clock that never goes back, from an arbitrary origin: how long the
+  // optimiser has gone without handling events. The steady clock unless a platform has its own.
+  virtual int64_t MonotonicMs();
+  // A search is running: its trials and acceptances so far, for the window's title.
+  virtual void ShowSearchProgress(int64_t tries, int64_t accepted);
+  // The search has ended: the title is the window's own again.
+  virtual void EndSearchProgress();
 };
 
 // The platform in use. SetPlatform is called once by start-up, and by each test fixture.

@@ -81,6 +81,10 @@ class BatchPlatform final : public Platform {
   // "quibrex-batch: " and the row prefix before the message, on the error stream.
   void ReportError(const std::string& message) override;
   TextFile& TableFile() override { return table_file_; }
+  // The steady clock; a batch run shows no progress, having no title to show it in.
+  int64_t MonotonicMs() override { return Platform::MonotonicMs(); }
+  void ShowSearchProgress(int64_t, int64_t) override {}
+  void EndSearchProgress() override {}
 
   // The main window's field texts as they stand.
   FieldTexts MainFields() const;

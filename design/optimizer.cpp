@@ -50,7 +50,31 @@ struct SearchRun {
   // Counted in 64 bits, so that failures reaches every Attempts up to 2^63 instead of wrapping.
   int64_t trials = 0;
   int64_t accepted = 0;
-  int64_t failures = 0;  // trials since the last acceptance or tolerance change
+  int64_t failures = 0;   // trials since the last acceptance or tolerance change
+  int64_t events_at = 0;  // MonotonicMs of the last event point
+};
+
+// The longest a run goes without handling pending events, in milliseconds.
+constexpr int64_t kEventInterval = 100;
+
+// An event point: the progress into the title, then the window handles pending events.
+void LetEventsThrough(SearchRun& run) {
+  FpuFlagsKept kept;
+  Platform& platform = ThePlatform();
+  platform.ShowSearchProgress(run.trials, run.accepted);
+  platform.ProcessPendingEvents();
+  run.events_at = platform.MonotonicMs();
+}
+
+// Puts the window's own title back when a run ends, also by a fault.
+struct ProgressShown {
+  ProgressShown() = default;
+  ProgressShown(const ProgressShown&) = delete;
+  ProgressShown& operator=(const ProgressShown&) = delete;
+  ~ProgressShown() {
+    FpuFlagsKept kept;
+    ThePlatform().EndSearchProgress();
+  }
 };
 
 // best := the current values of the seven elements.
@@ -112,7 +136,7 @@ void WriteBackBest(const ElementValues& best) {
 }
 
 // Takes the trial as the best design: fields, drawing over the plot, the new peak as reference,
-// then the one point of the run where the window handles pending events.
+// then an event point.
 void AcceptTrial(SearchRun& run) {
   TakeCurrentAsBest(run.best);
   WriteBackBest(run.best);
@@ -120,11 +144,18 @@ void AcceptTrial(SearchRun& run) {
   KeepPeakAsBest();
   run.failures = 0;
   ++run.accepted;
-  {
-    FpuFlagsKept kept;
-    ThePlatform().ProcessPendingEvents();
-  }
+  LetEventsThrough(run);
   ClearPlot = false;
+}
+
+// After a rejected trial, an event point once kEventInterval has passed since the last one, so
+// that the window answers through a long run of rejections; the run's own state is kept as it
+// was, so that its trials and results are the same as without it.
+void LetEventsThroughInTime(SearchRun& run) {
+  if (ThePlatform().MonotonicMs() - run.events_at < kEventInterval) return;
+  const bool clear_plot = ClearPlot;
+  LetEventsThrough(run);
+  ClearPlot = clear_plot;
 }
 
 // One trial: perturb, build, evaluate at TPeak, decide, then the tolerance schedule.
@@ -136,7 +167,11 @@ void RunTrial(SearchRun& run) {
   EvaluateAtPeak();
   const bool accepted = checked(TrialAccepted(ThePlatform().RadioIndex(), TrialCandidate(),
                                               BestCandidate(run.best), Outputs[1].MaxValue));
-  if (accepted) AcceptTrial(run);
+  if (accepted) {
+    AcceptTrial(run);
+  } else {
+    LetEventsThroughInTime(run);
+  }
   if (ShrinkTolerance(run.failures, run.tolerance, Attempts)) {
     ClearPlot = true;
     // A zero tolerance only repeats the best design, so with a final tolerance of 0 or below
@@ -204,6 +239,8 @@ void BoptimizeClick() {
   StopRequested = false;
   CheckFpu();
   ThePlatform().SetButtonEnabled(Button::Bstop, true);
+  ProgressShown progress;
+  run.events_at = ThePlatform().MonotonicMs();
 
   do {
     RunTrial(run);

@@ -1,6 +1,7 @@
 #include "gui/qt_platform.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QScrollBar>
 
@@ -147,6 +148,32 @@ void QtPlatform::ReportError(const std::string& message) {
   box.setObjectName("ErrorBox");
   box.setTextFormat(Qt::PlainText);  // a quoted field text is shown as typed, never as markup
   box.exec();
+}
+
+}  // namespace quibrex
+
+namespace quibrex {
+
+int64_t QtPlatform::MonotonicMs() {
+  FpuFlagsKept keep;
+  static QElapsedTimer clock = [] {
+    QElapsedTimer started;
+    started.start();
+    return started;
+  }();
+  return clock.elapsed();
+}
+
+void QtPlatform::ShowSearchProgress(int64_t tries, int64_t accepted) {
+  FpuFlagsKept keep;
+  form1_.setWindowTitle(QString("Quibrex \u2014 optimizing: %1 tries, %2 accepted")
+                            .arg(qlonglong(tries))
+                            .arg(qlonglong(accepted)));
+}
+
+void QtPlatform::EndSearchProgress() {
+  FpuFlagsKept keep;
+  form1_.setWindowTitle("Quibrex");
 }
 
 }  // namespace quibrex

@@ -23,6 +23,8 @@ constexpr uint32_t kWhite = Rgb(255, 255, 255);
 constexpr uint32_t kGrey = Rgb(128, 128, 128);
 constexpr uint32_t kYellow = Rgb(255, 255, 0);
 
+LastPlot last_plot{};
+
 // Set when a repaint has failed and reported; later repaints only blacken the area.
 bool repaints_held = false;
 
@@ -163,6 +165,7 @@ int32_t ClampPixel(long double v) {
 }
 
 void DrawPlot() {
+  last_plot.complete = false;
   Canvas& canvas = ThePlatform().PlotCanvas();
   const PlotFrame frame = FrameFor(canvas.Width(), canvas.Height());
   const PlotScales s = checked(ScalesFor(frame, TMin, TMax, VMin, VMax));
@@ -177,6 +180,11 @@ void DrawPlot() {
   vc2.MaxValue = checked(EvalOutput(2, TPeak));
   DrawMarker(canvas, s.sx * TPeak + s.ox, s.sy * vc2.MaxValue + s.oy);
   for (int c = 1; c <= 4; ++c) Outputs[c].AtPeak = checked(EvalOutput(c, TPeak));
+  last_plot = {true, {TMin, TMax, VMin, VMax}, Points, canvas.Width(), canvas.Height()};
+}
+
+const LastPlot& LastPlotDrawn() {
+  return last_plot;
 }
 
 void PaintBox1Paint() {
@@ -190,7 +198,8 @@ void PaintBox1Paint() {
 void RepaintPlotArea() {
   if (!repaints_held) {
     if (RunCommand(&PaintBox1Paint)) return;
-    repaints_held = true;  // reported once; the picture of an earlier circuit must not stay
+    last_plot.complete = false;  // the area is blackened: no plot left to read or zoom
+    repaints_held = true;        // reported once; the picture of an earlier circuit must not stay
   }
   Canvas& canvas = ThePlatform().PlotCanvas();
   canvas.SetPenColor(kBlack);
