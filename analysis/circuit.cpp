@@ -17,6 +17,7 @@ long double Den[6];
 long double PoleRe[7], PoleIm[7];
 OutputChannel Outputs[5];
 long double TimeAxis[kMaxSamples + 1];
+bool CircuitBuilt;
 
 namespace {
 
@@ -117,12 +118,14 @@ void BuildNumerators(const ScaledElements& e) {
 }  // namespace
 
 void BuildCircuit() {
+  CircuitBuilt = false;
   Normalise();
   const ScaledElements e = Scale();
   BuildDenominator(e);
   BuildNumerators(e);
   FindRoots(DenDegree, Den, PoleRe, PoleIm);
   for (int32_t i = 1; i <= 4; ++i) ExpandOutput(i);
+  CircuitBuilt = true;
 }
 
 }  // namespace quibrex

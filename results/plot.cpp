@@ -25,6 +25,30 @@ constexpr uint32_t kYellow = Rgb(255, 255, 0);
 
 LastPlot last_plot{};
 
+// The elements, the initial voltage and the current scale of the build the last plot drew:
+// everything EvalOutput's results depend on.
+constexpr int kBuildInputCount = 9;
+long double plot_build_inputs[kBuildInputCount];
+
+// The same inputs as the parameter set holds them now.
+void CurrentBuildInputs(long double (&inputs)[kBuildInputCount]) {
+  const long double now[kBuildInputCount] = {C1, L1, R1, C2, L2, R2, K12, Vc10, RFactor};
+  for (int k = 0; k < kBuildInputCount; ++k) inputs[k] = now[k];
+}
+
+// Whether the analysis data are still those the last plot drew: the last build ran to its end,
+// on the same inputs. A failed build, or a Save table for other fields, leaves a picture whose
+// circuit the data no longer hold.
+bool BuildIsThePlots() {
+  if (!CircuitBuilt) return false;
+  long double now[kBuildInputCount];
+  CurrentBuildInputs(now);
+  for (int k = 0; k < kBuildInputCount; ++k) {
+    if (!(now[k] == plot_build_inputs[k])) return false;
+  }
+  return true;
+}
+
 // Set when a repaint has failed and reported; later repaints only blacken the area.
 bool repaints_held = false;
 
@@ -181,10 +205,14 @@ void DrawPlot() {
   DrawMarker(canvas, s.sx * TPeak + s.ox, s.sy * vc2.MaxValue + s.oy);
   for (int c = 1; c <= 4; ++c) Outputs[c].AtPeak = checked(EvalOutput(c, TPeak));
   last_plot = {true, {TMin, TMax, VMin, VMax}, Points, canvas.Width(), canvas.Height()};
+  CurrentBuildInputs(plot_build_inputs);
 }
 
 const LastPlot& LastPlotDrawn() {
-  return last_plot;
+  static LastPlot now;
+  now = last_plot;
+  now.complete = last_plot.complete && BuildIsThePlots();
+  return now;
 }
 
 void PaintBox1Paint() {

@@ -8,8 +8,9 @@
 namespace quibrex {
 
 // What the last complete plot drew: its window, its sample count and its canvas size. complete
-// is false until a plot has drawn all its traces and its marker, while one is being drawn, and
-// once a failed repaint has blackened the area.
+// is false until a plot has drawn all its traces and its marker, while one is being drawn, once
+// a failed repaint has blackened the area, and while the analysis data are not the plot's (a
+// build that failed, or one for other elements since).
 struct LastPlot {
   bool complete;
   PlotWindow window;
