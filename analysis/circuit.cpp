@@ -19,6 +19,7 @@ long double Den[6];
 long double PoleRe[7], PoleIm[7];
 OutputChannel Outputs[5];
 long double TimeAxis[kMaxSamples + 1];
+bool CircuitBuilt;
 
 namespace {
 
@@ -195,6 +196,7 @@ void Store(const NetworkFunctions& f) {
 }  // namespace
 
 void BuildCircuit() {
+  CircuitBuilt = false;
   // The network functions with one flag check for all their formulas, which have no effect
   // between them but their stores. When it shows a fault, the stores are undone and the
   // formulas run again from the flags as they were, each checked as it is stored, so that the
@@ -211,6 +213,7 @@ void BuildCircuit() {
   }
   FindRoots(DenDegree, Den, PoleRe, PoleIm);
   ExpandOutputs();
+  CircuitBuilt = true;
 }
 
 }  // namespace quibrex

@@ -53,6 +53,7 @@ extern long double PoleRe[7];  // 1..DenDegree
 extern long double PoleIm[7];
 extern OutputChannel Outputs[5];               // 1 VC1, 2 VC2, 3 IL1, 4 IL2
 extern long double TimeAxis[kMaxSamples + 1];  // 1..Points, sample times of the last plot (s)
+extern bool CircuitBuilt;  // the last BuildCircuit ran to its end: poles and terms are whole
 
 // Builds Den and the four network functions from the parameter set, finds the poles and
 // expands every output into time terms (listing them in the log when ListTerms is set).

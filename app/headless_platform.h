@@ -15,7 +15,16 @@ namespace quibrex {
 
 struct DrawCall {
   enum class Op {
-    PenColor, PenWidth, PenStyle, BrushColor, FontColor, Rectangle, MoveTo, LineTo, Arc, TextOut
+    PenColor,
+    PenWidth,
+    PenStyle,
+    BrushColor,
+    FontColor,
+    Rectangle,
+    MoveTo,
+    LineTo,
+    Arc,
+    TextOut
   };
   Op op;
   std::array<int, 8> args{};  // coordinates, width or style, as the operation takes them
@@ -71,6 +80,13 @@ class HeadlessPlatform final : public Platform {
   void HideDesignDialog() override { dialog_visible = false; }
   void ReportError(const std::string& message) override { errors.push_back(message); }
   TextFile& TableFile() override { return file != nullptr ? *file : posix_file_; }
+  // The test's clock: still at 0 unless the test drives it, so that no run sees time pass.
+  int64_t MonotonicMs() override { return clock ? clock() : 0; }
+  void ShowSearchProgress(int64_t tries, int64_t accepted) override {
+    progress.push_back({tries, accepted});
+    progress_shown = true;
+  }
+  void EndSearchProgress() override { progress_shown = false; }
 
   bool ButtonEnabled(Button button) const { return enabled[static_cast<int>(button)]; }
   // Log lines added after the initial text.
@@ -90,6 +106,12 @@ class HeadlessPlatform final : public Platform {
   int process_events_calls = 0;
   std::function<void()> on_process_events;  // what the "user" does while events are processed
   TextFile* file = nullptr;                 // replaces the real file writer when set
+  std::function<int64_t()> clock;           // the milliseconds MonotonicMs returns, when set
+  struct Progress {
+    int64_t tries, accepted;
+  };
+  std::vector<Progress> progress;  // each progress a search has shown, in order
+  bool progress_shown = false;     // a search's progress is in the title now
 
  private:
   PosixTextFile posix_file_;

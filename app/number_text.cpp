@@ -1,10 +1,12 @@
 #include "app/number_text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
 
 #include "app/fpu.h"
+#include "app/platform.h"
 
 namespace quibrex {
 
@@ -273,25 +275,88 @@ std::string_view TrimmedBlanks(std::string_view text) {
   return text;
 }
 
+// The parts of a count text: an optional sign, then decimal digits, or hexadecimal digits
+// after "$", "x" or "0x", and nothing else. The magnitude stops growing at 2^32.
+struct CountParts {
+  bool negative;
+  bool hex;
+  uint64_t magnitude;
+};
+
+// The parts of text, or false for any other text.
+bool SplitCount(std::string_view text, CountParts& parts) {
+  size_t i = 0;
+  parts = {};
+  if (At(text, i) == '-' || At(text, i) == '+') parts.negative = text[i++] == '-';
+  const char first = At(text, i);
+  parts.hex = first == '$' || first == 'x' || first == 'X' ||
+              (first == '0' && (At(text, i + 1) == 'x' || At(text, i + 1) == 'X'));
+  if (parts.hex) i += first == '0' ? 2 : 1;
+  if (i >= text.size()) return false;
+  const uint64_t base = parts.hex ? 16 : 10;
+  constexpr uint64_t kCap = uint64_t{1} << 32;
+  for (; i < text.size(); ++i) {
+    const int digit = parts.hex ? HexValue(text[i]) : (IsDigit(text[i]) ? text[i] - '0' : -1);
+    if (digit < 0) return false;
+    parts.magnitude = std::min(parts.magnitude * base + static_cast<uint64_t>(digit), kCap);
+  }
+  return true;
+}
+
 // The UTF-8 sequences a field text may carry for the characters Latin-1 lacks: the Greek mu,
 // the capital omega and the ohm sign.
 constexpr std::string_view kGreekMu = "\xCE\xBC";
 constexpr std::string_view kOmega = "\xCE\xA9";
 constexpr std::string_view kOhmSign = "\xE2\x84\xA6";
 
-// A field text as a message quotes it, in Latin-1: each character Latin-1 lacks becomes "?",
-// as the window's Latin-1 conversion writes it; every other byte stays as typed.
+// Characters of a field text that an error box quotes.
+constexpr size_t kQuotedLength = 40;
+
+// Appends byte c as a quote shows it: control characters (0-31, 127 and the Latin-1 controls
+// 128-159) as \0, \t, \n, \r or \xNN (two upper-case hexadecimal digits), so that none is lost
+// or cuts the message; every other byte as it is, a backslash included.
+void AppendQuoted(std::string& quoted, char c) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  const auto byte = static_cast<unsigned char>(c);
+  if (byte >= 32 && byte != 127 && (byte < 128 || byte >= 160)) {
+    quoted += c;
+  } else if (byte == 0) {
+    quoted += "\\0";
+  } else if (byte == '\t') {
+    quoted += "\\t";
+  } else if (byte == '\n') {
+    quoted += "\\n";
+  } else if (byte == '\r') {
+    quoted += "\\r";
+  } else {
+    quoted += "\\x";
+    quoted += kHex[byte >> 4];
+    quoted += kHex[byte & 15];
+  }
+}
+
+// The field text as the error box quotes it, in Latin-1: each character Latin-1 lacks (the
+// UTF-8 sequences above) becomes "?", as the window's Latin-1 conversion writes it; of the
+// characters so read, the first 40 appear, shown by AppendQuoted, then the ellipsis when there
+// are more. A short text without controls is quoted as typed.
 std::string QuotedText(std::string_view text) {
   std::string quoted;
-  for (size_t i = 0; i < text.size();) {
+  size_t i = 0;
+  for (size_t shown = 0; i < text.size() && shown < kQuotedLength; ++shown) {
     const std::string_view rest = text.substr(i);
     size_t length = 0;
     for (const std::string_view sequence : {kGreekMu, kOmega, kOhmSign}) {
       if (rest.starts_with(sequence)) length = sequence.size();
     }
-    quoted += length > 0 ? '?' : text[i];
-    i += length > 0 ? length : 1;
+    if (length > 0) {
+      quoted += '?';
+      i += length;
+    } else {
+      AppendQuoted(quoted, text[i]);
+      ++i;
+    }
   }
+  if (i < text.size()) quoted += kEllipsis;
   return quoted;
 }
 
@@ -540,6 +605,20 @@ int32_t ParseIntField(std::string_view text, std::string_view label) {
   return value;
 }
 
+int32_t ParseCountField(std::string_view text, std::string_view label) {
+  CountParts parts;
+  if (SplitCount(TrimmedBlanks(text), parts)) {
+    // Up to these magnitudes ParseInt reads the text without wrapping, or as the 32-bit
+    // pattern that eight hexadecimal digits give.
+    const uint64_t limit = parts.hex ? 0xFFFFFFFFu : parts.negative ? 2147483648u : 2147483647u;
+    if (parts.magnitude > limit) {
+      return parts.negative ? std::numeric_limits<int32_t>::min()
+                            : std::numeric_limits<int32_t>::max();
+    }
+  }
+  return ParseIntField(text, label);
+}
+
 std::string RealText(long double x, int32_t width, int32_t decimals) {
   if (width > 255) width = 255;
   if (decimals > 216) decimals = 216;
@@ -581,6 +660,10 @@ std::string CompactText(long double x) {
 }
 
 std::string IntText(int32_t n) {
+  return std::to_string(n);
+}
+
+std::string IntText(int64_t n) {
   return std::to_string(n);
 }
 

@@ -42,6 +42,12 @@ enum class Unit { kCount, kNone, kFarad, kHenry, kOhm, kVolt, kSecond };
 // "?". A result beyond the range raises the overflow flag, left for the caller.
 long double ParseQuantityField(std::string_view text, std::string_view label, Unit unit);
 
+// The field rule for a count (Points): as ParseIntField, except that a number too large for 32
+// bits, a decimal one beyond 2147483647 or below -2147483648 or a hexadecimal one beyond eight
+// significant digits, reads as 2147483647, or -2147483648 after a "-", instead of wrapping or
+// being rejected.
+int32_t ParseCountField(std::string_view text, std::string_view label);
+
 // Text of x: fixed form with `decimals` decimals right-aligned in at least `width` characters,
 // or scientific form when decimals < 0 (width - 8 significant digits, 2..18) or |x| >= 2^120.
 std::string RealText(long double x, int32_t width, int32_t decimals);
@@ -51,5 +57,6 @@ std::string CompactText(long double x);
 
 // Decimal text of n.
 std::string IntText(int32_t n);
+std::string IntText(int64_t n);
 
 }  // namespace quibrex

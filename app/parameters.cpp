@@ -30,6 +30,8 @@ long double FieldValue(Edit edit, std::string_view text) {
 }
 
 int32_t FieldCount(Edit edit, std::string_view text) {
+  // Points saturates where the other counts wrap: a count too large for 32 bits is too large.
+  if (edit == Edit::Epts) return ParseCountField(text, Info(edit).label);
   return ParseIntField(text, Info(edit).label);
 }
 

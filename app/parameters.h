@@ -27,12 +27,14 @@ extern long double TStep;  // sample spacing of the last plot (s)
 // becomes a number. A raised overflow flag is left for the caller.
 long double FieldValue(Edit edit, std::string_view text);
 
-// The value of count field edit's text (Points, k, l): a plain integer, by ParseIntField.
+// The value of count field edit's text (Points, k, l): a plain integer, by ParseIntField;
+// Points by ParseCountField, which reads a count beyond 32 bits as too large.
 int32_t FieldCount(Edit edit, std::string_view text);
 
 // Reads all seventeen main-window fields into the set, storing each value at once, then keeps
-// Points within 2..10000 (logging "Points reduced to 10000" above). A text that is not a
-// number stops the command with an error naming the field; earlier fields keep their new values.
+// Points within 2..10000 (logging "Points reduced to 10000" above; a count too large for 32
+// bits is above). A text that is not a number stops the command with an error naming the
+// field; earlier fields keep their new values.
 void ReadParameters();
 
 }  // namespace quibrex

@@ -1,6 +1,7 @@
 #include "app/platform.h"
 
 #include <cassert>
+#include <chrono>
 
 namespace quibrex {
 
@@ -13,6 +14,17 @@ Platform& ThePlatform() {
   return *current;
 }
 
-void SetPlatform(Platform* platform) { current = platform; }
+void SetPlatform(Platform* platform) {
+  current = platform;
+}
+
+int64_t Platform::MonotonicMs() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+void Platform::ShowSearchProgress(int64_t, int64_t) {}
+
+void Platform::EndSearchProgress() {}
 
 }  // namespace quibrex

@@ -13,9 +13,28 @@ namespace quibrex {
 // Edit boxes. The first seventeen are the main window's, in the order ReadParameters reads
 // them; the last five belong to the design dialog.
 enum class Edit {
-  Ec1, El1, Er1, Ec2, El2, Er2, Ek12, Evc1, Ert, Etmin, Etmax, Eymin, Eymax, Epts,
-  Etol1, Etol2, Etentativas,
-  DesignEk, DesignEl, DesignEc1, DesignEl2, DesignEc2,
+  Ec1,
+  El1,
+  Er1,
+  Ec2,
+  El2,
+  Er2,
+  Ek12,
+  Evc1,
+  Ert,
+  Etmin,
+  Etmax,
+  Eymin,
+  Eymax,
+  Epts,
+  Etol1,
+  Etol2,
+  Etentativas,
+  DesignEk,
+  DesignEl,
+  DesignEc1,
+  DesignEl2,
+  DesignEc2,
 };
 inline constexpr int kEditCount = 22;
 inline constexpr int kMainEditCount = 17;
@@ -23,6 +42,10 @@ inline constexpr int kMainEditCount = 17;
 enum class Button { Bplot, Bdesign, Button1, Boptimize, Bstop, Bapply };
 
 enum class PenStyle { Solid, Dotted };
+
+// The ellipsis "…" as one character in an error box's text, which Latin-1 lacks: byte 0x85,
+// its code in Windows-1252, a C1 control in Latin-1 that a message never holds otherwise.
+inline constexpr char kEllipsis = '\x85';
 
 // Colours as the window system's 32-bit value: red in the low byte, then green, then blue.
 constexpr uint32_t Rgb(unsigned red, unsigned green, unsigned blue) {
@@ -55,15 +78,20 @@ class Canvas {
   virtual int TextHeight(std::string_view text) const = 0;
 };
 
-// A text file written in the current directory. Each call returns 0 or the system's error
-// code for the failure (2 file not found, 3 invalid filename, 4 too many open files,
-// 5 access denied, others as they come).
+// A text file written in the current directory, which replaces an earlier file of its name
+// only once it is complete: until a successful Close the earlier file stays as it was. Each
+// call but Discard returns 0 or the system's error code for the failure (2 file not found,
+// 3 invalid filename, 4 too many open files, 5 access denied, others as they come).
 class TextFile {
  public:
   virtual ~TextFile() = default;
   virtual int Rewrite(const std::string& name) = 0;  // create or replace, open for writing
   virtual int Write(std::string_view bytes) = 0;
+  // Finishes the file, which then takes the place of the earlier one; after a failure the
+  // earlier file stays and nothing of the new one is left.
   virtual int Close() = 0;
+  // Drops an unfinished file: closes it, leaves nothing of it and the earlier file as it was.
+  virtual void Discard() = 0;
 };
 
 class Platform {
@@ -93,10 +121,19 @@ class Platform {
   // Shows the design dialog without making it modal, or brings it to the front.
   virtual void ShowDesignDialog() = 0;
   virtual void HideDesignDialog() = 0;
-  // The error box: titled "Quibrex", with an error icon, reading message.
+  // The error box: titled "Quibrex", with an error icon, reading message: Latin-1, where the
+  // byte kEllipsis stands for the ellipsis.
   virtual void ReportError(const std::string& message) = 0;
 
   virtual TextFile& TableFile() = 0;
+
+  // Milliseconds on a clock that never goes back, from an arbitrary origin: how long the
+  // optimiser has gone without handling events. The steady clock unless a platform has its own.
+  virtual int64_t MonotonicMs();
+  // A search is running: its trials and acceptances so far, for the window's title.
+  virtual void ShowSearchProgress(int64_t tries, int64_t accepted);
+  // The search has ended: the title is the window's own again.
+  virtual void EndSearchProgress();
 };
 
 // The platform in use. SetPlatform is called once by start-up, and by each test fixture.

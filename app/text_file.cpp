@@ -1,6 +1,7 @@
 #include "app/text_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -46,13 +47,40 @@ std::string IoErrorMessage(int code) {
 }
 
 PosixTextFile::~PosixTextFile() {
-  if (fd_ >= 0) ::close(fd_);
+  Discard();
 }
 
 int PosixTextFile::Rewrite(const std::string& name) {
-  if (fd_ >= 0) Close();
-  fd_ = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  return fd_ < 0 ? FileErrorCode(errno) : 0;
+  Discard();
+  // The earlier file must be writable as it stands, as when it was rewritten in place; opening
+  // it changes nothing, and O_NONBLOCK keeps a pipe of that name from waiting for a reader.
+  const int earlier = ::open(name.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (earlier < 0 && errno != ENOENT) return FileErrorCode(errno);
+  const bool replaces = earlier >= 0;
+  mode_t mode = 0666;
+  if (replaces) {
+    struct stat status;
+    if (::fstat(earlier, &status) == 0) mode = status.st_mode & 0777;
+    ::close(earlier);
+  }
+  const std::string stem = name + ".tmp" + std::to_string(::getpid());
+  for (int attempt = 0;; ++attempt) {
+    const std::string temporary = attempt == 0 ? stem : stem + "-" + std::to_string(attempt);
+    fd_ = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd_ >= 0) {
+      name_ = name;
+      temporary_ = temporary;
+      break;
+    }
+    // One left behind by an earlier process of the same id: try the next name.
+    if (errno != EEXIST || attempt == 99) return FileErrorCode(errno);
+  }
+  if (replaces && ::fchmod(fd_, mode) < 0) {
+    const int error = errno;
+    Discard();
+    return FileErrorCode(error);
+  }
+  return 0;
 }
 
 int PosixTextFile::Write(std::string_view bytes) {
@@ -70,9 +98,23 @@ int PosixTextFile::Write(std::string_view bytes) {
 
 int PosixTextFile::Close() {
   if (fd_ < 0) return FileErrorCode(EBADF);
-  const int result = ::close(fd_);
+  // Synced first, so that a write error the system reports only at the sync, or a crash after
+  // the rename, cannot leave a damaged file in the earlier one's place. A file system that
+  // cannot sync reports EINVAL; its files are written as well as they can be.
+  int error = ::fsync(fd_) < 0 && errno != EINVAL ? errno : 0;
+  if (::close(fd_) < 0 && error == 0) error = errno;
   fd_ = -1;
-  return result < 0 ? FileErrorCode(errno) : 0;
+  if (error == 0 && ::rename(temporary_.c_str(), name_.c_str()) < 0) error = errno;
+  if (error != 0) ::unlink(temporary_.c_str());
+  temporary_.clear();
+  return error == 0 ? 0 : FileErrorCode(error);
+}
+
+void PosixTextFile::Discard() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  if (!temporary_.empty()) ::unlink(temporary_.c_str());
+  temporary_.clear();
 }
 
 }  // namespace quibrex

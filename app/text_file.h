@@ -7,15 +7,22 @@
 
 namespace quibrex {
 
+// The file is written under a temporary name beside it, "<name>.tmp<process id>", synced to the
+// disk, closed and renamed over the name; a failure, a Discard or the destructor removes the
+// temporary file instead. An earlier file that could not be rewritten in place (read-only, a
+// directory) is refused as such, and its permissions pass to the new one.
 class PosixTextFile final : public TextFile {
  public:
   ~PosixTextFile() override;
   int Rewrite(const std::string& name) override;
   int Write(std::string_view bytes) override;
   int Close() override;
+  void Discard() override;
 
  private:
   int fd_ = -1;
+  std::string name_;       // the name the file takes when it is finished
+  std::string temporary_;  // the name it is written under, empty when there is none
 };
 
 // The error box's text for a file error code: "File not found" (2), "Invalid filename" (3),

@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <new>
 #include <string>
-#include <utility>
 
 #include "app/command.h"
 #include "app/headless_platform.h"
@@ -46,10 +45,9 @@ void ReadCompletion(const HeadlessPlatform& platform, int& tries, int& accepted)
   }
 }
 
-// The text arrives as a string and is moved in: assigning a literal's characters to the field
-// makes GCC 12 at -O3 warn falsely (-Wrestrict) of an overlapping copy.
-void SetField(HeadlessPlatform& platform, Edit edit, std::string text) {
-  platform.edits[static_cast<int>(edit)] = std::move(text);
+void SetField(HeadlessPlatform& platform, Edit edit, const char* text) {
+  // Moved from a temporary: GCC 12 misreports copying a literal over it at -O3 (-Wrestrict).
+  platform.edits[static_cast<int>(edit)] = std::string(text);
 }
 
 // Nothing selected, one tolerance level of `attempts` trials: every trial is rejected.
@@ -63,7 +61,7 @@ void BM_TrialsWithoutAcceptance(benchmark::State& state) {
   SetField(platform, Edit::Etol1, "1");
   SetField(platform, Edit::Etol2, "0.5");
   const std::string attempts = std::to_string(trials);
-  SetField(platform, Edit::Etentativas, attempts);
+  SetField(platform, Edit::Etentativas, attempts.c_str());
   long allocated = 0;
   for (auto _ : state) {
     platform.log.clear();

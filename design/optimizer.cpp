@@ -47,15 +47,35 @@ using ElementValues = std::array<long double, kElementCount>;
 struct SearchRun {
   ElementValues best{};
   long double tolerance = 0;
-  int32_t trials = 0;
-  int32_t accepted = 0;
-  int32_t failures = 0;  // trials since the last acceptance or tolerance change
+  // Counted in 64 bits, so that failures reaches every Attempts up to 2^63 instead of wrapping.
+  int64_t trials = 0;
+  int64_t accepted = 0;
+  int64_t failures = 0;   // trials since the last acceptance or tolerance change
+  int64_t events_at = 0;  // MonotonicMs of the last event point
 };
 
-// n + 1, wrapping at the 32-bit limit instead of overflowing.
-int32_t Incremented(int32_t n) {
-  return static_cast<int32_t>(static_cast<uint32_t>(n) + 1u);
+// The longest a run goes without handling pending events, in milliseconds.
+constexpr int64_t kEventInterval = 100;
+
+// An event point: the progress into the title, then the window handles pending events.
+void LetEventsThrough(SearchRun& run) {
+  FpuFlagsKept kept;
+  Platform& platform = ThePlatform();
+  platform.ShowSearchProgress(run.trials, run.accepted);
+  platform.ProcessPendingEvents();
+  run.events_at = platform.MonotonicMs();
 }
+
+// Puts the window's own title back when a run ends, also by a fault.
+struct ProgressShown {
+  ProgressShown() = default;
+  ProgressShown(const ProgressShown&) = delete;
+  ProgressShown& operator=(const ProgressShown&) = delete;
+  ~ProgressShown() {
+    FpuFlagsKept kept;
+    ThePlatform().EndSearchProgress();
+  }
+};
 
 // best := the current values of the seven elements.
 void TakeCurrentAsBest(ElementValues& best) {
@@ -118,31 +138,42 @@ void WriteBackBest(const ElementValues& best) {
 }
 
 // Takes the trial as the best design: fields, drawing over the plot, the new peak as reference,
-// then the one point of the run where the window handles pending events.
+// then an event point.
 void AcceptTrial(SearchRun& run) {
   TakeCurrentAsBest(run.best);
   WriteBackBest(run.best);
   DrawPlot();
   KeepPeakAsBest();
   run.failures = 0;
-  run.accepted = Incremented(run.accepted);
-  {
-    FpuFlagsKept kept;
-    ThePlatform().ProcessPendingEvents();
-  }
+  ++run.accepted;
+  LetEventsThrough(run);
   ClearPlot = false;
+}
+
+// After a rejected trial, an event point once kEventInterval has passed since the last one, so
+// that the window answers through a long run of rejections; the run's own state is kept as it
+// was, so that its trials and results are the same as without it.
+void LetEventsThroughInTime(SearchRun& run) {
+  if (ThePlatform().MonotonicMs() - run.events_at < kEventInterval) return;
+  const bool clear_plot = ClearPlot;
+  LetEventsThrough(run);
+  ClearPlot = clear_plot;
 }
 
 // One trial: perturb, build, evaluate at TPeak, decide, then the tolerance schedule.
 void RunTrial(SearchRun& run) {
-  run.failures = Incremented(run.failures);
-  run.trials = Incremented(run.trials);
+  ++run.failures;
+  ++run.trials;
   SetTrialValues(run.best, run.tolerance);
   BuildCircuit();
   EvaluateAtPeak();
   const bool accepted = checked(TrialAccepted(ThePlatform().RadioIndex(), TrialCandidate(),
                                               BestCandidate(run.best), Outputs[1].MaxValue));
-  if (accepted) AcceptTrial(run);
+  if (accepted) {
+    AcceptTrial(run);
+  } else {
+    LetEventsThroughInTime(run);
+  }
   if (ShrinkTolerance(run.failures, run.tolerance, Attempts)) {
     ClearPlot = true;
     // A zero tolerance only repeats the best design, so with a final tolerance of 0 or below
@@ -187,7 +218,7 @@ bool TrialAccepted(int32_t criterion, const PeakCandidate& trial, const PeakCand
   }
 }
 
-bool ShrinkTolerance(int32_t& failures, long double& tolerance, long double attempts) {
+bool ShrinkTolerance(int64_t& failures, long double& tolerance, long double attempts) {
   if (!(static_cast<long double>(failures) >= attempts)) return false;
   tolerance = tolerance / 10;
   failures = 0;
@@ -210,6 +241,8 @@ void BoptimizeClick() {
   StopRequested = false;
   CheckFpu();
   ThePlatform().SetButtonEnabled(Button::Bstop, true);
+  ProgressShown progress;
+  run.events_at = ThePlatform().MonotonicMs();
 
   do {
     RunTrial(run);

@@ -29,8 +29,8 @@ bool TrialAccepted(int32_t criterion, const PeakCandidate& trial, const PeakCand
                    long double vc1_max);
 
 // The schedule after a trial: when failures >= attempts (compared in extended precision, so a
-// fractional attempts acts as the next integer up) divides tolerance by 10, zeroes failures and
-// returns true; otherwise changes nothing and returns false.
-bool ShrinkTolerance(int32_t& failures, long double& tolerance, long double attempts);
+// fractional attempts acts as the next integer up; a 64-bit count converts exactly) divides
+// tolerance by 10, zeroes failures and returns true; otherwise changes nothing and returns false.
+bool ShrinkTolerance(int64_t& failures, long double& tolerance, long double attempts);
 
 }  // namespace quibrex

@@ -49,6 +49,8 @@ TForm1::TForm1() {
   AddEdits();
   PaintBox1 = new PlotBox(this);
   PaintBox1->setGeometry(184, 8, 729, 329);
+  PaintBox1->SetWindowFields({edits[int(Edit::Etmin)], edits[int(Edit::Etmax)],
+                              edits[int(Edit::Eymin)], edits[int(Edit::Eymax)]});
   Bplot = AddButton("Bplot", "Plot", {184, 344, 105, 25}, &BplotClick);
   Bdesign = AddButton("Bdesign", "Design", {184, 376, 105, 25}, &BdesignClick);
   Button1 = AddButton("Button1", "Save table", {184, 408, 105, 25}, &Button1Click);

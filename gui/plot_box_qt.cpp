@@ -1,25 +1,28 @@
 #include "gui/plot_box_qt.h"
 
+#include <QContextMenuEvent>
 #include <QFontMetrics>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QTimer>
+#include <QWheelEvent>
 #include <cmath>
 #include <cstdlib>
-#include <numbers>
 
+#include "analysis/circuit.h"
 #include "app/fpu.h"
+#include "app/number_text.h"
+#include "gui/canvas_geometry_qt.h"
 #include "gui/latin1_qt.h"
+#include "gui/plot_export_qt.h"
+#include "gui/window_command_qt.h"
 #include "results/plot.h"
 
 namespace quibrex {
 
 namespace {
-
-// The window system's 0x00BBGGRR colour as a Qt colour.
-QColor ToQColor(uint32_t color) {
-  return QColor(int(color & 0xFF), int((color >> 8) & 0xFF), int((color >> 16) & 0xFF));
-}
 
 // The 0x00BBGGRR colour as a pixel of a 32-bit image (0xFFRRGGBB).
 uint32_t ToPixel(uint32_t color) {
@@ -27,11 +30,6 @@ uint32_t ToPixel(uint32_t color) {
 }
 
 constexpr int kDotRun = 3;  // a dotted pen draws 3 pixels, then leaves 3
-
-// Counter-clockwise angle in degrees of the ray from (cx, cy) towards (x, y), y pointing down.
-double RayAngle(double cx, double cy, int x, int y) {
-  return std::atan2(cy - y, x - cx) * 180.0 / std::numbers::pi;
-}
 
 }  // namespace
 
@@ -121,8 +119,7 @@ void ImageCanvas::ChangesShown() {
 
 void ImageCanvas::Rectangle(int x1, int y1, int x2, int y2) {
   FpuFlagsKept keep;
-  const QRect box = QRect(QPoint(std::min(x1, x2), std::min(y1, y2)),
-                          QPoint(std::max(x1, x2) - 1, std::max(y1, y2) - 1));
+  const QRect box = BoxOf(x1, y1, x2, y2);
   if (box.isEmpty()) return;
   {
     QPainter painter(&image_);
@@ -158,18 +155,13 @@ void ImageCanvas::LineTo(int x, int y) {
 
 void ImageCanvas::Arc(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) {
   FpuFlagsKept keep;
-  const double cx = (x1 + x2) / 2.0, cy = (y1 + y2) / 2.0;
-  const double start = RayAngle(cx, cy, x3, y3);
-  double span = RayAngle(cx, cy, x4, y4) - start;
-  while (span <= 0) span += 360;
-  if ((x3 == x4 && y3 == y4) || span >= 360 - 1e-9) span = 360;
+  const ArcAngles angles = ArcAnglesOf(x1, y1, x2, y2, x3, y3, x4, y4);
   QPainter painter(&image_);
   painter.setPen(QPen(ToQColor(pen_color_), std::max(pen_width_, 1),
                       pen_style_ == PenStyle::Solid ? Qt::SolidLine : Qt::DotLine));
-  const QRect box(QPoint(std::min(x1, x2), std::min(y1, y2)),
-                  QPoint(std::max(x1, x2) - 1, std::max(y1, y2) - 1));
-  painter.drawArc(QRectF(box.x(), box.y(), box.width() - 1, box.height() - 1),
-                  int(std::lround(start * 16)), int(std::lround(span * 16)));
+  const QRect box = BoxOf(x1, y1, x2, y2);
+  painter.drawArc(QRectF(box.x(), box.y(), box.width() - 1, box.height() - 1), angles.start,
+                  angles.span);
   Changed();
 }
 
@@ -197,6 +189,198 @@ int ImageCanvas::TextHeight(std::string_view) const {
 PlotBox::PlotBox(QWidget* parent) : QWidget(parent), canvas_(image_, *this) {
   setObjectName("PaintBox1");
   setAttribute(Qt::WA_OpaquePaintEvent);
+  setMouseTracking(true);
+  BuildMenu();
+}
+
+void PlotBox::BuildMenu() {
+  menu_ = new QMenu(this);
+  menu_->setObjectName("PlotMenu");
+  const auto add = [this](const char* name, const QString& text, auto handler) {
+    QAction* action = menu_->addAction(text);
+    action->setObjectName(name);
+    connect(action, &QAction::triggered, this, handler);
+  };
+  add("FitToTraces", "Fit to traces", [this] { FitToTraces(); });
+  add("ZoomBack", "Zoom back", [this] { ZoomBack(); });
+  menu_->addSeparator();
+  add("SavePicture", QString("Save picture") + QChar(0x2026),
+      [this] { SavePlotPicture(this, width(), height()); });
+  add("CopyPicture", "Copy picture", [this] { CopyPlotPicture(image_); });
+  add("CopyData", "Copy data", [] { CopyPlotData(); });
+  add("SaveData", QString("Save data") + QChar(0x2026), [this] { SavePlotData(this); });
+}
+
+bool PlotBox::LastScales(PlotFrame* frame, PlotScales* scales) const {
+  const LastPlot& last = LastPlotDrawn();
+  if (!last.complete || RunningCommands() > 0 || last.width != width() || last.height != height())
+    return false;
+  FpuFlagsKept keep;
+  *frame = FrameFor(last.width, last.height);
+  try {
+    ClearFpu();
+    *scales = ScalesFor(*frame, last.window.t_min, last.window.t_max, last.window.v_min,
+                        last.window.v_max);
+  } catch (const CommandError&) {
+    return false;
+  }
+  return true;
+}
+
+void PlotBox::UpdateReadout(QPoint at) {
+  PlotFrame frame;
+  PlotScales s;
+  if (!LastScales(&frame, &s) || at.x() < frame.x0 || at.x() > frame.x1 || at.y() < frame.y0 ||
+      at.y() > frame.y1) {
+    readout_.reset();
+    return;
+  }
+  FpuFlagsKept keep;
+  readout_ = ReadoutAt(TimeAtColumn(s, at.x()));
+  cursor_x_ = at.x();
+  cursor_y_ = at.y();
+}
+
+void PlotBox::ApplyWindow(const PlotWindow& window, bool times, bool values) {
+  if (fields_[0] == nullptr) return;
+  FpuFlagsKept keep;
+  const long double limits[4] = {window.t_min, window.t_max, window.v_min, window.v_max};
+  for (int i = 0; i < 4; ++i) {
+    if ((i < 2 ? times : values) && !std::isfinite(limits[i])) return;
+  }
+  if ((times && !(window.t_min < window.t_max)) || (values && !(window.v_min < window.v_max)))
+    return;
+  std::array<QString, 4> before;
+  for (int i = 0; i < 4; ++i) before[i] = fields_[i]->text();
+  history_.push_back(before);
+  for (int i = 0; i < 4; ++i) {
+    if (i < 2 ? times : values) fields_[i]->setText(Latin1(CompactText(limits[i])));
+  }
+  ResumeRepaints();
+  RequestRepaint();
+  setFocus(Qt::OtherFocusReason);  // Backspace goes back from here; a click alone takes no focus
+}
+
+bool PlotBox::ZoomBack() {
+  if (history_.empty() || RunningCommands() > 0) return false;
+  FpuFlagsKept keep;
+  for (int i = 0; i < 4; ++i) fields_[i]->setText(history_.back()[i]);
+  history_.pop_back();
+  ResumeRepaints();
+  RequestRepaint();
+  return true;
+}
+
+bool PlotBox::FitToTraces() {
+  PlotFrame frame;
+  PlotScales s;
+  if (!LastScales(&frame, &s)) return false;
+  FpuFlagsKept keep;
+  PlotWindow window = LastPlotDrawn().window;
+  long double lo = 0, hi = 0;
+  SampleRange(LastPlotDrawn().points, &lo, &hi);
+  if (!std::isfinite(lo) || !std::isfinite(hi)) return false;
+  FitValues(lo, hi, &window.v_min, &window.v_max);
+  ApplyWindow(window, false, true);
+  return true;
+}
+
+void PlotBox::mouseMoveEvent(QMouseEvent* event) {
+  const QPoint at = event->position().toPoint();
+  const bool overlaid = readout_.has_value() || dragging_;
+  if (dragging_) drag_to_ = at;
+  UpdateReadout(at);
+  if (overlaid || readout_) update();  // the picture alone needs no new paint
+}
+
+void PlotBox::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
+  PlotFrame frame;
+  PlotScales s;
+  if (!LastScales(&frame, &s)) return;
+  dragging_ = true;
+  drag_from_ = drag_to_ = event->position().toPoint();
+}
+
+void PlotBox::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton || !dragging_) return QWidget::mouseReleaseEvent(event);
+  dragging_ = false;
+  drag_to_ = event->position().toPoint();
+  update();
+  PlotFrame frame;
+  PlotScales s;
+  if (!LastScales(&frame, &s)) return;
+  FpuFlagsKept keep;
+  PlotWindow window;
+  if (WindowForDrag(frame, s, drag_from_.x(), drag_from_.y(), drag_to_.x(), drag_to_.y(), &window))
+    ApplyWindow(window, true, true);
+}
+
+void PlotBox::leaveEvent(QEvent*) {
+  if (!readout_) return;
+  readout_.reset();
+  update();
+}
+
+void PlotBox::wheelEvent(QWheelEvent* event) {
+  PlotFrame frame;
+  PlotScales s;
+  const QPoint at = event->position().toPoint();
+  const int delta = event->angleDelta().y();
+  if (delta == 0 || !LastScales(&frame, &s) || at.x() < frame.x0 || at.x() > frame.x1) return;
+  FpuFlagsKept keep;
+  // A notch of the wheel away from the user (positive) narrows the time window to 80 %.
+  const long double factor = powl(0.8L, delta / 120.0L);
+  PlotWindow window = LastPlotDrawn().window;
+  ZoomTimeAbout(TimeAtColumn(s, at.x()), factor, &window.t_min, &window.t_max);
+  ApplyWindow(window, true, false);
+  event->accept();
+}
+
+void PlotBox::contextMenuEvent(QContextMenuEvent* event) {
+  const bool idle = RunningCommands() == 0;
+  const bool plotted = idle && LastPlotDrawn().complete;
+  for (QAction* action : menu_->actions()) {
+    if (action->isSeparator()) continue;
+    action->setEnabled(action->objectName() == "ZoomBack" ? idle && !history_.empty() : plotted);
+  }
+  menu_->popup(event->globalPos());
+}
+
+void PlotBox::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Backspace) {
+    ZoomBack();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+void PlotBox::PaintReadout(QPainter& painter) const {
+  PlotFrame frame;
+  PlotScales s;
+  if (!LastScales(&frame, &s)) return;
+  painter.setPen(QColor(255, 255, 255, 160));
+  painter.drawLine(cursor_x_, frame.y0, cursor_x_, frame.y1);
+  const QFontMetrics metrics(font());
+  int text_width = 0;
+  for (const std::string& line : readout_->lines)
+    text_width = std::max(text_width, metrics.horizontalAdvance(Latin1(line)));
+  const int pad = 4, line_height = metrics.height();
+  QRect box(0, 0, text_width + 2 * pad, 5 * line_height + 2 * pad);
+  // Right of the cursor and below the pointer, or on the other side where that leaves the area.
+  int left = cursor_x_ + 12;
+  if (left + box.width() > width()) left = cursor_x_ - 12 - box.width();
+  int top = std::min(cursor_y_ + 12, height() - box.height() - 1);
+  box.moveTo(std::max(left, 0), std::max(top, 0));
+  painter.fillRect(box, QColor(0, 0, 0, 220));
+  painter.setPen(QColor(128, 128, 128));
+  painter.drawRect(box.adjusted(0, 0, -1, -1));
+  for (int i = 0; i < 5; ++i) {
+    const uint32_t color = i == 0 ? 0xFFFFFF : Outputs[i].Color;
+    painter.setPen(ToQColor(color));
+    painter.drawText(box.left() + pad, box.top() + pad + i * line_height + metrics.ascent(),
+                     Latin1(readout_->lines[i]));
+  }
 }
 
 void PlotBox::RequestRepaint() {
@@ -209,6 +393,7 @@ void PlotBox::RunRepaint() {
   repaint_queued_ = false;
   ++repaint_runs_;
   RepaintPlotArea();
+  if (readout_) UpdateReadout(QPoint(cursor_x_, cursor_y_));  // the new plot's values
   update();
 }
 
@@ -217,6 +402,12 @@ void PlotBox::paintEvent(QPaintEvent* event) {
     FpuFlagsKept keep;
     QPainter painter(this);
     painter.drawImage(event->rect(), image_, event->rect());
+    if (dragging_ && drag_from_ != drag_to_) {
+      painter.setPen(QPen(Qt::white, 1, Qt::DashLine));
+      painter.setBrush(QColor(255, 255, 255, 40));
+      painter.drawRect(QRect(drag_from_, drag_to_).normalized());
+    }
+    if (readout_) PaintReadout(painter);
   }
   canvas_.ChangesShown();
   emit painted();

@@ -3,11 +3,17 @@
 #pragma once
 
 #include <QImage>
+#include <QLineEdit>
+#include <QMenu>
 #include <QPoint>
 #include <QWidget>
+#include <array>
 #include <cstdint>
+#include <optional>
+#include <vector>
 
 #include "app/platform.h"
+#include "results/plot_cursor.h"
 
 namespace quibrex {
 
@@ -54,17 +60,31 @@ class ImageCanvas final : public Canvas {
 };
 
 // The widget PaintBox1. Its picture changes only through the canvas and the repaint handler;
-// a paint event shows the picture as it stands.
+// a paint event shows the picture as it stands, and over it, never in it, the mouse's cursor
+// line with its readout box and the rubber band of a zoom drag.
 class PlotBox final : public QWidget {
   Q_OBJECT
 
  public:
   explicit PlotBox(QWidget* parent);
-  Canvas& canvas() { return canvas_; }
+  // Where the plot is drawn: the retained picture, or a picture being saved while one is set.
+  Canvas& canvas() { return drawing_ != nullptr ? *drawing_ : canvas_; }
+  void SetCanvas(Canvas* canvas) { drawing_ = canvas; }
   const QImage& image() const { return image_; }
   // Queues one run of the repaint handler on the event loop; several requests make one run.
   void RequestRepaint();
   int repaint_runs() const { return repaint_runs_; }
+
+  // The fields Tmin, Tmax, Vmin and Vmax, which zooming writes and Zoom back restores.
+  void SetWindowFields(const std::array<QLineEdit*, 4>& fields) { fields_ = fields; }
+  // The readout under the mouse, when one is shown.
+  const std::optional<Readout>& readout() const { return readout_; }
+  // The context menu's actions, by their text without the ellipsis.
+  QMenu* menu() const { return menu_; }
+  // The window before the last zoom or fit, restored as its texts were; false when none is left.
+  bool ZoomBack();
+  // Vmin and Vmax round about every trace of the last plot; false when there is no plot.
+  bool FitToTraces();
 
  signals:
   void painted();  // a paint event has shown the picture
@@ -73,15 +93,40 @@ class PlotBox final : public QWidget {
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void RunRepaint();
+  // The last complete plot's frame and scales, unset while a command runs or without a plot.
+  bool LastScales(PlotFrame* frame, PlotScales* scales) const;
+  // The readout at pixel column x, or none outside the frame.
+  void UpdateReadout(QPoint at);
+  // Writes the window into the fields (the value limits only when values is false), keeping
+  // the texts before it for Zoom back, and asks for a repaint.
+  void ApplyWindow(const PlotWindow& window, bool times, bool values);
+  // The cursor line and the readout box beside the pointer.
+  void PaintReadout(QPainter& painter) const;
+  void BuildMenu();
 
   QImage image_;
   ImageCanvas canvas_;
+  Canvas* drawing_ = nullptr;
   bool repaint_queued_ = false;
   bool shown_before_ = false;
   int repaint_runs_ = 0;
+  std::array<QLineEdit*, 4> fields_{};
+  std::vector<std::array<QString, 4>> history_;  // the window texts before each zoom or fit
+  std::optional<Readout> readout_;
+  int cursor_x_ = 0, cursor_y_ = 0;
+  bool dragging_ = false;
+  QPoint drag_from_, drag_to_;
+  QMenu* menu_ = nullptr;
 };
 
 }  // namespace quibrex

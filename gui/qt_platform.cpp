@@ -1,6 +1,7 @@
 #include "gui/qt_platform.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QScrollBar>
 
@@ -21,6 +22,11 @@ QLineEdit* QtPlatform::Field(Edit edit) const {
 }
 
 namespace {
+
+// An error box's text: Latin-1, with the byte kEllipsis shown as the ellipsis.
+QString BoxText(std::string_view message) {
+  return Latin1(message).replace(QChar(static_cast<unsigned char>(kEllipsis)), QChar(0x2026));
+}
 
 // A field's text as the core reads it: Latin-1 as before, except that the Greek mu, the
 // capital omega and the ohm sign, which Latin-1 lacks and the entry rules read, come as their
@@ -138,9 +144,36 @@ void QtPlatform::HideDesignDialog() {
 
 void QtPlatform::ReportError(const std::string& message) {
   FpuFlagsKept keep;
-  QMessageBox box(QMessageBox::Critical, "Quibrex", Latin1(message), QMessageBox::Ok, &form1_);
+  QMessageBox box(QMessageBox::Critical, "Quibrex", BoxText(message), QMessageBox::Ok, &form1_);
   box.setObjectName("ErrorBox");
+  box.setTextFormat(Qt::PlainText);  // a quoted field text is shown as typed, never as markup
   box.exec();
+}
+
+}  // namespace quibrex
+
+namespace quibrex {
+
+int64_t QtPlatform::MonotonicMs() {
+  FpuFlagsKept keep;
+  static QElapsedTimer clock = [] {
+    QElapsedTimer started;
+    started.start();
+    return started;
+  }();
+  return clock.elapsed();
+}
+
+void QtPlatform::ShowSearchProgress(int64_t tries, int64_t accepted) {
+  FpuFlagsKept keep;
+  form1_.setWindowTitle(QString("Quibrex \u2014 optimizing: %1 tries, %2 accepted")
+                            .arg(qlonglong(tries))
+                            .arg(qlonglong(accepted)));
+}
+
+void QtPlatform::EndSearchProgress() {
+  FpuFlagsKept keep;
+  form1_.setWindowTitle("Quibrex");
 }
 
 }  // namespace quibrex

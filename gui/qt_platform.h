@@ -33,6 +33,10 @@ class QtPlatform final : public Platform {
   void HideDesignDialog() override;
   void ReportError(const std::string& message) override;
   TextFile& TableFile() override;
+  int64_t MonotonicMs() override;
+  // "Quibrex — optimizing: 12345 tries, 67 accepted" in the main window's title.
+  void ShowSearchProgress(int64_t tries, int64_t accepted) override;
+  void EndSearchProgress() override;
 
  private:
   QLineEdit* Field(Edit edit) const;

@@ -9,6 +9,7 @@
 
 #include "gui/design_dialog_qt.h"
 #include "gui/main_window_qt.h"
+#include "gui/picture_canvas_qt.h"
 #include "gui/qt_platform.h"
 
 namespace quibrex {
@@ -17,9 +18,7 @@ void SetUpApplication() {
   // The display name follows the application name. Setting it as well would make the window
   // system append a dash and "Quibrex" to the caption of every other window.
   QApplication::setApplicationName("Quibrex");
-  // The window fonts by name, with metrics-compatible free families in their place.
-  QFont::insertSubstitution("MS Sans Serif", "Liberation Sans");
-  QFont::insertSubstitution("Courier New", "Liberation Mono");
+  MapWindowFonts();
 }
 
 void ApplyFormLook(QWidget& form) {

@@ -24,6 +24,32 @@ constexpr uint32_t kWhite = Rgb(255, 255, 255);
 constexpr uint32_t kGrey = Rgb(128, 128, 128);
 constexpr uint32_t kYellow = Rgb(255, 255, 0);
 
+LastPlot last_plot{};
+
+// The elements, the initial voltage and the current scale of the build the last plot drew:
+// everything EvalOutput's results depend on.
+constexpr int kBuildInputCount = 9;
+long double plot_build_inputs[kBuildInputCount];
+
+// The same inputs as the parameter set holds them now.
+void CurrentBuildInputs(long double (&inputs)[kBuildInputCount]) {
+  const long double now[kBuildInputCount] = {C1, L1, R1, C2, L2, R2, K12, Vc10, RFactor};
+  for (int k = 0; k < kBuildInputCount; ++k) inputs[k] = now[k];
+}
+
+// Whether the analysis data are still those the last plot drew: the last build ran to its end,
+// on the same inputs. A failed build, or a Save table for other fields, leaves a picture whose
+// circuit the data no longer hold.
+bool BuildIsThePlots() {
+  if (!CircuitBuilt) return false;
+  long double now[kBuildInputCount];
+  CurrentBuildInputs(now);
+  for (int k = 0; k < kBuildInputCount; ++k) {
+    if (!(now[k] == plot_build_inputs[k])) return false;
+  }
+  return true;
+}
+
 // Set when a repaint has failed and reported; later repaints only blacken the area.
 bool repaints_held = false;
 
@@ -189,6 +215,7 @@ int32_t ClampPixel(long double v) {
 }
 
 void DrawPlot() {
+  last_plot.complete = false;
   Canvas& canvas = ThePlatform().PlotCanvas();
   const PlotFrame frame = FrameFor(canvas.Width(), canvas.Height());
   const PlotScales s = checked(ScalesFor(frame, TMin, TMax, VMin, VMax));
@@ -205,6 +232,15 @@ void DrawPlot() {
   vc2.MaxValue = checked(OutputFrom(2, at_peak));
   DrawMarker(canvas, s.sx * TPeak + s.ox, s.sy * vc2.MaxValue + s.oy);
   for (int c = 1; c <= 4; ++c) Outputs[c].AtPeak = checked(OutputFrom(c, at_peak));
+  last_plot = {true, {TMin, TMax, VMin, VMax}, Points, canvas.Width(), canvas.Height()};
+  CurrentBuildInputs(plot_build_inputs);
+}
+
+const LastPlot& LastPlotDrawn() {
+  static LastPlot now;
+  now = last_plot;
+  now.complete = last_plot.complete && BuildIsThePlots();
+  return now;
 }
 
 void PaintBox1Paint() {
@@ -218,7 +254,8 @@ void PaintBox1Paint() {
 void RepaintPlotArea() {
   if (!repaints_held) {
     if (RunCommand(&PaintBox1Paint)) return;
-    repaints_held = true;  // reported once; the picture of an earlier circuit must not stay
+    last_plot.complete = false;  // the area is blackened: no plot left to read or zoom
+    repaints_held = true;        // reported once; the picture of an earlier circuit must not stay
   }
   Canvas& canvas = ThePlatform().PlotCanvas();
   canvas.SetPenColor(kBlack);

@@ -3,7 +3,21 @@
 
 #include <cstdint>
 
+#include "results/plot_cursor.h"
+
 namespace quibrex {
+
+// What the last complete plot drew: its window, its sample count and its canvas size. complete
+// is false until a plot has drawn all its traces and its marker, while one is being drawn, once
+// a failed repaint has blackened the area, and while the analysis data are not the plot's (a
+// build that failed, or one for other elements since).
+struct LastPlot {
+  bool complete;
+  PlotWindow window;
+  int32_t points;
+  int32_t width, height;
+};
+const LastPlot& LastPlotDrawn();
 
 // Vertical pixel of a trace value: Round(v) within +-5000, 5000 above, -5000 below or for NaN.
 int32_t ClampPixel(long double v);

@@ -17,12 +17,56 @@ std::string RT(long double x, int32_t width, int32_t decimals) {
   return RealText(x, width, decimals);
 }
 
+// A pole counts as real when its imaginary part is at most this share of its size |Re| + |Im|.
+// A real pole that the complex Newton iteration finds keeps a rounding residue as imaginary
+// part: about 1e-19 of its size, up to about 1e-11 beside a double pole (rounding moves a double
+// pole by about the square root of the precision, 3e-10). A mode below the share decays by
+// e^(-2 pi 10^6) within one cycle, so nothing of an oscillation is left to compare; an
+// oscillating mode falls below it only within about 1e-12 of critical damping.
+constexpr long double kRealPoleShare = 1e-6L;
+
 // One report line "label" + RT(E*100/E0, 12, 8) + " %".
 void LogPercent(const char* label, long double energy, long double e0) {
-  Log(label + RT(energy * 100 / e0, 12, 8) + " %");
+  Log(label + RT(EnergyPercent(energy, e0), 12, 8) + " %");
 }
 
 }  // namespace
+
+bool PoleCountsAsReal(long double re, long double im) {
+  // Each product is smaller than its factor, so the size never overflows here.
+  return fabsl(im) <= kRealPoleShare * fabsl(re) + kRealPoleShare * fabsl(im);
+}
+
+// A quartic with real coefficients has its poles in conjugate pairs, so any real pole leaves a
+// mode without one.
+bool BothModesOscillate() {
+  for (int32_t j = 1; j <= DenDegree; ++j) {
+    if (PoleCountsAsReal(PoleRe[j], PoleIm[j])) return false;
+  }
+  return true;
+}
+
+PeakEnergies EnergiesAtPeak() {
+  const long double vc1 = Outputs[1].AtPeak;
+  const long double vc2 = Outputs[2].AtPeak;
+  const long double il1 = Outputs[3].AtPeak;
+  const long double il2 = Outputs[4].AtPeak;
+  PeakEnergies e;
+  e.e0 = Vc10 * Vc10 * (C1 * 0.5L);
+  e.c1 = vc1 * vc1 * (C1 * 0.5L);
+  e.c2 = vc2 * vc2 * (C2 * 0.5L);
+  const long double i1 = il1 / RFactor;
+  const long double i2 = il2 / RFactor;
+  e.l1 = i1 * i1 * (L1 * 0.5L);
+  e.l2 = i2 * i2 * (L2 * 0.5L);
+  e.m12 = (sqrtl(L1 * L2) * K12 * il1 * il2) / (RFactor * RFactor);
+  e.remaining = (((e.c1 + e.c2) + e.l1) + e.l2) + e.m12;
+  return e;
+}
+
+long double EnergyPercent(long double energy, long double e0) {
+  return energy * 100 / e0;
+}
 
 void ReportPeak() {
   const long double vc1 = Outputs[1].AtPeak;
@@ -39,24 +83,18 @@ void ReportPeak() {
       RT(Outputs[4].MaxValue * 1000 / RFactor, 12, 8) + " mA)");
   Log("T=(fpri/fsec)^2: " + RT(L2 * C2 / (L1 * C1), 8, 6));
 
-  // Energies in joules at TPeak; the currents are divided back into amperes.
-  const long double e0 = Vc10 * Vc10 * (C1 * 0.5L);
-  const long double ec1 = vc1 * vc1 * (C1 * 0.5L);
-  const long double ec2 = vc2 * vc2 * (C2 * 0.5L);
-  const long double i1 = il1 / RFactor;
-  const long double i2 = il2 / RFactor;
-  const long double el1 = i1 * i1 * (L1 * 0.5L);
-  const long double el2 = i2 * i2 * (L2 * 0.5L);
-  const long double em = (sqrtl(L1 * L2) * K12 * il1 * il2) / (RFactor * RFactor);
-  const long double remaining = (((ec1 + ec2) + el1) + el2) + em;
-
-  LogPercent("Energy in L1: ", el1, e0);
-  LogPercent("Energy in L2: ", el2, e0);
-  LogPercent("Energy in M12:", em, e0);
-  LogPercent("Energy in C1: ", ec1, e0);
-  LogPercent("Energy in C2: ", ec2, e0);
-  LogPercent("Remaining energy: ", remaining, e0);
-  Log("Ratio of the resonance frequencies: 1:" + RT(PoleIm[1] / PoleIm[3], 8, 8));
+  const PeakEnergies e = EnergiesAtPeak();
+  LogPercent("Energy in L1: ", e.l1, e.e0);
+  LogPercent("Energy in L2: ", e.l2, e.e0);
+  LogPercent("Energy in M12:", e.m12, e.e0);
+  LogPercent("Energy in C1: ", e.c1, e.e0);
+  LogPercent("Energy in C2: ", e.c2, e.e0);
+  LogPercent("Remaining energy: ", e.remaining, e.e0);
+  if (BothModesOscillate()) {
+    Log("Ratio of the resonance frequencies: 1:" + RT(PoleIm[1] / PoleIm[3], 8, 8));
+  } else {
+    Log("Ratio of the resonance frequencies: none, a mode does not oscillate");
+  }
 }
 
 void BplotClick() {

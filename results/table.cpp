@@ -19,13 +19,13 @@ namespace {
 constexpr const char* kTableName = "riruded.ero";
 
 // The table file while a command writes it: every operation's error code ends the command
-// with the system's message. A file still open when the command ends early is closed, so
-// that it keeps what had been written and no descriptor is left behind.
+// with the system's message. A file still open when the command ends early is discarded, so
+// that the earlier table stays as it was and nothing of the new one is left behind.
 class TableWriter {
  public:
   explicit TableWriter(TextFile& file) : file_(file) {}
   ~TableWriter() {
-    if (open_) file_.Close();
+    if (open_) file_.Discard();
   }
   TableWriter(const TableWriter&) = delete;
   TableWriter& operator=(const TableWriter&) = delete;

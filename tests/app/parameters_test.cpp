@@ -10,6 +10,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "app/command.h"
 #include "app/controls.h"
@@ -88,9 +89,25 @@ const PointsCase kPointsCases[] = {
     {" 300", 300, false},
     {"300 ", 300, false},
     {"2147483647", 10000, true},
-    {"2147483648", 2, false},
+    {"2147483648", 10000, true},
     {"$7FFFFFFF", 10000, true},
     {"-$1", 2, false},
+    // Counts too large for 32 bits are too large, not wrapped or rejected; the hexadecimal
+    // patterns of eight digits keep their reading.
+    {"2147483649", 10000, true},
+    {"+2147483648", 10000, true},
+    {"99999999999", 10000, true},
+    {" 21474836480 ", 10000, true},
+    {"000000000004294967296", 10000, true},
+    {"184467440737095516160", 10000, true},
+    {"$100000000", 10000, true},
+    {"0xFFFFFFFFF", 10000, true},
+    {"-2147483648", 2, false},
+    {"-2147483649", 2, false},
+    {"-99999999999", 2, false},
+    {"-$100000000", 2, false},
+    {"$80000000", 2, false},
+    {"$FFFFFFFF", 2, false},
 };
 
 TEST_F(ParametersTest, PointsIsKeptBetweenTwoAndTenThousand) {
@@ -158,6 +175,54 @@ TEST_F(ParametersTest, ATextThatIsNotANumberNamesItsField) {
         EXPECT_EQ(*variables[i] == kUntouched, i >= bad) << Info(static_cast<Edit>(i)).name;
       }
     }
+  }
+}
+
+// Beyond 32 bits only the sample count saturates; a text that is not a count stays an error,
+// and Attempts keeps reading as a real.
+TEST_F(ParametersTest, ALongCountTextIsOnlyTooLargeWhenItIsACount) {
+  for (const char* text : {"99999999999x", "99999999999.5", "-", "$", "2147483648e0"}) {
+    SCOPED_TRACE(text);
+    Type(Edit::Epts, text);
+    platform.errors.clear();
+    EXPECT_FALSE(RunCommand(ReadParameters));
+    EXPECT_EQ(platform.errors, std::vector<std::string>{std::string("\"").append(text) +
+                                                        "\" is not a valid number for Points."});
+  }
+  Type(Edit::Epts, "99999999999");
+  Type(Edit::Etentativas, "99999999999");
+  ASSERT_TRUE(RunCommand(ReadParameters));
+  EXPECT_EQ(Points, 10000);
+  EXPECT_EQ(Attempts, 99999999999.0L);
+}
+
+// The fuzz run's texts: one of 10 000 characters was quoted whole, one with a NUL byte was cut
+// there. The box quotes 40 characters, then the ellipsis, and shows the NUL.
+TEST_F(ParametersTest, TheBoxQuotesALongTextShortAndShowsANul) {
+  const struct {
+    Edit edit;
+    std::string text;
+    std::string box;
+  } cases[] = {
+      {Edit::Er2, std::string("300").append(9997, ','),
+       std::string("\"300").append(37, ',') + kEllipsis + "\" is not a valid number for R2."},
+      {Edit::Ek12, std::string("0.6\0\0\0 and more", 15),
+       "\"0.6\\0\\0\\0 and more\" is not a valid number for k12."},
+      {Edit::Etol1, std::string(50, '\0'),
+       [] {
+         std::string box = "\"";
+         for (int i = 0; i < 40; ++i) box += "\\0";
+         return box + kEllipsis + "\" is not a valid number for Intial tol.";
+       }()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(Info(c.edit).name));
+    SetUp();
+    Type(c.edit, c.text);
+    platform.errors.clear();
+    EXPECT_FALSE(RunCommand(ReadParameters));
+    EXPECT_EQ(platform.errors, std::vector<std::string>{c.box});
+    Type(c.edit, std::string(Info(c.edit).initial));
   }
 }
 

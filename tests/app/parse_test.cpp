@@ -12,6 +12,7 @@
 
 #include "app/fpu.h"
 #include "app/number_text.h"
+#include "app/platform.h"
 
 namespace quibrex {
 namespace {
@@ -148,7 +149,7 @@ TEST(ParseRealTest, BeyondTheExtendedRangeOverflows) {
   }
   // So many digits that the mantissa itself leaves the range.
   std::feclearexcept(FE_ALL_EXCEPT);
-  ParseReal("1" + std::string(5000, '0') + "e-5000");
+  ParseReal(std::string("1").append(5000, '0') + "e-5000");
   EXPECT_NE(std::fetestexcept(FE_OVERFLOW), 0);
   std::feclearexcept(FE_ALL_EXCEPT);
 }
@@ -331,8 +332,11 @@ TEST(ParseFieldTest, RealFieldsRejectWhatIsNotANumber) {
                                "-",    "+",   " - ",  "abc",  "0x10", "1 2",
                                "1e5x", "1e",  "- 1",  "0.6.", "$FF",  " 1e+ "};
   for (const char* text : texts) {
+    // A tab is quoted as \t, as the box shows every control character.
+    std::string shown = text;
+    if (shown.find('\t') != std::string::npos) shown.replace(shown.find('\t'), 1, "\\t");
     EXPECT_EQ(FieldError(ParseRealField, text, "C1"),
-              std::string("\"") + text + "\" is not a valid number for C1");
+              "\"" + shown + "\" is not a valid number for C1");
   }
   EXPECT_EQ(FieldError(ParseRealField, "1,5", "Intial tol."),
             "\"1,5\" is not a valid number for Intial tol.");
@@ -346,8 +350,52 @@ TEST(ParseFieldTest, IntFieldsIgnoreBlanksAndRejectTheRest) {
   const char* const invalid[] = {"1e4", "2.5", "-",   "+",   "$",    "0x",  "99999999999",
                                  "abc", "1 2", "\t5", "--1", " - 5", "5 x", "2147483650"};
   for (const char* text : invalid) {
-    EXPECT_EQ(IntFieldError(text, "Points"),
-              std::string("\"") + text + "\" is not a valid number for Points");
+    std::string shown = text;  // a tab is quoted as \t
+    if (shown.find('\t') != std::string::npos) shown.replace(shown.find('\t'), 1, "\\t");
+    EXPECT_EQ(IntFieldError(text, "Points"), "\"" + shown + "\" is not a valid number for Points");
+  }
+}
+
+// The quote of a rejected text: the first 40 characters of the text as typed, each control
+// character in a visible form, then the ellipsis (kEllipsis) when the text goes on.
+TEST(ParseFieldTest, TheQuoteShowsControlsAndStopsAfterFortyCharacters) {
+  const std::string forty(40, '7');
+  const std::string escaped_forty = [] {
+    std::string all;
+    for (int i = 0; i < 40; ++i) all += "\\0";
+    return all;
+  }();
+  const auto greek_mus = [](int count) {
+    std::string all;
+    for (int i = 0; i < count; ++i) all += "\xCE\xBC";
+    return all;
+  };
+  const std::pair<std::string, std::string> cases[] = {
+      {std::string("1.5\0junk", 8), "1.5\\0junk"},
+      {std::string("\0", 1), "\\0"},
+      {"1\t2", "1\\t2"},
+      {"1\r\n2", "1\\r\\n2"},
+      {"\x01\x1B\x1F\x7F", "\\x01\\x1B\\x1F\\x7F"},
+      {"\x80\x85\x9F", "\\x80\\x85\\x9F"},       // the Latin-1 controls
+      {"\xA0\xB5\xE9\xFF", "\xA0\xB5\xE9\xFF"},  // Latin-1 characters stay as they are
+      {"1\\x41", "1\\x41"},                      // a backslash too
+      {forty.substr(0, 39) + "x", forty.substr(0, 39) + "x"},
+      {forty + "x", forty + kEllipsis},
+      {std::string("x").append(9999, '9'), std::string("x").append(39, '9') + kEllipsis},
+      {std::string(41, '\0'), escaped_forty + kEllipsis},
+      {std::string(39, '8') + "\t" + "tail", std::string(39, '8') + "\\t" + kEllipsis},
+      // The Greek mu and the omega come from the window as UTF-8 and count as one character
+      // each, shown as "?" the way the window's Latin-1 shows them.
+      {"10\xCE\xA9x", "10?x"},
+      {greek_mus(40), std::string(40, '?')},
+      {greek_mus(41), std::string(40, '?') + kEllipsis},
+      {std::string(39, '5') + "\xE2\x84\xA6" + "!", std::string(39, '5') + "?" + kEllipsis},
+  };
+  for (const auto& [text, quoted] : cases) {
+    SCOPED_TRACE(testing::Message() << text.size() << " characters");
+    EXPECT_EQ(FieldError(ParseRealField, text, "C1"),
+              "\"" + quoted + "\" is not a valid number for C1");
+    EXPECT_EQ(IntFieldError(text, "k"), "\"" + quoted + "\" is not a valid number for k");
   }
 }
 

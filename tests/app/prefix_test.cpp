@@ -62,8 +62,12 @@ struct Case {
   const char* error;
 };
 
+// The refusal of text as the error box quotes it, a tab shown as \t.
 std::string Invalid(const char* text, const char* label) {
-  return std::string("\"") + text + "\" is not a valid number for " + label;
+  std::string quoted;
+  for (const char* c = text; *c != '\0'; ++c)
+    quoted += *c == '\t' ? std::string("\\t") : std::string(1, *c);
+  return "\"" + quoted + "\" is not a valid number for " + label;
 }
 
 const Case kCases[] = {
@@ -174,7 +178,7 @@ const Case kCases[] = {
     {"1e-k", Edit::Ert, nullptr, "\"1e-k\" is not a valid number for R factor"},
     {"1n5", Edit::Ec1, nullptr, "\"1n5\" is not a valid number for C1"},
     {"1,5n", Edit::Ec1, nullptr, "\"1,5n\" is not a valid number for C1"},
-    {"1\tn", Edit::Ec1, nullptr, "\"1\tn\" is not a valid number for C1"},
+    {"1\tn", Edit::Ec1, nullptr, "\"1\\tn\" is not a valid number for C1"},
     {"0x10", Edit::Ec1, nullptr, "\"0x10\" is not a valid number for C1"},
     {"$FF", Edit::Ert, nullptr, "\"$FF\" is not a valid number for R factor"},
     // Counts take no prefix and no unit.

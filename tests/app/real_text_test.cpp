@@ -345,5 +345,20 @@ TEST(IntTextTest, DecimalDigitsWithSign) {
   for (const auto& [n, text] : cases) EXPECT_EQ(IntText(n), text);
 }
 
+// The optimiser's 64-bit counts: the same digits as the 32-bit text where both reach.
+TEST(IntTextTest, SixtyFourBitCounts) {
+  const std::pair<int64_t, const char*> cases[] = {
+      {0, "0"},
+      {20, "20"},
+      {2147483647, "2147483647"},
+      {2147483648, "2147483648"},
+      {3000000000, "3000000000"},
+      {-2147483649, "-2147483649"},
+      {std::numeric_limits<int64_t>::max(), "9223372036854775807"},
+      {std::numeric_limits<int64_t>::min(), "-9223372036854775808"},
+  };
+  for (const auto& [n, text] : cases) EXPECT_EQ(IntText(n), text);
+}
+
 }  // namespace
 }  // namespace quibrex

@@ -22,7 +22,7 @@ using OptimizerAllocations = HeadlessTest;
 TEST_F(OptimizerAllocations, EachTrialAllocatesOnlyWhatOneBuildDoes) {
   platform.canvas.recording = false;
   platform.selected[2] = true;  // R1 is 0: a random number is drawn, every trial is rejected
-  // Moved in as a string: GCC 12 at -O3 warns falsely (-Wrestrict) on a one-letter literal.
+  // Moved from a temporary: GCC 12 misreports copying a literal over it at -O3 (-Wrestrict).
   platform.edits[static_cast<int>(Edit::Etol1)] = std::string("1");
   platform.edits[static_cast<int>(Edit::Etol2)] = "0.5";
   const auto allocations_of = [&](void (*command)(), const char* attempts) {

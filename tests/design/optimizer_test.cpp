@@ -465,5 +465,52 @@ TEST_F(OptimizerTest, CouplingClampAtNinetyFivePercent) {
   EXPECT_LE(K12, 1.0L);
 }
 
+// The criteria compare values at the peak, never the ratio of the resonance frequencies, so a
+// search on a coil with a mode that does not oscillate runs as any other, and its closing
+// report says that there is no ratio.
+TEST_F(OptimizerTest, EveryCriterionWorksOnACoilWithAModeThatDoesNotOscillate) {
+  Set(Edit::Er1, "5000");
+  Set(Edit::Er2, "1e6");
+  Select({3, 4});  // C2 and L2
+  int accepted = 0;
+  for (int criterion = 0; criterion <= 4; ++criterion) {
+    SCOPED_TRACE(testing::Message() << "criterion " << criterion);
+    platform.log.resize(kInitialLog.size());
+    platform.radio_index = criterion;
+    Set(Edit::Ec2, "10e-12");
+    Set(Edit::El2, "100e-3");
+    SetTolerances("0.1", "0.05", "4");
+    EXPECT_TRUE(RunCommand(&BoptimizeClick));
+    EXPECT_TRUE(platform.errors.empty());
+    const std::vector<Completion> done = Completions();
+    ASSERT_EQ(done.size(), 1u);
+    accepted += done[0].accepted;
+    EXPECT_EQ(platform.NewLogLines().back(),
+              "Ratio of the resonance frequencies: none, a mode does not oscillate");
+  }
+  EXPECT_GT(accepted, 0) << "the search moves the design";
+}
+
+TEST_F(OptimizerTest, ASearchFromJustBeyondCriticalDampingEndsWithARatio) {
+  // The loops of the defaults with R1/L1 = R2/L2: the mode 1 - k stops oscillating above
+  // R2 = 126491 ohm (see the report tests). Maximum voltage lowers R2 below it.
+  Set(Edit::Er1, "1270");
+  Set(Edit::Er2, "127000");
+  ASSERT_TRUE(RunCommand(&BplotClick));
+  ASSERT_EQ(platform.NewLogLines().back(),
+            "Ratio of the resonance frequencies: none, a mode does not oscillate");
+  platform.log.resize(kInitialLog.size());
+  Select({5});
+  SetTolerances("0.1", "0.005", "4");
+  ASSERT_TRUE(RunCommand(&BoptimizeClick));
+  EXPECT_TRUE(platform.errors.empty());
+  const std::vector<Completion> done = Completions();
+  ASSERT_EQ(done.size(), 1u);
+  EXPECT_GT(done[0].accepted, 0);
+  EXPECT_LT(R2, 126491.0L);
+  EXPECT_EQ(platform.NewLogLines().back().rfind("Ratio of the resonance frequencies: 1:", 0), 0u)
+      << platform.NewLogLines().back();
+}
+
 }  // namespace
 }  // namespace quibrex

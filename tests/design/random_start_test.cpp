@@ -19,7 +19,7 @@ TEST_F(RandomStart, FirstTrialAfterStartUsesTheSmallestNumber) {
   // Only C1, tolerance 2: the factor (2 * 2^-32 - 1) * 2 + 1 = 2^-30 - 1 makes C1 negative and
   // the analysis fails, which leaves the trial value in the parameter set.
   platform.selected[0] = true;
-  // Moved in as a string: GCC 12 at -O3 warns falsely (-Wrestrict) on a one-letter literal.
+  // Moved from a temporary: GCC 12 misreports copying a literal over it at -O3 (-Wrestrict).
   platform.edits[static_cast<int>(Edit::Etol1)] = std::string("2");
   EXPECT_FALSE(RunCommand(&BoptimizeClick));
   EXPECT_EQ(platform.errors, std::vector<std::string>{"Invalid floating point operation."});

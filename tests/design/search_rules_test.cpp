@@ -199,7 +199,7 @@ TEST(ShrinkTolerance, ComparesTheFailureCountWithAttemptsInExtended) {
   for (const ScheduleCase& c : cases) {
     SCOPED_TRACE(testing::Message()
                  << c.failures << " failures, attempts " << static_cast<double>(c.attempts));
-    int32_t failures = c.failures;
+    int64_t failures = c.failures;
     long double tolerance = 1;
     EXPECT_EQ(ShrinkTolerance(failures, tolerance, c.attempts), c.shrinks);
     if (c.shrinks) {
@@ -221,7 +221,7 @@ TEST(ShrinkTolerance, DividesByTenEachTime) {
   long double tolerance = 100;
   for (long double level : levels) {
     SCOPED_TRACE(static_cast<double>(level));
-    int32_t failures = 1;
+    int64_t failures = 1;
     ASSERT_TRUE(ShrinkTolerance(failures, tolerance, 1));
     EXPECT_EQ(tolerance, level);
   }

@@ -21,20 +21,10 @@ using namespace quibrex;
 
 namespace {
 
+using test::LogFrom;
+using test::LogLines;
+
 Platform* qt_platform = nullptr;
-
-int LogLines() {
-  return Form1->Memo1->blockCount();
-}
-
-// The log lines from line index first on.
-std::vector<std::string> LogFrom(int first) {
-  std::vector<std::string> lines;
-  const QTextDocument* log = Form1->Memo1->document();
-  for (int i = first; i < log->blockCount(); ++i)
-    lines.push_back(log->findBlockByNumber(i).text().toLatin1().toStdString());
-  return lines;
-}
 
 // The same command on a headless platform whose fields hold what the windows' fields hold.
 HeadlessPlatform RunHeadless(void (*handler)()) {
@@ -155,6 +145,20 @@ class CommandsTest : public QObject {
     Click(Form1->Bplot);
     QCOMPARE(boxes.seen.size(), size_t(1));
     QVERIFY(LogLines() > first);
+  }
+
+  void AnInvalidTextIsQuotedShortWithItsControlsShown() {
+    // Typed as a user might paste it: 10 000 characters, and a NUL byte within the first 40.
+    test::BoxWatcher boxes;
+    QLineEdit* r2 = Form1->edits[int(Edit::Er2)];
+    const QString typed = QString("30") + QChar(0) + QString(9997, QChar('0'));
+    r2->setText(typed);
+    QCOMPARE(r2->text(), typed);
+    Click(Form1->Bplot);
+    r2->setText("0");
+    QCOMPARE(boxes.seen.size(), size_t(1));
+    QCOMPARE(boxes.seen[0].text, QString("\"30\\0") + QString(37, QChar('0')) + QChar(0x2026) +
+                                     QString("\" is not a valid number for R2."));
   }
 
   void SaveTableWritesTheFileInTheCurrentFolder() {

@@ -12,18 +12,8 @@ using namespace quibrex;
 
 namespace {
 
-int LogLines() {
-  return Form1->Memo1->document()->blockCount();
-}
-
-// The log lines from line index first on.
-std::vector<std::string> LogFrom(int first) {
-  std::vector<std::string> lines;
-  const QTextDocument* log = Form1->Memo1->document();
-  for (int i = first; i < log->blockCount(); ++i)
-    lines.push_back(log->findBlockByNumber(i).text().toLatin1().toStdString());
-  return lines;
-}
+using test::LogFrom;
+using test::LogLines;
 
 // Replaces the field's text by typing text key by key; a character beyond Latin-1, which
 // QTest::keyClicks cannot send, goes as a key event that carries it.

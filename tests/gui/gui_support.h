@@ -5,7 +5,9 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QTest>
+#include <QTextBlock>
 #include <QTimer>
+#include <string>
 #include <vector>
 
 #include "gui/design_dialog_qt.h"
@@ -25,6 +27,20 @@ inline void StartProgramWindows() {
 // Waits until the plot area has run its repaint handler at least runs times.
 inline bool WaitForRepaintRuns(int runs) {
   return QTest::qWaitFor([runs] { return Form1->PaintBox1->repaint_runs() >= runs; }, 10000);
+}
+
+// Lines in the message log Memo1.
+inline int LogLines() {
+  return Form1->Memo1->blockCount();
+}
+
+// The log's lines from line index first on, as the Latin-1 bytes the core logged.
+inline std::vector<std::string> LogFrom(int first) {
+  std::vector<std::string> lines;
+  const QTextDocument* log = Form1->Memo1->document();
+  for (int i = first; i < log->blockCount(); ++i)
+    lines.push_back(log->findBlockByNumber(i).text().toLatin1().toStdString());
+  return lines;
 }
 
 struct SeenBox {

@@ -20,15 +20,13 @@ using namespace quibrex;
 
 namespace {
 
+using test::LogLines;
+
 // The texts the next command logs, one Log call each.
 std::vector<std::string> texts_to_log;
 
 void LogTexts() {
   for (const std::string& text : texts_to_log) Log(text);
-}
-
-int LogLines() {
-  return Form1->Memo1->blockCount();
 }
 
 // Memo1's lines from index first on.

@@ -1,5 +1,6 @@
 // The Qt platform layer on the program's windows: fields, log, buttons, dialog, error box,
 // repaint requests and the floating-point flags around toolkit calls.
+#include <QLabel>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -40,6 +41,32 @@ class PlatformTest : public QObject {
     QCOMPARE(watcher.seen[0].title, QString("Quibrex"));
     QCOMPARE(watcher.seen[0].text, QString("Floating point division by zero."));
     QCOMPARE(watcher.seen[0].icon, QMessageBox::Critical);
+  }
+
+  void ErrorBoxShowsTheEllipsisByteAsTheEllipsis() {
+    test::BoxWatcher watcher;
+    ThePlatform().ReportError(std::string("\"12345") + kEllipsis + "\" is not \xB5.");
+    QCOMPARE(watcher.seen.size(), size_t(1));
+    QCOMPARE(watcher.seen[0].text, QString::fromUtf8("\"12345\u2026\" is not \u00B5."));
+  }
+
+  void ErrorBoxShowsAQuotedTextAsTypedNotAsMarkup() {
+    // A field text that starts with a tag would otherwise make the box render it as HTML.
+    Qt::TextFormat format = Qt::AutoText;
+    QString shown;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (box == nullptr || !box->isVisible()) return;
+      format = box->textFormat();
+      if (const auto* label = box->findChild<QLabel*>("qt_msgbox_label")) shown = label->text();
+      box->accept();
+    });
+    answer.start(10);
+    ThePlatform().ReportError("\"<b>1</b>\" is not a valid number for C1.");
+    answer.stop();
+    QCOMPARE(format, Qt::PlainText);
+    QCOMPARE(shown, QString("\"<b>1</b>\" is not a valid number for C1."));
   }
 
   void AFailingCommandShowsOneBoxAndKeepsItsLogLines() {

@@ -13,6 +13,8 @@
 #include "analysis/circuit.h"
 #include "app/command.h"
 #include "app/parameters.h"
+#include "results/report.h"
+#include "results/table.h"
 #include "support/headless_fixture.h"
 
 namespace quibrex {
@@ -77,6 +79,41 @@ void ExpectText(const DrawCall& call, int x, int y, const std::string& text) {
   EXPECT_EQ(call.args[0], x);
   EXPECT_EQ(call.args[1], y);
   EXPECT_EQ(call.text, text);
+}
+
+// The plot area reads values from the analysis data only while they are the plot's own.
+TEST_F(PlotTest, TheLastPlotCountsOnlyWhileTheAnalysisDataAreItsOwn) {
+  ASSERT_TRUE(RunCommand(&PaintBox1Paint));
+  EXPECT_TRUE(LastPlotDrawn().complete);
+  // A Plot whose build faults leaves the old picture over half-rebuilt data.
+  Set(Edit::Ec1, "0");
+  EXPECT_FALSE(RunCommand(&BplotClick));
+  EXPECT_FALSE(LastPlotDrawn().complete);
+  Set(Edit::Ec1, "1e-9");
+  ASSERT_TRUE(RunCommand(&PaintBox1Paint));
+  EXPECT_TRUE(LastPlotDrawn().complete);
+  // Save table builds the circuit without drawing: for the same fields the data stay the
+  // plot's, for other elements they no longer are, until the next plot.
+  struct : TextFile {
+    int Rewrite(const std::string&) override { return 0; }
+    int Write(std::string_view) override { return 0; }
+    int Close() override { return 0; }
+    void Discard() override {}
+  } no_file;  // the table's bytes are not what this test reads
+  platform.file = &no_file;
+  ASSERT_TRUE(RunCommand(&Button1Click));
+  EXPECT_TRUE(LastPlotDrawn().complete);
+  Set(Edit::Er2, "300");
+  ASSERT_TRUE(RunCommand(&Button1Click));
+  EXPECT_FALSE(LastPlotDrawn().complete);
+  Set(Edit::Er2, "0");
+  ASSERT_TRUE(RunCommand(&Button1Click));
+  EXPECT_TRUE(LastPlotDrawn().complete);  // the plot's circuit again
+  Set(Edit::Er2, "300");
+  ASSERT_TRUE(RunCommand(&PaintBox1Paint));
+  EXPECT_TRUE(LastPlotDrawn().complete);
+  EXPECT_EQ(LastPlotDrawn().window.t_max, TMax);
+  platform.file = nullptr;
 }
 
 TEST_F(PlotTest, DefaultFrameGridAxesLabelsAndLegend) {

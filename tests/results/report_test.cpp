@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfenv>
 #include <cmath>
 #include <complex>
+#include <cstdio>
 #include <cstdlib>
 #include <iterator>
 #include <regex>
@@ -16,6 +18,9 @@
 
 #include "analysis/circuit.h"
 #include "app/command.h"
+#include "app/controls.h"
+#include "app/headless_platform.h"
+#include "app/number_text.h"
 #include "app/parameters.h"
 #include "reference_circuit.h"
 #include "results/plot.h"
@@ -282,38 +287,33 @@ TEST_F(ReportTest, FaultsLeaveTheLinesWrittenBefore) {
   }
 }
 
-TEST_F(ReportTest, ARealThirdPoleCutsTheLastLine) {
-  // The third stored pole real: line 13 divides by its zero imaginary part, or forms 0/0
-  // when the first is real too.
-  const struct {
-    void (*command)();
-    const char* error;
-  } cases[] = {
-      {[] {
-         ReadParameters();
-         BuildCircuit();
-         DrawPlot();
-         PoleIm[3] = 0;
-         ReportPeak();
-       },
-       "Floating point division by zero."},
-      {[] {
-         ReadParameters();
-         BuildCircuit();
-         DrawPlot();
-         PoleIm[1] = PoleIm[3] = 0;
-         ReportPeak();
-       },
-       "Invalid floating point operation."},
+TEST_F(ReportTest, ARealThirdPoleGivesTheLastLineInWords) {
+  // The third stored pole real, and the first too: a mode does not oscillate, so there is no
+  // ratio to divide out, no fault and no box.
+  void (*const commands[])() = {
+      [] {
+        ReadParameters();
+        BuildCircuit();
+        DrawPlot();
+        PoleIm[3] = 0;
+        ReportPeak();
+      },
+      [] {
+        ReadParameters();
+        BuildCircuit();
+        DrawPlot();
+        PoleIm[1] = PoleIm[3] = 0;
+        ReportPeak();
+      },
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.error);
+  for (void (*command)() : commands) {
     platform.errors.clear();
-    EXPECT_FALSE(RunCommand(c.command));
-    EXPECT_EQ(platform.errors, std::vector<std::string>{c.error});
+    EXPECT_TRUE(RunCommand(command));
+    EXPECT_TRUE(platform.errors.empty());
     const std::vector<std::string> r = Report();
-    ASSERT_EQ(r.size(), 12u);
-    EXPECT_EQ(r.back(), "Remaining energy: 100.00000000 %");
+    ASSERT_EQ(r.size(), 13u);
+    EXPECT_EQ(r[11], "Remaining energy: 100.00000000 %");
+    EXPECT_EQ(r[12], "Ratio of the resonance frequencies: none, a mode does not oscillate");
   }
 }
 
@@ -331,6 +331,137 @@ TEST_F(ReportTest, ZeroCouplingReportsZeroVc2) {
   const std::vector<std::string> r = Report();
   ASSERT_EQ(r.size(), 13u);
   EXPECT_TRUE(std::regex_match(r[1], std::regex(R"(VC2:  [ -]0\.00000000 V)"))) << r[1];
+}
+
+const char kNoRatio[] = "Ratio of the resonance frequencies: none, a mode does not oscillate";
+
+// The real poles of the circuit, counted independently of the analysis: the sign changes of the
+// loop determinant (see Pole) along the negative real axis, on a fine logarithmic grid of
+// 1e2..1e12 rad/s. A passive circuit has no pole on the positive axis.
+int RealPoleCount() {
+  const long double a1 = L1 * C1 * 1e12L, b1 = R1 * C1 * 1e6L;
+  const long double a2 = L2 * C2 * 1e12L, b2 = R2 * C2 * 1e6L;
+  const long double m = K12 * K12 * L1 * L2 * C1 * C2 * 1e24L;
+  int changes = 0;
+  long double previous = 1;  // the determinant at s = 0
+  for (int n = 0; n <= 100000; ++n) {
+    const long double s = -powl(10, -4 + 10 * n / 100000.0L);  // in units of 1e6 rad/s
+    const long double p = (a1 * s * s + b1 * s + 1) * (a2 * s * s + b2 * s + 1) - m * s * s * s * s;
+    if ((p < 0) != (previous < 0)) ++changes;
+    previous = p;
+  }
+  return changes;
+}
+
+// The rule on its own: real when the imaginary part is at most 1e-6 of |Re| + |Im|, whatever the
+// pole's size, so that a rounding residue counts as real and any visible oscillation does not.
+TEST(PoleCountsAsRealTest, TheImaginaryPartAgainstTheSize) {
+  const struct {
+    long double re, im;
+    bool real;
+  } cases[] = {
+      {-19.29L, 5.7e-42L, true},  // residues of the fuzz run's coils
+      {-0.209L, 0, true},
+      {-3.11L, -3.5e-36L, true},
+      {-1, 9.9e-7L, true},
+      {-1, 1.1e-6L, false},
+      {-1e-3000L, 9e-3007L, true},
+      {-1e-3000L, 2e-3006L, false},  // relative, not absolute
+      {-1e3000L, 9e2993L, true},
+      {-1e3000L, 2e2994L, false},
+      {0, 0, true},
+      {0, -1e-4000L, false},
+      {-0.0081L, 1.58L, false},  // the lightly damped coil
+      {0, 0.79L, false},
+      {1e4931L, 1e4931L, false},  // no overflow on the way
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.re << " " << c.im);
+    std::feclearexcept(FE_ALL_EXCEPT);
+    EXPECT_EQ(PoleCountsAsReal(c.re, c.im), c.real);
+    EXPECT_EQ(PoleCountsAsReal(c.re, -c.im), c.real);
+    EXPECT_EQ(std::fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW), 0);
+  }
+}
+
+// The heavily damped coils of the fuzz run: twelve good lines, then the ratio in words instead
+// of a division of two zero imaginary parts.
+TEST_F(ReportTest, HeavilyDampedCoilsSayThatAModeDoesNotOscillate) {
+  const struct {
+    const char* r1;
+    const char* r2;
+  } cases[] = {{"5000", "1e6"}, {"43e3", "1e6"}, {"2000", "1e5"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "R1 " << c.r1 << ", R2 " << c.r2);
+    platform.log.resize(kInitialLog.size());
+    platform.errors.clear();
+    Set(Edit::Er1, c.r1);
+    Set(Edit::Er2, c.r2);
+    EXPECT_TRUE(RunCommand(&BplotClick));
+    EXPECT_TRUE(platform.errors.empty());
+    EXPECT_GE(RealPoleCount(), 2) << "a mode without oscillation";
+    const std::vector<std::string> r = Report();
+    ASSERT_EQ(r.size(), 13u);
+    EXPECT_EQ(r[12], kNoRatio);
+    // The lines before it against the independent solution.
+    const reference::Circuit ref(reference::ParameterElements());
+    const reference::State s = ref.At(TPeak);
+    EXPECT_NEAR(static_cast<double>(Value(r, 1)), static_cast<double>(s.vc2), 1e-8);
+    EXPECT_NEAR(static_cast<double>(Value(r, 2)), static_cast<double>(s.vc1), 1e-8);
+    EXPECT_NEAR(static_cast<double>(Value(r, 11)),
+                static_cast<double>(ref.Energy(s) * 100 / (C1 * 0.5L)), 2e-8);
+  }
+}
+
+// Two loops of equal resonance (L1 C1 = L2 C2 = a) and equal time constant (R1/L1 = R2/L2):
+// the determinant is the product of (1 - k) a s^2 + b s + 1 and (1 + k) a s^2 + b s + 1, with
+// b = R2 C2, so the mode 1 - k oscillates while b^2 < 4 (1 - k) a and the mode 1 + k while
+// b^2 < 4 (1 + k) a, with the imaginary parts sqrt(4 (1 -+ k) a - b^2) / (2 (1 -+ k) a).
+TEST_F(ReportTest, DampingAcrossTheBoundaryOfEachMode) {
+  const long double a = 1e-12L, k = 0.6L;
+  const long double fast_limit = sqrtl(4 * (1 - k) * a) / 1e-11L;  // R2 = 126491.1 ohm
+  const long double slow_limit = sqrtl(4 * (1 + k) * a) / 1e-11L;  // R2 = 252982.2 ohm
+  const long double r2s[] = {0,
+                             300,
+                             1e4,
+                             1e5,
+                             fast_limit * (1 - 1e-3L),
+                             fast_limit * (1 - 1e-6L),
+                             fast_limit * (1 + 1e-6L),
+                             fast_limit * (1 + 1e-3L),
+                             2e5,
+                             slow_limit * (1 - 1e-3L),
+                             slow_limit * (1 + 1e-3L),
+                             1e6,
+                             1e8};
+  for (long double r2 : r2s) {
+    char r1_text[40], r2_text[40];
+    std::snprintf(r1_text, sizeof r1_text, "%.18Lg", r2 / 100);
+    std::snprintf(r2_text, sizeof r2_text, "%.18Lg", r2);
+    SCOPED_TRACE(testing::Message() << "R2 " << r2_text);
+    platform.log.resize(kInitialLog.size());
+    platform.errors.clear();
+    Set(Edit::Er1, r1_text);
+    Set(Edit::Er2, r2_text);
+    EXPECT_TRUE(RunCommand(&BplotClick));
+    EXPECT_TRUE(platform.errors.empty());
+    const std::vector<std::string> r = Report();
+    ASSERT_EQ(r.size(), 13u);
+    const long double b = r2 * 1e-11L;
+    if (b * b < 4 * (1 - k) * a) {
+      // Both oscillate: the line as it always was, the first stored pole over the third.
+      EXPECT_EQ(r[12],
+                "Ratio of the resonance frequencies: 1:" + RealText(PoleIm[1] / PoleIm[3], 8, 8));
+      const long double fast = sqrtl(4 * (1 - k) * a - b * b) / (2 * (1 - k) * a);
+      const long double slow = sqrtl(4 * (1 + k) * a - b * b) / (2 * (1 + k) * a);
+      const long double shown = fabsl(Value(r, 12));
+      const long double ratio =
+          fabsl(shown - fast / slow) < fabsl(shown - slow / fast) ? fast / slow : slow / fast;
+      EXPECT_NEAR(static_cast<double>(shown), static_cast<double>(ratio), 1e-8);
+    } else {
+      EXPECT_EQ(r[12], kNoRatio);
+    }
+  }
 }
 
 }  // namespace

@@ -1,14 +1,21 @@
 // The table file: its bytes, its replacement, and every file failure ending the command with
-// the system's message and without the closing log line.
+// the system's message, without the closing log line and with the previous table kept, also
+// on a full disk.
 #include "results/table.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -18,7 +25,10 @@
 
 #include "analysis/circuit.h"
 #include "app/command.h"
+#include "app/controls.h"
+#include "app/headless_platform.h"
 #include "app/parameters.h"
+#include "app/text_file.h"
 #include "results/plot.h"
 #include "support/headless_fixture.h"
 
@@ -208,9 +218,16 @@ class FailingFile final : public TextFile {
     ++closes;
     return Next();
   }
+  // Counted as a close too: it is the one that ends a file after a failure.
+  void Discard() override {
+    ++closes;
+    ++discards;
+    Next();
+  }
   std::string written;
   int writes = 0;
   int closes = 0;
+  int discards = 0;
   int operations = 0;
   std::string name_;
 
@@ -281,8 +298,8 @@ TEST_F(TableTest, AReadOnlyFileIsAccessDenied) {
 }
 
 TEST_F(TableTest, ArithmeticFaultWhileWritingClosesTheFile) {
-  // Negative damping makes the exponentials grow until they overflow; the file keeps the
-  // lines written before.
+  // Negative damping makes the exponentials grow until they overflow; the writer has the
+  // lines written before, and the file is dropped (see the test with the real file below).
   Set(Edit::Er1, "-1000");
   Set(Edit::Etmin, "0");
   Set(Edit::Etmax, "1");
@@ -299,6 +316,188 @@ TEST_F(TableTest, ArithmeticFaultWhileWritingClosesTheFile) {
   EXPECT_EQ(file.written.rfind("t vc1 vc2 il1 il2\r\n", 0), 0u);
   EXPECT_FALSE(LogHasClosingLine());
   platform.file = nullptr;
+}
+
+// The names in the current directory, sorted.
+std::vector<std::string> FolderNames() {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator("."))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+void WriteFile(const char* name, const std::string& bytes) {
+  std::ofstream out(name, std::ios::binary);
+  out << bytes;
+}
+
+// The bytes that a save hands to its writer, recorded by a file that fails nothing.
+std::string BytesHandedToTheWriter(HeadlessPlatform& platform) {
+  FailingFile file(0, 0);
+  platform.file = &file;
+  EXPECT_TRUE(RunCommand(&Button1Click));
+  platform.file = nullptr;
+  return file.written;
+}
+
+TEST_F(TableTest, AFileThatEndsEarlyIsDiscardedAndAFinishedOneIsNot) {
+  Set(Edit::Epts, "2");
+  // Operations as above: 1 open, 2-15 writes, 16 close.
+  for (int fail_at : {0, 2, 9, 15, 16}) {
+    SCOPED_TRACE(testing::Message() << "failing operation " << fail_at);
+    FailingFile file(fail_at, 28);
+    platform.file = &file;
+    EXPECT_EQ(RunCommand(&Button1Click), fail_at == 0);
+    EXPECT_EQ(file.discards, fail_at == 0 || fail_at == 16 ? 0 : 1)
+        << "a failed Close cleans up by itself";
+    platform.file = nullptr;
+  }
+}
+
+TEST_F(TableTest, ASaveWritesTheExactBytesAndLeavesNoTemporaryFile) {
+  Set(Edit::Epts, "37");
+  const std::string expected = BytesHandedToTheWriter(platform);
+  ASSERT_EQ(expected.size(), 19u + 122u * 37);
+  ASSERT_TRUE(RunCommand(&Button1Click));
+  EXPECT_EQ(FileBytes(), expected);
+  EXPECT_EQ(FolderNames(), std::vector<std::string>{"riruded.ero"});
+  // A new table gets the permissions of any new file; a replaced one keeps the old ones.
+  const mode_t mask = umask(0);
+  umask(mask);
+  struct stat status;
+  ASSERT_EQ(stat("riruded.ero", &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0666 & ~mask);
+  ASSERT_EQ(chmod("riruded.ero", 0640), 0);
+  WriteFile("riruded.ero", "older");
+  ASSERT_TRUE(RunCommand(&Button1Click));
+  EXPECT_EQ(FileBytes(), expected);
+  ASSERT_EQ(stat("riruded.ero", &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0640u);
+  EXPECT_EQ(FolderNames(), std::vector<std::string>{"riruded.ero"});
+}
+
+TEST_F(TableTest, AnArithmeticFaultWhileWritingKeepsThePreviousTable) {
+  WriteFile("riruded.ero", "the previous table\r\n");
+  Set(Edit::Er1, "-1000");
+  Set(Edit::Etmin, "0");
+  Set(Edit::Etmax, "1");
+  Set(Edit::Epts, "10");
+  EXPECT_FALSE(RunCommand(&Button1Click));
+  ASSERT_EQ(platform.errors.size(), 1u);
+  EXPECT_EQ(FileBytes(), "the previous table\r\n");
+  EXPECT_EQ(FolderNames(), std::vector<std::string>{"riruded.ero"});
+  EXPECT_FALSE(LogHasClosingLine());
+}
+
+TEST_F(TableTest, AFailedRenameLeavesWhatHasTheNameAndNoTemporaryFile) {
+  PosixTextFile file;
+  ASSERT_EQ(file.Rewrite("riruded.ero"), 0);
+  ASSERT_EQ(file.Write("t vc1 vc2 il1 il2\r\n"), 0);
+  ASSERT_EQ(mkdir("riruded.ero", 0755), 0);  // takes the name while the file is written
+  ASSERT_EQ(FolderNames().size(), 2u) << "the file is written beside the name";
+  EXPECT_EQ(file.Close(), 5) << "a file cannot replace a folder";
+  EXPECT_TRUE(std::filesystem::is_directory("riruded.ero"));
+  EXPECT_EQ(FolderNames(), std::vector<std::string>{"riruded.ero"});
+}
+
+TEST_F(TableTest, ADiscardedOrAbandonedFileLeavesNothingBehind) {
+  WriteFile("riruded.ero", "kept");
+  {
+    PosixTextFile file;
+    ASSERT_EQ(file.Rewrite("riruded.ero"), 0);
+    ASSERT_EQ(file.Write("new"), 0);
+    file.Discard();
+    EXPECT_EQ(file.Write("more"), 9) << "nothing is open after a discard (EBADF)";
+    ASSERT_EQ(file.Rewrite("riruded.ero"), 0);
+    ASSERT_EQ(file.Write("new"), 0);
+  }  // destroyed while open
+  EXPECT_EQ(FileBytes(), "kept");
+  EXPECT_EQ(FolderNames(), std::vector<std::string>{"riruded.ero"});
+}
+
+// Save table on a small file system of its own that fills up: a tmpfs mounted for the test,
+// which needs root; elsewhere the tests are skipped.
+class FullDiskTest : public TableTest {
+ protected:
+  void SetUp() override {
+    TableTest::SetUp();
+    if (geteuid() != 0) GTEST_SKIP() << "mounting a small file system needs root";
+    ASSERT_EQ(mkdir("disk", 0755), 0);
+    ASSERT_NE(getcwd(folder_, sizeof folder_), nullptr);
+    disk_ = std::string(folder_) + "/disk";
+    if (mount("tmpfs", disk_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k,mode=0755") != 0) {
+      const int error = errno;
+      disk_.clear();
+      GTEST_SKIP() << "cannot mount a tmpfs: " << std::strerror(error);
+    }
+    ASSERT_EQ(chdir(disk_.c_str()), 0);
+  }
+  void TearDown() override {
+    if (!disk_.empty()) {
+      EXPECT_EQ(chdir(folder_), 0);
+      if (umount(disk_.c_str()) != 0) {
+        EXPECT_EQ(umount2(disk_.c_str(), MNT_DETACH), 0);
+      }
+    }
+    TableTest::TearDown();
+  }
+  // A normal save of the defaults, which fits: the previous table of each test.
+  std::string SavePreviousTable() {
+    EXPECT_TRUE(RunCommand(&Button1Click));
+    EXPECT_TRUE(LogHasClosingLine());
+    const std::string bytes = FileBytes();
+    EXPECT_EQ(bytes.size(), 24419u);
+    platform.log.resize(kInitialLog.size());
+    return bytes;
+  }
+  // Writes a file until the disk refuses more.
+  static void FillTheDisk() {
+    const int fd = open("filler", O_WRONLY | O_CREAT | O_EXCL, 0644);
+    ASSERT_GE(fd, 0);
+    const std::string block(4096, 'f');
+    while (write(fd, block.data(), block.size()) > 0) {
+    }
+    EXPECT_EQ(errno, ENOSPC);
+    EXPECT_EQ(close(fd), 0);
+    struct statvfs disk;
+    ASSERT_EQ(statvfs(".", &disk), 0);
+    EXPECT_EQ(disk.f_bavail, 0u);
+  }
+
+ private:
+  char folder_[4096];
+  std::string disk_;
+};
+
+TEST_F(FullDiskTest, ADiskThatFillsDuringTheSaveKeepsThePreviousTable) {
+  const std::string previous = SavePreviousTable();
+  Set(Edit::Epts, "10000");  // 1 220 019 bytes, far beyond the 64 KiB
+  EXPECT_FALSE(RunCommand(&Button1Click));
+  EXPECT_EQ(platform.errors, std::vector<std::string>{"I/O error 28."}) << "no space left";
+  EXPECT_EQ(FileBytes(), previous);
+  EXPECT_EQ(FolderNames(), std::vector<std::string>{"riruded.ero"});
+  EXPECT_FALSE(LogHasClosingLine());
+}
+
+TEST_F(FullDiskTest, ADiskFullFromTheStartKeepsThePreviousTable) {
+  const std::string previous = SavePreviousTable();
+  FillTheDisk();
+  const std::vector<std::string> names = FolderNames();
+  EXPECT_FALSE(RunCommand(&Button1Click));
+  EXPECT_EQ(platform.errors, std::vector<std::string>{"I/O error 28."});
+  EXPECT_EQ(FileBytes(), previous);
+  EXPECT_EQ(FolderNames(), names);
+  EXPECT_FALSE(LogHasClosingLine());
+}
+
+TEST_F(FullDiskTest, ASaveThatFitsWritesTheExactBytes) {
+  SavePreviousTable();
+  Set(Edit::Epts, "300");  // 36 619 bytes beside the previous table's 24 419
+  const std::string expected = BytesHandedToTheWriter(platform);
+  ASSERT_TRUE(RunCommand(&Button1Click));
+  EXPECT_EQ(FileBytes(), expected);
+  EXPECT_EQ(FolderNames(), std::vector<std::string>{"riruded.ero"});
 }
 
 }  // namespace

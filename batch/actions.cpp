@@ -1,0 +1,143 @@
+#include "batch/actions.h"
+
+#include <string>
+
+#include "analysis/circuit.h"
+#include "app/command.h"
+#include "app/parameters.h"
+#include "app/text_file.h"
+#include "batch/csv_table.h"
+#include "batch/json_report.h"
+#include "design/ideal_design.h"
+#include "design/optimizer.h"
+#include "results/plot.h"
+#include "results/report.h"
+#include "results/table.h"
+
+namespace quibrex {
+
+namespace {
+
+// What the commands below reach besides the platform: set by RunActions for its run.
+BatchPlatform* platform = nullptr;
+OutputFile* csv_output = nullptr;
+std::string json_text;
+
+// The fields read and the circuit built without its listing.
+void ReadAndBuild() {
+  ListTerms = false;
+  ReadParameters();
+  BuildCircuit();
+}
+
+// --table in the window's format, by the window's own writer; its closing line names the
+// window's file, not ours, so it is dropped.
+void EroTableClick() {
+  ReadAndBuild();
+  MutedLog muted;
+  SaveTable();
+}
+
+// --table as CSV, sampled at the table file's instants.
+void CsvTableClick() {
+  ReadAndBuild();
+  WriteCsvTable(*csv_output);
+}
+
+// --json: the report's analysis, its lines dropped, then the object.
+void JsonClick() {
+  BatchAnalyseClick();
+  json_text = PeakReportJson();
+}
+
+// --table in the job's format into its output.
+bool Table(const Job& job, const ActionOutputs& outputs) {
+  if (job.table_format == TableFormat::Csv) {
+    csv_output = outputs.table;
+    return RunCommand(&CsvTableClick);
+  }
+  platform->SetTableOutput(outputs.table);
+  const bool done = RunCommand(&EroTableClick);
+  platform->SetTableOutput(nullptr);
+  return done;
+}
+
+// The design dialog's fields: the mode, and the main window's C1, L2 and C2.
+bool Design(const Job& job) {
+  platform->SetEditText(Edit::DesignEk, job.design_k);
+  platform->SetEditText(Edit::DesignEl, job.design_l);
+  platform->SetEditText(Edit::DesignEc1, platform->EditText(Edit::Ec1));
+  platform->SetEditText(Edit::DesignEl2, platform->EditText(Edit::El2));
+  platform->SetEditText(Edit::DesignEc2, platform->EditText(Edit::Ec2));
+  return RunCommand(&BapplyClick);
+}
+
+// --optimize: the element list and criterion group as the job sets them, then the command.
+bool Optimize(const Job& job) {
+  platform->SetSelection(job.selection);
+  platform->SetCriterion(job.criterion);
+  return RunCommand(&BoptimizeClick);
+}
+
+// The repaint handler on a picture's canvas; the picture's bytes go to the output.
+bool Plot(const Job& job, OutputFile& output) {
+  std::unique_ptr<Picture> picture =
+      MakePicture(job.plot_format, QSize(job.plot_width, job.plot_height));
+  platform->SetCanvas(&picture->canvas());
+  const bool done = RunCommand(&PaintBox1Paint);
+  platform->SetCanvas(nullptr);
+  if (!done) return false;
+  const QByteArray bytes = picture->Bytes();
+  if (const int code = output.Write(std::string_view(bytes.constData(), size_t(bytes.size())));
+      code != 0) {
+    platform->ReportError(IoErrorMessage(code) + ".");
+    return false;
+  }
+  return true;
+}
+
+// The JSON object on its stream once the command has succeeded.
+bool Json(const ActionOutputs& outputs) {
+  if (!RunCommand(&JsonClick)) return false;
+  std::fputs(json_text.c_str(), outputs.json);
+  return true;
+}
+
+}  // namespace
+
+void BatchReportClick() {
+  ClearPlot = true;
+  ReadAndBuild();
+  DrawPlot();
+  ReportPeak();
+}
+
+void BatchAnalyseClick() {
+  ClearPlot = true;
+  ReadAndBuild();
+  DrawPlot();
+  MutedLog muted;
+  ReportPeak();
+}
+
+void BatchListClick() {
+  ReadParameters();
+  ListTerms = true;
+  BuildCircuit();
+}
+
+bool RunActions(const Job& job, BatchPlatform& batch_platform, const ActionOutputs& outputs) {
+  platform = &batch_platform;
+  bool done = true;
+  if (done && job.report) done = RunCommand(&BatchReportClick);
+  if (done && job.list) done = RunCommand(&BatchListClick);
+  if (done && !job.table.empty()) done = Table(job, outputs);
+  if (done && job.design) done = Design(job);
+  if (done && job.optimize) done = Optimize(job);
+  if (done && !job.plot.empty()) done = Plot(job, *outputs.plot);
+  if (done && job.json) done = Json(outputs);
+  platform = nullptr;
+  return done;
+}
+
+}  // namespace quibrex

@@ -1,0 +1,135 @@
+// The platform layer of the batch program: field texts from the command line, log lines to a
+// stream, an error box as a message on standard error, the table file as an output file, and a
+// plot area that is either a picture being drawn or a blind canvas of the window's size.
+#pragma once
+
+#include <array>
+#include <cstdio>
+#include <string>
+
+#include "app/platform.h"
+#include "batch/fields.h"
+#include "batch/output_file.h"
+
+namespace quibrex {
+
+// The window's plot area in pixels (PaintBox1 of the main window).
+inline constexpr int kPlotAreaWidth = 729;
+inline constexpr int kPlotAreaHeight = 329;
+
+// A plot area that draws nothing: the analysis runs exactly as on the window's canvas, whose
+// size it has, and the picture is not kept.
+class BlindCanvas final : public Canvas {
+ public:
+  int Width() const override { return kPlotAreaWidth; }
+  int Height() const override { return kPlotAreaHeight; }
+  void SetPenColor(uint32_t) override {}
+  void SetPenWidth(int) override {}
+  void SetPenStyle(PenStyle) override {}
+  void SetBrushColor(uint32_t) override {}
+  void SetFontColor(uint32_t) override {}
+  void Rectangle(int, int, int, int) override {}
+  void MoveTo(int, int) override {}
+  void LineTo(int, int) override {}
+  void Arc(int, int, int, int, int, int, int, int) override {}
+  void TextOut(int, int, std::string_view) override {}
+  // The window font's size, roughly: 6 pixels a character, 13 high.
+  int TextWidth(std::string_view text) const override { return 6 * int(text.size()); }
+  int TextHeight(std::string_view) const override { return 13; }
+};
+
+// The table file on an output file: the name the command asks for is the window's own, and
+// the bytes go to the output the command line named instead.
+class OutputTableFile final : public TextFile {
+ public:
+  void SetOutput(OutputFile* output) { output_ = output; }
+  int Rewrite(const std::string&) override;
+  int Write(std::string_view bytes) override;
+  int Close() override { return output_ != nullptr ? 0 : 5; }
+  // An abandoned table leaves nothing: the output forgets it, and a failed command's outputs
+  // are never put in place.
+  void Discard() override {
+    if (output_ != nullptr) output_->Restart();
+  }
+
+ private:
+  OutputFile* output_ = nullptr;
+};
+
+class BatchPlatform final : public Platform {
+ public:
+  // Fields hold texts; the design dialog's fields start as the window's. Log lines go to log,
+  // error messages to errors.
+  BatchPlatform(const FieldTexts& texts, std::FILE* log, std::FILE* errors);
+
+  std::string EditText(Edit edit) const override { return edits_[static_cast<int>(edit)]; }
+  void SetEditText(Edit edit, const std::string& text) override {
+    edits_[static_cast<int>(edit)] = text;
+  }
+  bool ListSelected(int index) const override;
+  std::string ListItem(int index) const override;
+  int RadioIndex() const override { return criterion_; }
+  bool UpdateChecked() const override { return true; }
+  void SetButtonEnabled(Button, bool) override {}
+  Canvas& PlotCanvas() override { return *canvas_; }
+  // Writes the line in UTF-8, each CR LF part as a line of its own, after the row prefix.
+  void AppendLog(const std::string& line) override;
+  void ProcessPendingEvents() override {}
+  void RequestRepaint() override {}
+  void ShowDesignDialog() override {}
+  void HideDesignDialog() override {}
+  // "quibrex-batch: " and the row prefix before the message, on the error stream.
+  void ReportError(const std::string& message) override;
+  TextFile& TableFile() override { return table_file_; }
+  // The steady clock; a batch run shows no progress, having no title to show it in.
+  int64_t MonotonicMs() override { return Platform::MonotonicMs(); }
+  void ShowSearchProgress(int64_t, int64_t) override {}
+  void EndSearchProgress() override {}
+
+  // The main window's field texts as they stand.
+  FieldTexts MainFields() const;
+  // The optimiser's element list and criterion group.
+  void SetSelection(const std::array<bool, 7>& selected) { selected_ = selected; }
+  void SetCriterion(int index) { criterion_ = index; }
+  // The plot area: a picture's canvas while one is drawn, otherwise the blind canvas.
+  void SetCanvas(Canvas* canvas) { canvas_ = canvas != nullptr ? canvas : &blind_canvas_; }
+  void SetTableOutput(OutputFile* output) { table_file_.SetOutput(output); }
+  // Log lines are dropped while muted, for the work whose lines the action does not show.
+  void SetLogMuted(bool muted) { log_muted_ = muted; }
+  // Written before each log line and error message: a sweep row's "k12=0.5: ".
+  void SetRowPrefix(std::string prefix) { row_prefix_ = std::move(prefix); }
+  int errors_reported() const { return errors_reported_; }
+
+ private:
+  std::array<std::string, kEditCount> edits_;
+  std::array<bool, 7> selected_{};
+  int criterion_ = 0;
+  BlindCanvas blind_canvas_;
+  Canvas* canvas_ = &blind_canvas_;
+  OutputTableFile table_file_;
+  std::FILE* log_;
+  std::FILE* errors_;
+  bool log_muted_ = false;
+  std::string row_prefix_;
+  int errors_reported_ = 0;
+};
+
+// The installed platform, which must be a BatchPlatform: for the batch program's own commands.
+BatchPlatform& TheBatchPlatform();
+
+// Log lines are dropped while one lives, for work whose lines an action does not show.
+class MutedLog {
+ public:
+  MutedLog() : platform_(TheBatchPlatform()) { platform_.SetLogMuted(true); }
+  ~MutedLog() { platform_.SetLogMuted(false); }
+  MutedLog(const MutedLog&) = delete;
+  MutedLog& operator=(const MutedLog&) = delete;
+
+ private:
+  BatchPlatform& platform_;
+};
+
+// The program's name, as its messages begin.
+inline constexpr const char* kProgramName = "quibrex-batch";
+
+}  // namespace quibrex

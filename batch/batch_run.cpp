@@ -1,0 +1,122 @@
+#include "batch/batch_run.h"
+
+#include <QGuiApplication>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <optional>
+
+#include "batch/actions.h"
+#include "batch/batch_platform.h"
+#include "batch/design_file.h"
+#include "batch/job.h"
+#include "batch/options.h"
+#include "batch/output_file.h"
+#include "batch/sweep.h"
+#include "batch/usage_error.h"
+#include "design/random_state.h"
+#include "results/plot.h"
+
+namespace quibrex {
+
+namespace {
+
+// Qt's start-up looks for a display server's socket in the runtime folder even on the offscreen
+// platform, and warns when none is set, as on a machine without a desktop; nothing here uses it.
+QtMessageHandler outer_handler = nullptr;
+
+void StartUpMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (type == QtWarningMsg && message.startsWith("QStandardPaths: ")) return;
+  if (outer_handler != nullptr) {
+    outer_handler(type, context, message);
+  } else {
+    qt_message_output(type, context, message);
+  }
+}
+
+// A Qt application for painting pictures where no display need exist: the offscreen platform,
+// unless the process already has an application.
+class PictureApplication {
+ public:
+  PictureApplication() {
+    if (QCoreApplication::instance() != nullptr) return;
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    outer_handler = qInstallMessageHandler(&StartUpMessage);
+    application_.emplace(argc_, argv_);
+    qInstallMessageHandler(outer_handler);
+  }
+
+ private:
+  int argc_ = 1;
+  char name_[14] = "quibrex-batch";
+  char* argv_[2] = {name_, nullptr};
+  std::optional<QGuiApplication> application_;
+};
+
+// The output files the job names, each opened (and so checked) before any work is done.
+struct JobOutputs {
+  std::unique_ptr<OutputFile> table, plot, save;
+};
+
+JobOutputs OpenOutputs(const Job& job, std::FILE* out) {
+  JobOutputs outputs;
+  if (!job.table.empty()) outputs.table = std::make_unique<OutputFile>(job.table, out);
+  if (!job.plot.empty()) outputs.plot = std::make_unique<OutputFile>(job.plot, out);
+  if (!job.save.empty()) outputs.save = std::make_unique<OutputFile>(job.save, out);
+  return outputs;
+}
+
+// Runs the job on a platform of its own; the outputs are committed when everything succeeded.
+int RunJob(const Job& job, std::FILE* out, std::FILE* errors) {
+  JobOutputs outputs = OpenOutputs(job, out);
+  std::optional<PictureApplication> pictures;
+  if (!job.plot.empty()) pictures.emplace();
+
+  BatchPlatform platform(job.fields, job.DataOnStandardOutput() ? errors : out, errors);
+  SetPlatform(&platform);
+  RandomState = 0;
+  ResumeRepaints();
+  bool done;
+  if (!job.sweeps.empty()) {
+    done = RunSweep(job.sweeps, job.shard, platform, out) == 0;
+  } else {
+    done = RunActions(job, platform, {outputs.table.get(), outputs.plot.get(), out});
+  }
+  SetPlatform(nullptr);
+  if (std::fflush(out) != 0 || std::ferror(out)) {
+    throw UsageError(std::string("cannot write standard output: ") + std::strerror(errno));
+  }
+  if (!done) return 1;
+
+  if (outputs.save) {
+    const std::string text = DesignFileText(platform.MainFields());
+    if (outputs.save->Write(text) != 0) throw UsageError("cannot write " + job.save);
+  }
+  for (OutputFile* output : {outputs.table.get(), outputs.plot.get(), outputs.save.get()}) {
+    if (output != nullptr) output->Commit();
+  }
+  return 0;
+}
+
+}  // namespace
+
+int RunBatch(const std::vector<std::string>& arguments, std::FILE* out, std::FILE* errors) {
+  try {
+    const BatchOptions options = ParseOptions(arguments);
+    if (options.help) {
+      std::fputs(HelpText().c_str(), out);
+      return 0;
+    }
+    if (options.version) {
+      std::fputs(VersionText().c_str(), out);
+      return 0;
+    }
+    return RunJob(PlanJob(options), out, errors);
+  } catch (const UsageError& error) {
+    SetPlatform(nullptr);
+    std::fprintf(errors, "%s: %s\n", kProgramName, error.what());
+    return 2;
+  }
+}
+
+}  // namespace quibrex

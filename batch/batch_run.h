@@ -1,0 +1,17 @@
+// The batch program's entry routine, which main calls and the tests run in-process.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace quibrex {
+
+// Runs the batch program on its arguments (without the program's name), writing results and
+// log lines to out and messages to errors. Returns the exit status: 0 done, 1 the analysis
+// failed (or some sweep rows did), 2 a usage error. Installs its own platform for the run and
+// none after it; the optimiser's random numbers start as at program start. With --plot it
+// makes a QGuiApplication on the offscreen platform unless one exists.
+int RunBatch(const std::vector<std::string>& arguments, std::FILE* out, std::FILE* errors);
+
+}  // namespace quibrex

@@ -1,0 +1,65 @@
+#include "batch/fields.h"
+
+#include <cctype>
+
+#include "app/controls.h"
+#include "app/fpu.h"
+#include "app/number_text.h"
+#include "app/parameters.h"
+#include "batch/text_encoding.h"
+#include "batch/usage_error.h"
+
+namespace quibrex {
+
+namespace {
+
+constexpr std::array<std::string_view, kMainEditCount> kQuantityNames = {
+    "C1",   "L1",   "R1",   "C2",   "L2",     "R2",   "k12",  "Vc10",    "RFactor",
+    "Tmin", "Tmax", "Vmin", "Vmax", "Points", "Tol1", "Tol2", "Attempts"};
+
+// Whether a and b are the same text but for the case of their letters.
+bool SameLetters(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) !=
+        std::tolower(static_cast<unsigned char>(b[i])))
+      return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+FieldTexts DefaultFieldTexts() {
+  FieldTexts texts;
+  for (int i = 0; i < kMainEditCount; ++i) texts[i] = std::string(kEdits[i].initial);
+  return texts;
+}
+
+std::optional<Edit> FindField(std::string_view name) {
+  name = Trimmed(name);
+  for (int i = 0; i < kMainEditCount; ++i) {
+    if (SameLetters(name, kQuantityNames[i]) || SameLetters(name, kEdits[i].label))
+      return static_cast<Edit>(i);
+  }
+  return std::nullopt;
+}
+
+std::string_view FieldName(Edit edit) {
+  return kQuantityNames.at(static_cast<size_t>(edit));
+}
+
+void CheckFieldText(Edit edit, const std::string& text) {
+  FpuFlagsKept keep;
+  try {
+    if (edit == Edit::Epts) {
+      FieldCount(edit, text);
+    } else {
+      FieldValue(edit, text);
+    }
+  } catch (const CommandError& error) {
+    throw UsageError(Utf8FromMessage(error.what()));
+  }
+}
+
+}  // namespace quibrex

@@ -1,0 +1,259 @@
+#include "batch/job.h"
+
+#include <cctype>
+#include <cmath>
+
+#include "app/controls.h"
+#include "app/fpu.h"
+#include "app/number_text.h"
+#include "app/parameters.h"
+#include "batch/design_file.h"
+#include "batch/text_encoding.h"
+#include "batch/usage_error.h"
+#include "design/mode_design.h"
+
+namespace quibrex {
+
+namespace {
+
+constexpr int kLargestPicture = 16384;  // pixels a side
+
+// text in lower case.
+std::string Lower(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lower;
+}
+
+// The parts of text between the separator.
+std::vector<std::string_view> Split(std::string_view text, char separator) {
+  std::vector<std::string_view> parts;
+  while (true) {
+    const size_t at = text.find(separator);
+    parts.push_back(text.substr(0, at));
+    if (at == std::string_view::npos) return parts;
+    text.remove_prefix(at + 1);
+  }
+}
+
+// An integer text of an option (UTF-8) by the window's rule; throws UsageError naming the option.
+int32_t OptionInt(std::string_view text, const std::string& option, std::string_view label) {
+  FpuFlagsKept keep;
+  const std::string latin1 = Latin1FromUtf8(text);
+  try {
+    if (latin1.empty()) throw CommandError("\"\" is not a valid number for " + std::string(label));
+    return ParseIntField(latin1, label);
+  } catch (const CommandError& error) {
+    throw UsageError(option + ": " + Utf8FromMessage(error.what()));
+  }
+}
+
+// A value of field for an option (UTF-8), by the field's own rule (prefixes and its unit
+// included); throws UsageError naming the option for a text that is not a number or a value
+// beyond the extended range.
+long double OptionReal(std::string_view text, const std::string& option, Edit field) {
+  FpuFlagsKept keep;
+  const std::string latin1 = FieldTextFromUtf8(text);
+  long double value;
+  try {
+    if (latin1.empty())
+      throw CommandError("\"\" is not a valid number for " + std::string(Info(field).label));
+    value = FieldValue(field, latin1);
+  } catch (const CommandError& error) {
+    throw UsageError(option + ": " + Utf8FromMessage(error.what()));
+  }
+  if (!std::isfinite(value))
+    throw UsageError(option + ": " + std::string(text) + " is out of range");
+  return value;
+}
+
+// The default texts, then the design files in order, then the NAME=VALUE arguments.
+FieldTexts ReadFields(const BatchOptions& options) {
+  FieldTexts texts = DefaultFieldTexts();
+  for (const std::string& file : options.files) ReadDesignFile(file, texts);
+  for (const std::string& assignment : options.assignments) AssignField(assignment, texts);
+  return texts;
+}
+
+// --table and --format.
+void PlanTable(const BatchOptions& options, Job& job) {
+  if (!options.format.empty() && options.table.empty())
+    throw UsageError("--format belongs to --table");
+  if (options.format.empty() || options.format == "ero") {
+    job.table_format = TableFormat::Ero;
+  } else if (options.format == "csv") {
+    job.table_format = TableFormat::Csv;
+  } else {
+    throw UsageError("--format must be ero or csv, not \"" + options.format + "\"");
+  }
+  job.table = options.table;
+}
+
+// --design K:L: both multipliers integer texts of the dialog's fields, l - k odd.
+void PlanDesign(const BatchOptions& options, Job& job) {
+  if (options.design.empty()) return;
+  const std::string option = "--design " + options.design;
+  const std::vector<std::string_view> parts = Split(options.design, ':');
+  if (parts.size() != 2) throw UsageError(option + ": expected K:L, as 1:2");
+  const int32_t k = OptionInt(parts[0], option, Info(Edit::DesignEk).label);
+  const int32_t l = OptionInt(parts[1], option, Info(Edit::DesignEl).label);
+  if (!OddDifference(k, l))
+    throw UsageError(option + ": the multipliers must have odd differences");
+  job.design = true;
+  job.design_k = Latin1FromUtf8(parts[0]);
+  job.design_l = Latin1FromUtf8(parts[1]);
+}
+
+// The element list item an --optimize name stands for; "k12" names the coupling as well.
+int ElementIndex(std::string_view name) {
+  const std::string lower = Lower(name);
+  if (lower == "k12") return 6;
+  for (size_t i = 0; i < kElementItems.size(); ++i) {
+    if (lower == Lower(kElementItems[i])) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+// The criterion an --criterion text names: its number 0..4, or its caption in any case, with
+// or without its final period.
+int CriterionIndex(const std::string& text) {
+  if (text.size() == 1 && text[0] >= '0' && text[0] <= '4') return text[0] - '0';
+  std::string wanted = Lower(text);
+  if (!wanted.empty() && wanted.back() == '.') wanted.pop_back();
+  for (size_t i = 0; i < kCriterionItems.size(); ++i) {
+    std::string item = Lower(kCriterionItems[i]);
+    if (item.back() == '.') item.pop_back();
+    if (item == wanted) return static_cast<int>(i);
+  }
+  throw UsageError("--criterion must be 0..4 or a criterion's name, not \"" + text + "\"");
+}
+
+// --optimize's element list and --criterion.
+void PlanOptimize(const BatchOptions& options, Job& job) {
+  if (options.optimize.empty()) {
+    if (!options.criterion.empty()) throw UsageError("--criterion belongs to --optimize");
+    return;
+  }
+  for (std::string_view name : Split(options.optimize, ',')) {
+    const int index = ElementIndex(name);
+    if (index < 0) {
+      throw UsageError("--optimize: unknown element \"" + std::string(name) +
+                       "\" (C1, L1, R1, C2, L2, R2 or K)");
+    }
+    job.selection[index] = true;
+  }
+  job.optimize = true;
+  if (!options.criterion.empty()) job.criterion = CriterionIndex(options.criterion);
+}
+
+// --plot's format by the name's ending, and --size.
+void PlanPlot(const BatchOptions& options, Job& job) {
+  if (!options.size.empty() && options.plot.empty()) throw UsageError("--size belongs to --plot");
+  if (!options.size.empty()) {
+    const std::string size = Lower(options.size);
+    const std::vector<std::string_view> parts = Split(size, 'x');
+    if (parts.size() != 2)
+      throw UsageError("--size " + options.size + ": expected WxH, as 729x329");
+    job.plot_width = OptionInt(parts[0], "--size " + options.size, "the width");
+    job.plot_height = OptionInt(parts[1], "--size " + options.size, "the height");
+    if (job.plot_width < 1 || job.plot_height < 1 || job.plot_width > kLargestPicture ||
+        job.plot_height > kLargestPicture)
+      throw UsageError("--size " + options.size + ": each side must be 1 to 16384 pixels");
+  }
+  if (options.plot.empty()) return;
+  const std::string name = Lower(options.plot);
+  const auto ends_with = [&](std::string_view end) {
+    return name.size() > end.size() && name.compare(name.size() - end.size(), end.size(), end) == 0;
+  };
+  if (ends_with(".png")) {
+    job.plot_format = PictureFormat::Png;
+  } else if (ends_with(".svg")) {
+    job.plot_format = PictureFormat::Svg;
+  } else {
+    throw UsageError("--plot " + options.plot + ": the name must end in .png or .svg");
+  }
+  job.plot = options.plot;
+}
+
+// One sweep's NAME=FROM:TO:N: a field other than Points, finite ends, N at least 1.
+SweepAxis PlanAxis(const SweepOption& sweep) {
+  const std::string option = (sweep.logarithmic ? "--sweep-log " : "--sweep ") + sweep.text;
+  const size_t equals = sweep.text.find('=');
+  if (equals == std::string::npos) throw UsageError(option + ": expected NAME=FROM:TO:N");
+  const std::string name = sweep.text.substr(0, equals);
+  const std::optional<Edit> field = FindField(name);
+  if (!field) throw UsageError(option + ": unknown field name \"" + name + "\"");
+  if (*field == Edit::Epts) throw UsageError(option + ": Points cannot be swept");
+  const std::vector<std::string_view> parts =
+      Split(std::string_view(sweep.text).substr(equals + 1), ':');
+  if (parts.size() != 3) throw UsageError(option + ": expected NAME=FROM:TO:N");
+  SweepAxis axis{*field, OptionReal(parts[0], option, *field), OptionReal(parts[1], option, *field),
+                 OptionInt(parts[2], option, "N"), sweep.logarithmic};
+  if (axis.count < 1) throw UsageError(option + ": N must be 1 or more");
+  if (axis.logarithmic &&
+      (axis.from == 0 || axis.to == 0 || std::signbit(axis.from) != std::signbit(axis.to)))
+    throw UsageError(option + ": a logarithmic sweep needs FROM and TO of one sign, not zero");
+  return axis;
+}
+
+// The first action the options ask for, by its option's name; empty for none.
+std::string FirstAction(const BatchOptions& options) {
+  if (options.report) return "--report";
+  if (options.list) return "--list";
+  if (!options.table.empty()) return "--table";
+  if (!options.design.empty()) return "--design";
+  if (!options.optimize.empty()) return "--optimize";
+  if (!options.plot.empty()) return "--plot";
+  if (options.json) return "--json";
+  return "";
+}
+
+// The sweeps, alone or two of different fields, and --shard.
+void PlanSweeps(const BatchOptions& options, Job& job) {
+  if (options.sweeps.empty()) {
+    if (!options.shard.empty()) throw UsageError("--shard belongs to a sweep");
+    return;
+  }
+  if (options.sweeps.size() > 2) throw UsageError("at most two sweeps make a grid");
+  const std::string action = FirstAction(options);
+  if (!action.empty()) throw UsageError("a sweep runs alone; it cannot be combined with " + action);
+  for (const SweepOption& sweep : options.sweeps) job.sweeps.push_back(PlanAxis(sweep));
+  if (job.sweeps.size() == 2 && job.sweeps[0].field == job.sweeps[1].field)
+    throw UsageError("the two sweeps must be of different fields");
+  if (options.shard.empty()) return;
+  const std::string option = "--shard " + options.shard;
+  const std::vector<std::string_view> parts = Split(options.shard, '/');
+  if (parts.size() != 2) throw UsageError(option + ": expected I/N, as 1/4");
+  job.shard.index = OptionInt(parts[0], option, "I");
+  job.shard.count = OptionInt(parts[1], option, "N");
+  if (job.shard.count < 1 || job.shard.index < 1 || job.shard.index > job.shard.count)
+    throw UsageError(option + ": I must be 1 to N");
+}
+
+}  // namespace
+
+bool Job::DataOnStandardOutput() const {
+  return json || table == "-" || !sweeps.empty() || save == "-";
+}
+
+Job PlanJob(const BatchOptions& options) {
+  Job job;
+  job.fields = ReadFields(options);
+  job.report = options.report || (!options.any_action() && options.sweeps.empty());
+  job.list = options.list;
+  PlanTable(options, job);
+  PlanDesign(options, job);
+  PlanOptimize(options, job);
+  PlanPlot(options, job);
+  job.json = options.json;
+  PlanSweeps(options, job);
+  job.save = options.save;
+  const int data_streams =
+      int(job.json) + int(job.table == "-") + int(!job.sweeps.empty()) + int(job.save == "-");
+  if (data_streams > 1)
+    throw UsageError(
+        "only one of --json, --table -, --save - and a sweep can write to standard output");
+  return job;
+}
+
+}  // namespace quibrex

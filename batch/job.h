@@ -1,0 +1,47 @@
+// A batch run as the command line asks for it, checked: the seventeen field texts after the
+// design files and the arguments, and each action with its values read.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "batch/batch_platform.h"
+#include "batch/fields.h"
+#include "batch/options.h"
+#include "batch/sweep.h"
+#include "gui/picture_file_qt.h"
+
+namespace quibrex {
+
+enum class TableFormat { Ero, Csv };
+
+struct Job {
+  FieldTexts fields;
+  bool report = false;
+  bool list = false;
+  std::string table;  // "" none, "-" standard output
+  TableFormat table_format = TableFormat::Ero;
+  bool design = false;
+  std::string design_k, design_l;  // the dialog's multiplier texts
+  bool optimize = false;
+  std::array<bool, 7> selection{};  // the element list, items C1 L1 R1 C2 L2 R2 K
+  int criterion = 0;
+  std::string plot;
+  PictureFormat plot_format = PictureFormat::Png;
+  int plot_width = kPlotAreaWidth, plot_height = kPlotAreaHeight;
+  bool json = false;
+  std::vector<SweepAxis> sweeps;
+  Shard shard;
+  std::string save;
+  // Standard output carries data (JSON, a table, sweep rows or the saved fields), so log lines
+  // go to standard error.
+  bool DataOnStandardOutput() const;
+};
+
+// Checks the options and reads the design files. Throws UsageError naming the first thing
+// that is wrong.
+Job PlanJob(const BatchOptions& options);
+
+}  // namespace quibrex

@@ -1,0 +1,52 @@
+#include "batch/json_report.h"
+
+#include <nlohmann/json.hpp>
+
+#include "analysis/circuit.h"
+#include "app/fpu.h"
+#include "app/parameters.h"
+#include "results/report.h"
+
+namespace quibrex {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// x as JSON holds numbers.
+double D(long double x) {
+  return static_cast<double>(x);
+}
+
+// An output's value at the peak and its largest sample; currents back in amperes.
+Json Output(int i, long double scale) {
+  return Json{{"at_peak", D(Outputs[i].AtPeak / scale)}, {"max", D(Outputs[i].MaxValue / scale)}};
+}
+
+}  // namespace
+
+std::string PeakReportJson() {
+  const PeakEnergies e = EnergiesAtPeak();
+  Json report;
+  report["t_peak"] = D(TPeak);
+  report["vc1"] = Output(1, 1);
+  report["vc2"] = Output(2, 1);
+  report["il1"] = Output(3, RFactor);
+  report["il2"] = Output(4, RFactor);
+  report["tuning_ratio"] = D(L2 * C2 / (L1 * C1));
+  report["energy_percent"] = Json{
+      {"l1", D(EnergyPercent(e.l1, e.e0))},   {"l2", D(EnergyPercent(e.l2, e.e0))},
+      {"m12", D(EnergyPercent(e.m12, e.e0))}, {"c1", D(EnergyPercent(e.c1, e.e0))},
+      {"c2", D(EnergyPercent(e.c2, e.e0))},   {"remaining", D(EnergyPercent(e.remaining, e.e0))}};
+  // null when a mode does not oscillate, as the report says in words.
+  report["frequency_ratio"] = BothModesOscillate() ? Json(D(PoleIm[1] / PoleIm[3])) : Json(nullptr);
+  Json poles = Json::array();
+  for (int32_t j = 1; j <= DenDegree; ++j)
+    poles.push_back(Json{{"re", D(PoleRe[j] * TimeScale)}, {"im", D(PoleIm[j] * TimeScale)}});
+  report["poles"] = std::move(poles);
+  CheckFpu();
+  FpuFlagsKept keep;
+  return report.dump(2) + "\n";
+}
+
+}  // namespace quibrex

@@ -1,0 +1,14 @@
+// The report at the VC2 peak as one JSON object, for scripts.
+#pragma once
+
+#include <string>
+
+namespace quibrex {
+
+// After the Plot command's analysis and report: {"t_peak": s, "vc1" .. "il2": {"at_peak",
+// "max"} in V and A, "tuning_ratio": (fpri/fsec)^2, "energy_percent": {"l1", "l2", "m12", "c1",
+// "c2", "remaining"}, "frequency_ratio": x of the report's ratio 1:x, "poles": [{"re",
+// "im"}] in 1/s}, as doubles, indented, with a final line end.
+std::string PeakReportJson();
+
+}  // namespace quibrex

@@ -1,0 +1,204 @@
+#include "batch/options.h"
+
+#include <CLI/CLI.hpp>
+
+#include "batch/usage_error.h"
+
+#ifndef QUIBREX_VERSION
+#define QUIBREX_VERSION "0.1"
+#endif
+
+namespace quibrex {
+
+namespace {
+
+constexpr const char* kDescription =
+    "Quibrex without a window: the exact free response of the coupled Tesla coil circuit\n"
+    "(C1 charged to VC1(0), L1, R1; C2, L2, R2; coupling k12), with the numbers the window\n"
+    "shows for the same field texts.";
+
+constexpr const char* kFooter = R"help(Fields:
+  NAME=VALUE sets one of the window's seventeen fields: C1 L1 R1 C2 L2 R2 k12 Vc10
+  RFactor Tmin Tmax Vmin Vmax Points Tol1 Tol2 Attempts (any case; the label texts
+  such as "VC1(0)" or "R factor" too), in F, H, ohm, V and s. Fields not given keep
+  the window's defaults. Values are read by the window's rules; files come first,
+  then the arguments, a later setting winning.
+
+Actions run in this order: --report, --list, --table, --design, --optimize, --plot,
+--json; with none, --report. Then --save writes the fields as they stand. With --json,
+--table - or a sweep, standard output carries that data alone and the log lines go
+to standard error. Output files are written under a temporary name and renamed when
+every action has succeeded.
+
+Sweeps print one CSV row per value: the value(s), t_peak_s, vc2_V, vc1_V, il1_A,
+il2_A at the VC2 peak, and the energy in L1, L2, M12, C1, C2 and the remaining energy
+in percent of the initial energy. A row that fails holds nan after its value(s).
+
+Exit status: 0 done; 1 the analysis failed (the window's error box, on standard
+error), or some sweep rows failed; 2 a usage error.
+
+Examples:
+  quibrex-batch R1=10 R2=300
+  quibrex-batch --file coil.txt --table - --format csv | head
+  quibrex-batch --design 1:2 --plot design.png --save design.txt
+  quibrex-batch R1=10 R2=300 --sweep k12=0.1:0.9:81 --shard 1/4 > part1.csv)help";
+
+// A description and its example, as --help lists them.
+std::string Described(const std::string& what, const std::string& example) {
+  return what + "\n  e.g. " + example;
+}
+
+// What the parser fills: the options, and the sweeps of each kind before they are put in order.
+struct Parsed {
+  BatchOptions options;
+  std::vector<std::string> linear_sweeps;
+  std::vector<std::string> logarithmic_sweeps;
+};
+
+// The parser, bound to what it fills.
+void Describe(CLI::App& app, Parsed& parsed) {
+  BatchOptions& options = parsed.options;
+  app.description(kDescription);
+  app.footer(kFooter);
+  app.get_formatter()->column_width(26);
+  app.set_help_flag("-h,--help", "Print this help and exit");
+  app.add_flag("--version", options.version, std::string("Print the version and exit"))
+      ->disable_flag_override();
+
+  const char* fields = "Fields";
+  app.add_option("NAME=VALUE", options.assignments, Described("Set a field", "C1=2e-9 k12=0.55"))
+      ->group(fields);
+  app.add_option("--file", options.files,
+                 Described("Read NAME=VALUE lines ('#' comments); repeatable, later wins",
+                           "--file coil.txt"))
+      ->type_name("FILE")
+      ->allow_extra_args(false)
+      ->group(fields);
+  app.add_option("--save", options.save,
+                 Described("Write the seventeen fields after the actions, as --file reads them",
+                           "--save coil.txt"))
+      ->type_name("FILE")
+      ->group(fields);
+
+  const char* actions = "Actions";
+  app.add_flag("--report", options.report,
+               Described("The Plot command's thirteen report lines at the VC2 peak", "--report"))
+      ->disable_flag_override()
+      ->group(actions);
+  app.add_flag("--list", options.list,
+               Described("The expansion listing of the Save table command", "--list"))
+      ->disable_flag_override()
+      ->group(actions);
+  app.add_option("--table", options.table,
+                 Described("The sampled waveforms ('-': standard output)", "--table wave.ero"))
+      ->type_name("FILE")
+      ->group(actions);
+  app.add_option("--format", options.format,
+                 Described("Table format: ero, the window's file byte for byte (default), or csv:\n"
+                           "t,vc1,vc2,il1,il2 with 17 significant digits, the currents multiplied\n"
+                           "by RFactor as in the window's table",
+                           "--table - --format csv"))
+      ->type_name("ero|csv")
+      ->group(actions);
+  app.add_option("--design", options.design,
+                 Described("The design dialog's Apply for mode K:L on the fields' C1, L2, C2;\n"
+                           "its values replace the fields for the later actions",
+                           "--design 1:2 C1=2e-9"))
+      ->type_name("K:L")
+      ->group(actions);
+  app.add_option("--optimize", options.optimize,
+                 Described("The optimiser on the listed elements (C1,L1,R1,C2,L2,R2,K); logs,\n"
+                           "then the report of the best design",
+                           "--optimize L1,K --criterion 2"))
+      ->type_name("LIST")
+      ->group(actions);
+  app.add_option("--criterion", options.criterion,
+                 Described("The optimiser's criterion, 0..4 or its name: 0 \"Maximum voltage\"\n"
+                           "(default), 1 \"Maximum energy\", 2 \"Complete energy transfer\",\n"
+                           "3 \"Maximum Vc2 and zero Vc1\", 4 \"Maximum voltage, zero Il.\"",
+                           "--criterion \"Maximum energy\""))
+      ->type_name("N")
+      ->group(actions);
+  app.add_option("--plot", options.plot,
+                 Described("The plot as the window draws it, PNG or SVG by the name's ending",
+                           "--plot wave.svg"))
+      ->type_name("FILE")
+      ->group(actions);
+  app.add_option(
+         "--size", options.size,
+         Described("The plot's size in pixels (default 729x329, the window's)", "--size 1200x600"))
+      ->type_name("WxH")
+      ->group(actions);
+  app.add_flag("--json", options.json,
+               Described("The report as one JSON object (s, V, A, percent, 1/s)", "--json"))
+      ->disable_flag_override()
+      ->group(actions);
+
+  const char* sweeps = "Sweeps";
+  app.add_option("--sweep", parsed.linear_sweeps,
+                 Described("N values from FROM to TO, both included, evenly spaced;\n"
+                           "a second --sweep makes a grid (the first outer)",
+                           "--sweep k12=0.1:0.9:81"))
+      ->type_name("NAME=FROM:TO:N")
+      ->allow_extra_args(false)
+      ->group(sweeps);
+  app.add_option(
+         "--sweep-log", parsed.logarithmic_sweeps,
+         Described("As --sweep, spaced evenly on a logarithmic scale", "--sweep-log R2=1:1000:31"))
+      ->type_name("NAME=FROM:TO:N")
+      ->allow_extra_args(false)
+      ->group(sweeps);
+  app.add_option("--shard", options.shard,
+                 Described("Only rows I, I+N, I+2N, ... (from 1); shard 1 prints the header",
+                           "--shard 2/4"))
+      ->type_name("I/N")
+      ->group(sweeps);
+}
+
+// The sweeps in the order given, --sweep and --sweep-log interleaved.
+void CollectSweeps(const CLI::App& app, Parsed& parsed) {
+  const CLI::Option* linear = app.get_option("--sweep");
+  const CLI::Option* logarithmic = app.get_option("--sweep-log");
+  size_t next_linear = 0, next_logarithmic = 0;
+  for (const CLI::Option* option : app.parse_order()) {
+    if (option == linear && next_linear < parsed.linear_sweeps.size()) {
+      parsed.options.sweeps.push_back({parsed.linear_sweeps[next_linear++], false});
+    } else if (option == logarithmic && next_logarithmic < parsed.logarithmic_sweeps.size()) {
+      parsed.options.sweeps.push_back({parsed.logarithmic_sweeps[next_logarithmic++], true});
+    }
+  }
+}
+
+}  // namespace
+
+BatchOptions ParseOptions(const std::vector<std::string>& arguments) {
+  Parsed parsed;
+  CLI::App app;
+  Describe(app, parsed);
+  // CLI11 takes the arguments last first.
+  std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
+  try {
+    app.parse(reversed);
+  } catch (const CLI::CallForHelp&) {
+    parsed.options.help = true;
+    return parsed.options;
+  } catch (const CLI::ParseError& error) {
+    throw UsageError(error.what());
+  }
+  CollectSweeps(app, parsed);
+  return parsed.options;
+}
+
+std::string HelpText() {
+  Parsed parsed;
+  CLI::App app;
+  Describe(app, parsed);
+  app.name("quibrex-batch");
+  return app.help();
+}
+
+std::string VersionText() {
+  return std::string("quibrex-batch ") + QUIBREX_VERSION + "\n";
+}
+
+}  // namespace quibrex

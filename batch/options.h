@@ -1,0 +1,50 @@
+// The command line of the batch program, as written: what each option and argument says,
+// before any of it is checked against the circuit's fields.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace quibrex {
+
+// One --sweep or --sweep-log option: NAME=FROM:TO:N.
+struct SweepOption {
+  std::string text;
+  bool logarithmic;
+};
+
+struct BatchOptions {
+  std::vector<std::string> assignments;  // NAME=VALUE arguments, in order
+  std::vector<std::string> files;        // --file, in order
+  std::string save;                      // --save FILE, empty when not given
+  bool report = false;
+  bool list = false;
+  std::string table;      // --table FILE or "-"
+  std::string format;     // --format ero|csv, empty when not given (ero)
+  std::string design;     // --design K:L
+  std::string optimize;   // --optimize C1,L1,...
+  std::string criterion;  // --criterion N or name
+  std::string plot;       // --plot FILE.png|FILE.svg
+  std::string size;       // --size WxH
+  bool json = false;
+  std::vector<SweepOption> sweeps;  // --sweep and --sweep-log, in order
+  std::string shard;                // --shard I/N
+  bool help = false;
+  bool version = false;
+  bool any_action() const {
+    return report || list || !table.empty() || !design.empty() || !optimize.empty() ||
+           !plot.empty() || json;
+  }
+};
+
+// Reads the arguments (without the program's name). Throws UsageError for an unknown option, a
+// missing value, or an option given twice that takes one value.
+BatchOptions ParseOptions(const std::vector<std::string>& arguments);
+
+// What --help prints: every option with an example, the exit statuses and a few whole runs.
+std::string HelpText();
+
+// What --version prints.
+std::string VersionText();
+
+}  // namespace quibrex

@@ -1,0 +1,111 @@
+#include "batch/sweep.h"
+
+#include <cmath>
+
+#include "analysis/circuit.h"
+#include "app/command.h"
+#include "app/fpu.h"
+#include "app/number_text.h"
+#include "app/parameters.h"
+#include "batch/actions.h"
+#include "batch/batch_platform.h"
+#include "batch/csv_table.h"
+#include "batch/fields.h"
+#include "results/report.h"
+
+namespace quibrex {
+
+namespace {
+
+constexpr int kRowValueCount = 11;
+
+// The results of the last row: t_peak, the four responses at it and the six energy shares.
+long double row_values[kRowValueCount];
+
+// One row: the Plot command's analysis and report, its lines dropped, then the row's numbers.
+void SweepRowClick() {
+  BatchAnalyseClick();
+  const PeakEnergies e = EnergiesAtPeak();
+  const long double values[kRowValueCount] = {TPeak,
+                                              Outputs[2].AtPeak,
+                                              Outputs[1].AtPeak,
+                                              Outputs[3].AtPeak / RFactor,
+                                              Outputs[4].AtPeak / RFactor,
+                                              EnergyPercent(e.l1, e.e0),
+                                              EnergyPercent(e.l2, e.e0),
+                                              EnergyPercent(e.m12, e.e0),
+                                              EnergyPercent(e.c1, e.e0),
+                                              EnergyPercent(e.c2, e.e0),
+                                              EnergyPercent(e.remaining, e.e0)};
+  for (int k = 0; k < kRowValueCount; ++k) row_values[k] = checked(values[k]);
+}
+
+// The row's index along each axis, the first axis outer; row counted from 0.
+void AxisIndices(const std::vector<SweepAxis>& axes, int64_t row, int32_t* indices) {
+  for (size_t a = axes.size(); a-- > 0;) {
+    indices[a] = static_cast<int32_t>(row % axes[a].count);
+    row /= axes[a].count;
+  }
+}
+
+}  // namespace
+
+long double AxisValue(const SweepAxis& axis, int32_t i) {
+  if (i <= 0 || axis.count <= 1) return axis.from;
+  if (i >= axis.count - 1) return axis.to;
+  const long double f = static_cast<long double>(i) / static_cast<long double>(axis.count - 1);
+  if (axis.logarithmic) return axis.from * powl(axis.to / axis.from, f);
+  return axis.from + (axis.to - axis.from) * f;
+}
+
+std::string SweepHeader(const std::vector<SweepAxis>& axes) {
+  std::string header;
+  for (const SweepAxis& axis : axes) {
+    header += FieldName(axis.field);
+    header += ',';
+  }
+  return header +
+         "t_peak_s,vc2_V,vc1_V,il1_A,il2_A,l1_pct,l2_pct,m12_pct,c1_pct,c2_pct,remaining_pct\n";
+}
+
+int64_t RunSweep(const std::vector<SweepAxis>& axes, const Shard& shard, BatchPlatform& platform,
+                 std::FILE* out) {
+  int64_t rows = 1;
+  for (const SweepAxis& axis : axes) rows *= axis.count;
+  if (shard.index == 1) std::fputs(SweepHeader(axes).c_str(), out);
+  int64_t failed = 0;
+  int32_t indices[2] = {0, 0};
+  std::string line, prefix;
+  for (int64_t row = shard.index - 1; row < rows; row += shard.count) {
+    AxisIndices(axes, row, indices);
+    line.clear();
+    prefix.clear();
+    for (size_t a = 0; a < axes.size(); ++a) {
+      FpuFlagsKept keep;
+      // The value as the window writes values back into its fields, so that the row is what
+      // the window gives for that text; the column holds the number the text reads as.
+      const std::string text = CompactText(AxisValue(axes[a], indices[a]));
+      platform.SetEditText(axes[a].field, text);
+      line += CsvReal(ParseReal(text));
+      line += ',';
+      // Appended piece by piece: GCC 12 misreports the one-expression form at -O3 (-Wrestrict).
+      if (a > 0) prefix += ' ';
+      prefix += FieldName(axes[a].field);
+      prefix += '=';
+      prefix += text;
+    }
+    platform.SetRowPrefix(prefix + ": ");
+    const bool done = RunCommand(&SweepRowClick);
+    platform.SetRowPrefix("");
+    for (int k = 0; k < kRowValueCount; ++k) {
+      line += done ? CsvReal(row_values[k]) : "nan";
+      line += k + 1 < kRowValueCount ? ',' : '\n';
+    }
+    if (!done) ++failed;
+    std::fputs(line.c_str(), out);
+  }
+  std::fflush(out);
+  return failed;
+}
+
+}  // namespace quibrex

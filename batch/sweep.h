@@ -1,0 +1,49 @@
+// Sweeps: the analysis repeated over evenly spaced values of one or two fields, one CSV row
+// per value or grid point, optionally one shard of the rows only.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/platform.h"
+
+namespace quibrex {
+
+class BatchPlatform;
+
+// count values of a field from `from` to `to`, both included, evenly spaced on a linear or a
+// logarithmic scale (from and to of one sign, not zero).
+struct SweepAxis {
+  Edit field;
+  long double from;
+  long double to;
+  int32_t count;  // 1 or more; 1 gives `from` alone
+  bool logarithmic;
+};
+
+// Value i (0 .. count-1) of an axis: the ends exactly, between them from + (to-from)*i/(count-1)
+// or from * (to/from)^(i/(count-1)).
+long double AxisValue(const SweepAxis& axis, int32_t i);
+
+// The rows a process computes: rows index, index + count, ... counted from 1.
+struct Shard {
+  int64_t index = 1;
+  int64_t count = 1;
+};
+
+// The CSV header: the swept fields' names, then t_peak_s, vc2_V, vc1_V, il1_A, il2_A and the
+// six energies in percent (l1_pct l2_pct m12_pct c1_pct c2_pct remaining_pct).
+std::string SweepHeader(const std::vector<SweepAxis>& axes);
+
+// Runs the shard's rows of the sweep (the first axis outer) on the platform's fields and
+// writes the header (shard 1 only) and the rows to out as they are done. Each row is the
+// Plot command's analysis and report for the field texts of its values, written as the window
+// writes values back; a row whose analysis fails reports on the error stream with its values
+// before the message, holds nan after its values, and the sweep goes on. Returns the number
+// of failed rows.
+int64_t RunSweep(const std::vector<SweepAxis>& axes, const Shard& shard, BatchPlatform& platform,
+                 std::FILE* out);
+
+}  // namespace quibrex

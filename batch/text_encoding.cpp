@@ -1,0 +1,132 @@
+#include "batch/text_encoding.h"
+
+#include <cctype>
+
+#include "app/platform.h"
+
+namespace quibrex {
+
+namespace {
+
+// The UTF-8 sequences of the characters beyond Latin-1 that a field text keeps: the Greek mu,
+// the capital omega and the ohm sign.
+constexpr std::string_view kKeptSequences[] = {"\xCE\xBC", "\xCE\xA9", "\xE2\x84\xA6"};
+
+// The length of the kept sequence that text starts with, or 0.
+size_t KeptSequenceAt(std::string_view text) {
+  for (const std::string_view sequence : kKeptSequences) {
+    if (text.starts_with(sequence)) return sequence.size();
+  }
+  return 0;
+}
+
+}  // namespace
+
+std::string FieldTextFromUtf8(std::string_view utf8) {
+  std::string text;
+  size_t start = 0;
+  for (size_t i = 0; i < utf8.size();) {
+    const size_t kept = KeptSequenceAt(utf8.substr(i));
+    if (kept == 0) {
+      ++i;
+      continue;
+    }
+    text += Latin1FromUtf8(utf8.substr(start, i - start));
+    text += utf8.substr(i, kept);
+    i += kept;
+    start = i;
+  }
+  return text + Latin1FromUtf8(utf8.substr(start));
+}
+
+std::string Utf8FromFieldText(std::string_view text) {
+  std::string utf8;
+  size_t start = 0;
+  for (size_t i = 0; i < text.size();) {
+    const size_t kept = KeptSequenceAt(text.substr(i));
+    if (kept == 0) {
+      ++i;
+      continue;
+    }
+    utf8 += Utf8FromLatin1(text.substr(start, i - start));
+    utf8 += text.substr(i, kept);
+    i += kept;
+    start = i;
+  }
+  return utf8 + Utf8FromLatin1(text.substr(start));
+}
+
+std::string Utf8FromMessage(std::string_view latin1) {
+  std::string utf8;
+  size_t start = 0;
+  for (size_t end; (end = latin1.find(kEllipsis, start)) != std::string_view::npos;
+       start = end + 1) {
+    utf8 += Utf8FromLatin1(latin1.substr(start, end - start));
+    utf8 += "\xE2\x80\xA6";
+  }
+  return utf8 + Utf8FromLatin1(latin1.substr(start));
+}
+
+std::string_view Trimmed(std::string_view text) {
+  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
+    text.remove_prefix(1);
+  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
+    text.remove_suffix(1);
+  return text;
+}
+
+std::string Utf8FromLatin1(std::string_view latin1) {
+  std::string utf8;
+  utf8.reserve(latin1.size());
+  for (const char c : latin1) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x80) {
+      utf8 += c;
+    } else {
+      utf8 += static_cast<char>(0xC0 | (byte >> 6));
+      utf8 += static_cast<char>(0x80 | (byte & 0x3F));
+    }
+  }
+  return utf8;
+}
+
+std::string Latin1FromUtf8(std::string_view utf8) {
+  std::string latin1;
+  latin1.reserve(utf8.size());
+  size_t i = 0;
+  while (i < utf8.size()) {
+    const auto lead = static_cast<unsigned char>(utf8[i]);
+    int length = 0;  // 0: a byte that cannot start a sequence
+    unsigned code = 0;
+    if (lead < 0x80) {
+      length = 1;
+      code = lead;
+    } else if (lead >= 0xC0 && lead < 0xE0) {
+      length = 2;
+      code = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead < 0xF0) {
+      length = 3;
+      code = lead & 0x0F;
+    } else if (lead >= 0xF0 && lead < 0xF8) {
+      length = 4;
+      code = lead & 0x07;
+    }
+    bool valid = length > 0 && i + length <= utf8.size();
+    for (int k = 1; valid && k < length; ++k) {
+      const auto next = static_cast<unsigned char>(utf8[i + k]);
+      valid = (next & 0xC0) == 0x80;
+      code = (code << 6) | (next & 0x3F);
+    }
+    // Overlong forms of the two-byte range are not valid sequences.
+    if (valid && length == 2 && code < 0x80) valid = false;
+    if (valid && length == 1) {
+      latin1 += static_cast<char>(code);
+    } else {
+      latin1 += valid && code <= 0xFF ? static_cast<char>(code) : '?';
+    }
+    i += valid ? length : 1;
+  }
+  return latin1;
+}
+
+}  // namespace quibrex

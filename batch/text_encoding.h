@@ -1,0 +1,31 @@
+// Texts between the window and the command line: the window's are Latin-1; the command line,
+// design files and the output are UTF-8.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace quibrex {
+
+// Each Latin-1 byte as its UTF-8 sequence.
+std::string Utf8FromLatin1(std::string_view latin1);
+
+// Each UTF-8 character as its Latin-1 byte; a character beyond Latin-1 or a byte that does not
+// belong to a valid sequence becomes '?', as the window's fields turn text into bytes.
+std::string Latin1FromUtf8(std::string_view utf8);
+
+// A field's text from UTF-8 as the window hands it to the core: Latin-1, except that the Greek
+// mu, the capital omega and the ohm sign, which Latin-1 lacks and the entry rules read, keep
+// their UTF-8 sequences; any other character beyond Latin-1 becomes '?'.
+std::string FieldTextFromUtf8(std::string_view utf8);
+
+// A field's text (FieldTextFromUtf8's form) back in UTF-8.
+std::string Utf8FromFieldText(std::string_view text);
+
+// A message of the program (Latin-1, kEllipsis for the ellipsis) in UTF-8.
+std::string Utf8FromMessage(std::string_view latin1);
+
+// text without the blanks (spaces, tabs, line ends) around it.
+std::string_view Trimmed(std::string_view text);
+
+}  // namespace quibrex

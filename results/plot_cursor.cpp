@@ -1,0 +1,183 @@
+#include "results/plot_cursor.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "analysis/circuit.h"
+#include "analysis/time_response.h"
+#include "app/fpu.h"
+#include "app/number_text.h"
+
+namespace quibrex {
+
+namespace {
+
+// SI prefixes from 10^-15 to 10^12, in steps of a thousand.
+constexpr const char* kPrefixes[] = {"f", "p", "n", "\xB5", "m", "", "k", "M", "G", "T"};
+constexpr int kUnitPrefix = 5;  // index of the empty prefix
+
+// m rounded onto the 1-2-5 ladder: up when up is set, down otherwise.
+long double Ladder(long double m, bool up) {
+  const long double decade = powl(10.0L, floorl(log10l(m)));
+  constexpr long double kSteps[] = {1, 2, 5, 10};
+  if (up) {
+    for (long double step : kSteps) {
+      if (step * decade >= m) return step * decade;
+    }
+    return 10 * decade;
+  }
+  long double below = decade / 2;
+  for (long double step : kSteps) {
+    if (step * decade > m) break;
+    below = step * decade;
+  }
+  return below;
+}
+
+// text without the blanks RealText pads it with.
+std::string TrimmedText(const std::string& text) {
+  const size_t first = text.find_first_not_of(' ');
+  return first == std::string::npos ? text : text.substr(first);
+}
+
+// x with 18 significant digits, in the scientific form of the table file ("1.23E-0006").
+std::string DataText(long double x) {
+  return TrimmedText(RealText(x, 26, -1));
+}
+
+}  // namespace
+
+long double TimeAtColumn(const PlotScales& s, long double x) {
+  return (x - s.ox) / s.sx;
+}
+
+long double ValueAtRow(const PlotScales& s, long double y) {
+  return (y - s.oy) / s.sy;
+}
+
+std::string PrefixedText(long double v, const char* unit) {
+  if (!std::isfinite(v)) return "undefined";
+  FpuFlagsKept keep;
+  int prefix = kUnitPrefix;
+  if (v != 0) {
+    const int thousands = int(floorl(log10l(fabsl(v)) / 3));
+    prefix = std::clamp(kUnitPrefix + thousands, 0, int(std::size(kPrefixes)) - 1);
+  }
+  std::string digits;
+  for (;;) {
+    const long double mantissa = v / powl(1000.0L, prefix - kUnitPrefix);
+    const long double magnitude = fabsl(mantissa);
+    const int whole = magnitude < 10 ? 1 : magnitude < 100 ? 2 : 3;
+    digits = TrimmedText(RealText(mantissa, 0, 9 - whole));
+    // Rounding may carry into a fourth whole digit: 999.9999999 becomes 1.00000000 of the next.
+    const long double shown = fabsl(ParseReal(digits));
+    if (shown >= 1000 && prefix + 1 < int(std::size(kPrefixes))) {
+      ++prefix;
+      continue;
+    }
+    break;
+  }
+  return digits + ' ' + kPrefixes[prefix] + unit;
+}
+
+Readout ReadoutAt(long double t) {
+  FpuFlagsKept keep;
+  Readout readout{};
+  readout.t = t;
+  readout.lines[0] = "t = " + PrefixedText(t, "s");
+  for (int c = 1; c <= 4; ++c) {
+    ClearFpu();
+    long double v = EvalOutput(c, t);
+    if (std::fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW)) v = NAN;
+    readout.values[c] = v;
+    std::string name(Outputs[c].Name);
+    if (!name.empty() && name[0] == 'I') name += "*R";
+    readout.lines[c] = name + " = " + PrefixedText(v, "V");
+  }
+  return readout;
+}
+
+bool WindowForDrag(const PlotFrame& frame, const PlotScales& s, int32_t xa, int32_t ya, int32_t xb,
+                   int32_t yb, PlotWindow* window) {
+  if (std::abs(xb - xa) < kClickPixels && std::abs(yb - ya) < kClickPixels) return false;
+  const auto clamp_x = [&](int32_t x) { return std::clamp(x, frame.x0, frame.x1); };
+  const auto clamp_y = [&](int32_t y) { return std::clamp(y, frame.y0, frame.y1); };
+  const int32_t left = clamp_x(std::min(xa, xb)), right = clamp_x(std::max(xa, xb));
+  const int32_t top = clamp_y(std::min(ya, yb)), bottom = clamp_y(std::max(ya, yb));
+  if (left == right || top == bottom) return false;  // wholly beside the frame
+  window->t_min = TimeAtColumn(s, left);
+  window->t_max = TimeAtColumn(s, right);
+  window->v_min = ValueAtRow(s, bottom);
+  window->v_max = ValueAtRow(s, top);
+  if (window->v_min > window->v_max) std::swap(window->v_min, window->v_max);
+  return true;
+}
+
+void ZoomTimeAbout(long double t_at, long double factor, long double* t_min, long double* t_max) {
+  *t_min = t_at - (t_at - *t_min) * factor;
+  *t_max = t_at + (*t_max - t_at) * factor;
+}
+
+long double RoundUp125(long double m) {
+  return Ladder(m, true);
+}
+
+long double RoundDown125(long double m) {
+  return Ladder(m, false);
+}
+
+void FitValues(long double lo, long double hi, long double* v_min, long double* v_max) {
+  const long double largest = std::max(fabsl(lo), fabsl(hi));
+  if (largest == 0) {
+    *v_min = -1;
+    *v_max = 1;
+    return;
+  }
+  const long double margin = kFitMargin * largest;
+  if (lo < 0 && hi > 0) {
+    const long double r = RoundUp125(largest + margin);
+    *v_min = -r;
+    *v_max = r;
+  } else if (lo >= 0) {
+    *v_max = RoundUp125(hi + margin);
+    *v_min = lo - margin > 0 ? RoundDown125(lo - margin) : 0;
+  } else {
+    *v_min = -RoundUp125(-lo + margin);
+    *v_max = hi + margin < 0 ? -RoundDown125(-(hi + margin)) : 0;
+  }
+}
+
+void SampleRange(int32_t n, long double* lo, long double* hi) {
+  long double low = Outputs[1].Samples[1], high = low;
+  for (int c = 1; c <= 4; ++c) {
+    const long double* samples = Outputs[c].Samples;
+    for (int32_t i = 1; i <= n; ++i) {
+      low = std::min(low, samples[i]);
+      high = std::max(high, samples[i]);
+    }
+  }
+  *lo = low;
+  *hi = high;
+}
+
+std::string SamplesText(int32_t n, char separator) {
+  std::string text;
+  text.reserve(size_t(n + 1) * 110);
+  const char* const header[] = {"t", "VC1", "VC2", "IL1*R", "IL2*R"};
+  for (int c = 0; c <= 4; ++c) {
+    if (c > 0) text += separator;
+    text += header[c];
+  }
+  text += '\n';
+  for (int32_t i = 1; i <= n; ++i) {
+    text += DataText(TimeAxis[i]);
+    for (int c = 1; c <= 4; ++c) {
+      text += separator;
+      text += DataText(Outputs[c].Samples[i]);
+    }
+    text += '\n';
+  }
+  return text;
+}
+
+}  // namespace quibrex

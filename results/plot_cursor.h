@@ -1,0 +1,75 @@
+// The plot area read as an instrument: pixels back to times and values, the readout of the four
+// outputs at a time, the round window that fits the traces, and the last plot's samples as text.
+// Pure arithmetic on the last build's data; nothing is drawn, logged or written here.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "results/plot_scale.h"
+
+namespace quibrex {
+
+// Time (s) of pixel column x under scales s: the inverse of column = sx*t + ox, unrounded.
+long double TimeAtColumn(const PlotScales& s, long double x);
+
+// Value of pixel row y under scales s: the inverse of row = sy*v + oy, unrounded.
+long double ValueAtRow(const PlotScales& s, long double y);
+
+// v with 9 significant digits and an SI prefix from f to T, then the unit: "12.3456789 µs",
+// "-84.1234567 kV", "0.00000000 V". The mantissa lies in [1, 1000) after rounding; µ is the
+// Latin-1 byte 0xB5. A value that is not finite reads "undefined".
+std::string PrefixedText(long double v, const char* unit);
+
+// The readout at time t: t and EvalOutput of outputs 1..4 (values[0] unused), and the five
+// lines of its box, "t = ..." first, then "VC1 = ...", "VC2 = ...", "IL1*R = ...", "IL2*R = ...".
+// Valid after BuildCircuit; a value that faults reads "undefined" and the flags are kept.
+struct Readout {
+  long double t;
+  std::array<long double, 5> values;
+  std::array<std::string, 5> lines;
+};
+Readout ReadoutAt(long double t);
+
+// The time and value window of the plot: what the fields Tmin, Tmax, Vmin and Vmax hold.
+struct PlotWindow {
+  long double t_min, t_max, v_min, v_max;
+};
+
+// A drag shorter than this many pixels in both directions is a click.
+inline constexpr int32_t kClickPixels = 4;
+
+// The window of the rectangle between pixels (xa, ya) and (xb, yb), each corner first clamped
+// into frame; earlier and lower values first. Unset (false) for a click.
+bool WindowForDrag(const PlotFrame& frame, const PlotScales& s, int32_t xa, int32_t ya, int32_t xb,
+                   int32_t yb, PlotWindow* window);
+
+// The time window t_min..t_max scaled by factor about time t_at (which keeps its place): a
+// factor below 1 zooms in.
+void ZoomTimeAbout(long double t_at, long double factor, long double* t_min, long double* t_max);
+
+// Smallest of 1, 2 or 5 times a power of ten that is not below m > 0.
+long double RoundUp125(long double m);
+
+// Largest of 1, 2 or 5 times a power of ten that is not above m > 0.
+long double RoundDown125(long double m);
+
+// Share of the largest magnitude added outside the traces before rounding.
+inline constexpr long double kFitMargin = 0.05L;
+
+// Vmin and Vmax enclosing samples lo..hi of every trace with the margin, on round values:
+// symmetric +-RoundUp125 of the larger magnitude when the traces cross zero; otherwise each
+// end rounded outwards (away from the traces) on the 1-2-5 ladder, a zero end staying zero.
+// All traces zero give -1..1.
+void FitValues(long double lo, long double hi, long double* v_min, long double* v_max);
+
+// Smallest and largest of the samples 1..n of outputs 1..4 of the last plot.
+void SampleRange(int32_t n, long double* lo, long double* hi);
+
+// The last plot's samples 1..n as text: the header "t", "VC1", "VC2", "IL1*R", "IL2*R", then a
+// row per sample of its time and four values with 18 significant digits, fields split by separator,
+// each line ended by "\n".
+std::string SamplesText(int32_t n, char separator);
+
+}  // namespace quibrex

@@ -1,0 +1,137 @@
+#include "batch_support.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "app/command.h"
+#include "app/controls.h"
+#include "batch/batch_run.h"
+#include "batch/fields.h"
+#include "batch/text_encoding.h"
+
+namespace quibrex::testing {
+
+namespace {
+
+// A stream into memory whose text is read when the object closes it.
+class MemoryStream {
+ public:
+  MemoryStream() : file_(open_memstream(&buffer_, &size_)) {}
+  ~MemoryStream() {
+    if (file_ != nullptr) std::fclose(file_);
+    std::free(buffer_);
+  }
+  MemoryStream(const MemoryStream&) = delete;
+  MemoryStream& operator=(const MemoryStream&) = delete;
+  std::FILE* file() { return file_; }
+  std::string Close() {
+    std::fclose(file_);
+    file_ = nullptr;
+    return std::string(buffer_, size_);
+  }
+
+ private:
+  char* buffer_ = nullptr;
+  size_t size_ = 0;
+  std::FILE* file_;
+};
+
+std::string Quoted(const std::string& text) {
+  std::string quoted = "'";
+  for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+}  // namespace
+
+BatchResult RunInProcess(const std::vector<std::string>& arguments) {
+  MemoryStream out, err;
+  BatchResult result;
+  result.status = RunBatch(arguments, out.file(), err.file());
+  result.out = out.Close();
+  result.err = err.Close();
+  return result;
+}
+
+BatchResult RunProgram(const std::vector<std::string>& arguments, const std::string& env) {
+  const std::string base = "./.run_" + std::to_string(::getpid());
+  std::string command = env.empty() ? "" : env + " ";
+  command += Quoted(QUIBREX_BATCH_PROGRAM);
+  for (const std::string& argument : arguments) {
+    command += ' ';
+    command += Quoted(argument);
+  }
+  command += " >" + base + ".out 2>" + base + ".err";
+  const int status = std::system(command.c_str());
+  BatchResult result;
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  result.out = FileBytes(base + ".out");
+  result.err = FileBytes(base + ".err");
+  std::remove((base + ".out").c_str());
+  std::remove((base + ".err").c_str());
+  return result;
+}
+
+std::vector<std::string> Assignments(const Fields& fields) {
+  std::vector<std::string> arguments;
+  for (const auto& [name, value] : fields) arguments.push_back(name + "=" + value);
+  return arguments;
+}
+
+HeadlessPlatform RunHeadless(const Fields& fields, void (*handler)(),
+                             const std::array<bool, 7>& selected, int criterion) {
+  HeadlessPlatform headless;
+  headless.canvas.recording = false;
+  for (const auto& [name, value] : fields) {
+    const std::optional<Edit> edit = FindField(name);
+    if (edit) headless.edits[static_cast<int>(*edit)] = Latin1FromUtf8(value);
+  }
+  headless.selected = selected;
+  headless.radio_index = criterion;
+  SetPlatform(&headless);
+  RunCommand(handler);
+  SetPlatform(nullptr);
+  return headless;
+}
+
+std::string Printed(const std::vector<std::string>& latin1_lines) {
+  std::string text;
+  for (const std::string& line : latin1_lines) text += Utf8FromLatin1(line) + "\n";
+  return text;
+}
+
+std::string FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return "<missing>";
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::string> FolderEntries() {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator("."))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+ScratchFolder::ScratchFolder() {
+  previous_ = std::filesystem::current_path().string();
+  char pattern[] = "/tmp/quibrex_batch_XXXXXX";
+  if (mkdtemp(pattern) == nullptr) std::abort();
+  path_ = pattern;
+  std::filesystem::current_path(path_);
+}
+
+ScratchFolder::~ScratchFolder() {
+  std::filesystem::current_path(previous_);
+  std::filesystem::remove_all(path_);
+}
+
+}  // namespace quibrex::testing

@@ -1,0 +1,62 @@
+// Shared by the batch program's tests: runs of the program in-process and as a whole process,
+// the same work done by the window's commands on the headless platform, and a scratch folder.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/headless_platform.h"
+
+namespace quibrex::testing {
+
+// What one run of the batch program gave.
+struct BatchResult {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// RunBatch in this process, its streams captured.
+BatchResult RunInProcess(const std::vector<std::string>& arguments);
+
+// build/quibrex-batch as a child process in the current folder, arguments quoted for the shell,
+// with env (e.g. "env -u DISPLAY") before it when given.
+BatchResult RunProgram(const std::vector<std::string>& arguments, const std::string& env = "");
+
+// Field settings as NAME=VALUE texts, the batch program's arguments.
+using Fields = std::vector<std::pair<std::string, std::string>>;
+
+// The arguments NAME=VALUE for fields.
+std::vector<std::string> Assignments(const Fields& fields);
+
+// A headless window whose fields hold the defaults changed by fields (by control: "Ec1"...),
+// after the window's command handler has run on it. The platform is left uninstalled.
+HeadlessPlatform RunHeadless(const Fields& fields, void (*handler)(),
+                             const std::array<bool, 7>& selected = {}, int criterion = 0);
+
+// The lines joined, each with a final line end, in UTF-8 as the batch program prints them.
+std::string Printed(const std::vector<std::string>& latin1_lines);
+
+// The bytes of a file, or "<missing>" when it cannot be read.
+std::string FileBytes(const std::string& path);
+
+// The names in the current folder, hidden ones included, sorted.
+std::vector<std::string> FolderEntries();
+
+// A fresh folder under /tmp that is the current folder while the object lives.
+class ScratchFolder {
+ public:
+  ScratchFolder();
+  ~ScratchFolder();
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string previous_;
+  std::string path_;
+};
+
+}  // namespace quibrex::testing

@@ -1,0 +1,63 @@
+// cmake --install into a scratch prefix: both programs, the desktop entry and the icon where
+// desktop programs keep them, the installed batch program working, the entry valid.
+#include <gtest/gtest.h>
+
+#include <QSvgRenderer>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "batch_support.h"
+
+namespace quibrex::testing {
+namespace {
+
+class InstallTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string command = std::string("'") + QUIBREX_CMAKE + "' --install '" +
+                                QUIBREX_BUILD_DIR + "' --prefix '" + folder.path() +
+                                "/prefix' > install.log 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << FileBytes("install.log");
+  }
+  std::string Installed(const std::string& path) const { return folder.path() + "/prefix/" + path; }
+  ScratchFolder folder;
+};
+
+TEST_F(InstallTest, BothProgramsTheDesktopEntryAndTheIcon) {
+  for (const char* program : {"bin/quibrex", "bin/quibrex-batch"}) {
+    EXPECT_EQ(std::filesystem::status(Installed(program)).permissions() &
+                  std::filesystem::perms::owner_exec,
+              std::filesystem::perms::owner_exec)
+        << program;
+  }
+  const std::string entry = FileBytes(Installed("share/applications/quibrex.desktop"));
+  for (const char* line : {"[Desktop Entry]\n", "\nType=Application\n", "\nExec=quibrex\n",
+                           "\nIcon=quibrex\n", "\nCategories=Science;Electronics;\n"})
+    EXPECT_NE(entry.find(line), std::string::npos) << line;
+  QSvgRenderer icon(
+      QString::fromStdString(Installed("share/icons/hicolor/scalable/apps/quibrex.svg")));
+  EXPECT_TRUE(icon.isValid());
+  EXPECT_EQ(icon.viewBox().width(), icon.viewBox().height()) << "a square icon";
+  // The installed batch program runs by itself.
+  std::string run = "'";
+  run += Installed("bin/quibrex-batch");
+  run += "' R1=10 > report.txt";
+  ASSERT_EQ(std::system(run.c_str()), 0);
+  EXPECT_EQ(FileBytes("report.txt"), RunInProcess({"R1=10"}).out);
+}
+
+TEST_F(InstallTest, DesktopEntryValidates) {
+#ifdef QUIBREX_DESKTOP_FILE_VALIDATE
+  const std::string command = std::string("'") + QUIBREX_DESKTOP_FILE_VALIDATE + "' '" +
+                              Installed("share/applications/quibrex.desktop") +
+                              "' > validate.log 2>&1";
+  EXPECT_EQ(std::system(command.c_str()), 0) << FileBytes("validate.log");
+  EXPECT_EQ(FileBytes("validate.log"), "") << "no hints or warnings either";
+#else
+  GTEST_SKIP() << "desktop-file-validate (desktop-file-utils) is not installed";
+#endif
+}
+
+}  // namespace
+}  // namespace quibrex::testing

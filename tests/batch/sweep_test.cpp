@@ -1,0 +1,160 @@
+// Sweeps: rows against the window's report for the same field texts, a failing row in the
+// middle, a grid of two sweeps, shards that make up the whole sweep, and the axis values.
+#include "batch/sweep.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "analysis/circuit.h"
+#include "app/parameters.h"
+#include "batch_support.h"
+#include "results/report.h"
+
+namespace quibrex::testing {
+namespace {
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::stringstream stream(text);
+  for (std::string line; std::getline(stream, line);) lines.push_back(line);
+  return lines;
+}
+
+std::vector<long double> Numbers(const std::string& line) {
+  std::vector<long double> numbers;
+  std::stringstream stream(line);
+  for (std::string field; std::getline(stream, field, ',');)
+    numbers.push_back(std::strtold(field.c_str(), nullptr));
+  return numbers;
+}
+
+const char kHeaderTail[] =
+    "t_peak_s,vc2_V,vc1_V,il1_A,il2_A,l1_pct,l2_pct,m12_pct,c1_pct,c2_pct,remaining_pct";
+
+// The row the window's Plot command gives for fields: its peak, responses and energy shares,
+// read from its own run. Empty when the command failed.
+std::vector<long double> WindowRow(const Fields& fields) {
+  const HeadlessPlatform window = RunHeadless(fields, &BplotClick);
+  if (!window.errors.empty()) return {};
+  const PeakEnergies e = EnergiesAtPeak();
+  return {TPeak,
+          Outputs[2].AtPeak,
+          Outputs[1].AtPeak,
+          Outputs[3].AtPeak / RFactor,
+          Outputs[4].AtPeak / RFactor,
+          EnergyPercent(e.l1, e.e0),
+          EnergyPercent(e.l2, e.e0),
+          EnergyPercent(e.m12, e.e0),
+          EnergyPercent(e.c1, e.e0),
+          EnergyPercent(e.c2, e.e0),
+          EnergyPercent(e.remaining, e.e0)};
+}
+
+void ExpectRow(const std::vector<long double>& read, size_t values,
+               const std::vector<long double>& window) {
+  ASSERT_EQ(read.size(), values + window.size());
+  for (size_t k = 0; k < window.size(); ++k) {
+    EXPECT_LE(fabsl(read[values + k] - window[k]), 1e-16L * fabsl(window[k]))
+        << "column " << values + k << ": " << static_cast<double>(read[values + k]) << " vs "
+        << static_cast<double>(window[k]);
+  }
+}
+
+TEST(Sweep, AFailingRowInTheMiddleIsMarkedAndTheSweepGoesOn) {
+  // Vc10 = 0 leaves no initial energy: the report's shares are 0/0, an error box.
+  const BatchResult batch = RunInProcess({"R1=10", "--sweep", "Vc10=-1:1:3"});
+  EXPECT_EQ(batch.status, 1);
+  const HeadlessPlatform failing = RunHeadless({{"R1", "10"}, {"Vc10", "0"}}, &BplotClick);
+  ASSERT_EQ(failing.errors.size(), 1u);
+  EXPECT_EQ(batch.err, "quibrex-batch: Vc10=0: " + failing.errors[0] + "\n");
+  const std::vector<std::string> lines = Lines(batch.out);
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0], std::string("Vc10,") + kHeaderTail);
+  EXPECT_EQ(lines[2], "0,nan,nan,nan,nan,nan,nan,nan,nan,nan,nan,nan");
+  ExpectRow(Numbers(lines[1]), 1, WindowRow({{"R1", "10"}, {"Vc10", "-1"}}));
+  ExpectRow(Numbers(lines[3]), 1, WindowRow({{"R1", "10"}, {"Vc10", "1"}}));
+  EXPECT_EQ(Numbers(lines[1])[0], -1);
+  EXPECT_EQ(Numbers(lines[3])[0], 1);
+}
+
+TEST(Sweep, TwoSweepsMakeAGridTheFirstOuter) {
+  const BatchResult batch =
+      RunInProcess({"R2=300", "--sweep", "k12=0.5:0.6:2", "--sweep-log", "R1=1:100:3"});
+  ASSERT_EQ(batch.status, 0) << batch.err;
+  const std::vector<std::string> lines = Lines(batch.out);
+  ASSERT_EQ(lines.size(), 7u);
+  EXPECT_EQ(lines[0], std::string("k12,R1,") + kHeaderTail);
+  const char* k12[] = {"0.5", "0.6"};
+  const char* r1[] = {"1", "10", "100"};
+  for (int i = 0; i < 2; ++i) {
+    for (int j = 0; j < 3; ++j) {
+      SCOPED_TRACE(std::string(k12[i]) + " " + r1[j]);
+      const std::vector<long double> row = Numbers(lines[1 + 3 * i + j]);
+      ASSERT_GE(row.size(), 2u);
+      EXPECT_EQ(row[0], std::strtold(k12[i], nullptr));
+      EXPECT_EQ(row[1], std::strtold(r1[j], nullptr));
+      ExpectRow(row, 2, WindowRow({{"R2", "300"}, {"k12", k12[i]}, {"R1", r1[j]}}));
+    }
+  }
+}
+
+TEST(Sweep, ShardsMakeUpTheWholeSweep) {
+  const std::vector<std::string> sweep = {"R1=10", "R2=300", "--sweep", "k12=0.1:0.9:9"};
+  const std::vector<std::string> whole = Lines(RunInProcess(sweep).out);
+  ASSERT_EQ(whole.size(), 10u);
+  std::vector<std::string> joined;
+  for (int shard = 1; shard <= 4; ++shard) {
+    std::vector<std::string> arguments = sweep;
+    arguments.push_back("--shard");
+    arguments.push_back(std::to_string(shard) + "/4");
+    const BatchResult part = RunInProcess(arguments);
+    ASSERT_EQ(part.status, 0) << part.err;
+    const std::vector<std::string> lines = Lines(part.out);
+    // Shard 1 carries the header; shard I the rows I, I+4, I+8.
+    std::vector<std::string> expected;
+    if (shard == 1) expected.push_back(whole[0]);
+    for (size_t row = shard; row < whole.size(); row += 4) expected.push_back(whole[row]);
+    EXPECT_EQ(lines, expected) << "shard " << shard;
+    joined.insert(joined.end(), lines.begin(), lines.end());
+  }
+  // Concatenated and sorted by the swept value, they are the whole sweep.
+  std::stable_sort(joined.begin() + 1, joined.end(), [](const auto& a, const auto& b) {
+    return std::strtold(a.c_str(), nullptr) < std::strtold(b.c_str(), nullptr);
+  });
+  EXPECT_EQ(joined, whole);
+}
+
+TEST(Sweep, LogLinesGoToStandardErrorWithTheRowsValue) {
+  const BatchResult batch = RunInProcess({"Points=20000", "--sweep", "k12=0.5:0.6:2"});
+  ASSERT_EQ(batch.status, 0) << batch.err;
+  EXPECT_EQ(batch.err, "k12=0.5: Points reduced to 10000\nk12=0.6: Points reduced to 10000\n");
+  EXPECT_EQ(Lines(batch.out).size(), 3u);
+}
+
+TEST(SweepAxis, ValuesIncludeBothEndsEvenlySpaced) {
+  const SweepAxis linear{Edit::Ek12, 0.1L, 0.9L, 9, false};
+  EXPECT_EQ(AxisValue(linear, 0), 0.1L);
+  EXPECT_EQ(AxisValue(linear, 8), 0.9L);
+  for (int i = 0; i < 9; ++i) EXPECT_NEAR(double(AxisValue(linear, i)), 0.1 + 0.1 * i, 1e-15);
+  const SweepAxis logarithmic{Edit::Er1, 1, 1000, 4, true};
+  const long double expected[] = {1, 10, 100, 1000};
+  for (int i = 0; i < 4; ++i)
+    EXPECT_NEAR(double(AxisValue(logarithmic, i)), double(expected[i]),
+                1e-15 * double(expected[i]));
+  EXPECT_EQ(AxisValue(logarithmic, 3), 1000);
+  const SweepAxis negative{Edit::Evc1, -2, -0.02L, 3, true};
+  EXPECT_NEAR(double(AxisValue(negative, 1)), -0.2, 1e-16);
+  const SweepAxis single{Edit::Er2, 5, 7, 1, false};
+  EXPECT_EQ(AxisValue(single, 0), 5);
+  const SweepAxis falling{Edit::Er2, 7, 5, 3, false};
+  EXPECT_EQ(AxisValue(falling, 1), 6);
+}
+
+}  // namespace
+}  // namespace quibrex::testing

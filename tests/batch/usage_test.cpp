@@ -1,0 +1,191 @@
+// Usage errors: each case exits 2 with one line naming what is wrong and writes no file; an
+// analysis failure leaves an existing output as it was; and the whole program as a process:
+// exit statuses, --help and --version.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "batch/batch_run.h"
+#include "batch_support.h"
+
+namespace quibrex::testing {
+namespace {
+
+struct UsageCase {
+  std::vector<std::string> arguments;
+  const char* message;  // after "quibrex-batch: "
+};
+
+const UsageCase kUsageCases[] = {
+    {{"--foo", "--table", "t.ero"}, "The following argument was not expected: --foo"},
+    {{"C3=1", "--table", "t.ero"}, "unknown field name \"C3\""},
+    {{"k12", "--save", "d.txt"}, "expected NAME=VALUE, not \"k12\""},
+    {{"C1=1,5", "--table", "t.ero"}, "\"1,5\" is not a valid number for C1"},
+    {{"Points=1e3", "--plot", "p.png"}, "\"1e3\" is not a valid number for Points"},
+    {{"--file", "nope.txt", "--save", "d.txt"},
+     "cannot read design file nope.txt: No such file or directory"},
+    {{"--table", "missing/t.ero"}, "cannot write missing/t.ero: No such file or directory"},
+    {{"--table", "t.ero", "--plot", "missing/p.png"},
+     "cannot write missing/p.png: No such file or directory"},
+    {{"--table", "."}, "cannot write .: Is a directory"},
+    {{"--save", "out/"}, "cannot write out/: Is a directory"},
+    {{"--table"}, "--table: 1 required FILE missing"},
+    {{"--table", "a.ero", "--table", "b.ero"}, "--table: At Most 1 required but received 2"},
+    {{"--report=1"}, "report was given a disallowed flag override"},
+    {{"--table", "t.csv", "--format", "xml"}, "--format must be ero or csv, not \"xml\""},
+    {{"--format", "csv", "--save", "d.txt"}, "--format belongs to --table"},
+    {{"--size", "100x100", "--save", "d.txt"}, "--size belongs to --plot"},
+    {{"--plot", "wave.jpg"}, "--plot wave.jpg: the name must end in .png or .svg"},
+    {{"--plot", "p.png", "--size", "0x10"}, "--size 0x10: each side must be 1 to 16384 pixels"},
+    {{"--plot", "p.png", "--size", "20000x10"},
+     "--size 20000x10: each side must be 1 to 16384 pixels"},
+    {{"--plot", "p.png", "--size", "640"}, "--size 640: expected WxH, as 729x329"},
+    {{"--design", "1:3", "--save", "d.txt"},
+     "--design 1:3: the multipliers must have odd differences"},
+    {{"--design", "1"}, "--design 1: expected K:L, as 1:2"},
+    {{"--design", "1:x"}, "--design 1:x: \"x\" is not a valid number for l"},
+    {{"--optimize", "C1,C3"}, "--optimize: unknown element \"C3\" (C1, L1, R1, C2, L2, R2 or K)"},
+    {{"--optimize", "K", "--criterion", "7"},
+     "--criterion must be 0..4 or a criterion's name, not \"7\""},
+    {{"--criterion", "1"}, "--criterion belongs to --optimize"},
+    {{"--sweep", "k12=0:1"}, "--sweep k12=0:1: expected NAME=FROM:TO:N"},
+    {{"--sweep", "k13=0:1:3"}, "--sweep k13=0:1:3: unknown field name \"k13\""},
+    {{"--sweep", "Points=2:10:3"}, "--sweep Points=2:10:3: Points cannot be swept"},
+    {{"--sweep", "k12=0.1:0.9:0"}, "--sweep k12=0.1:0.9:0: N must be 1 or more"},
+    {{"--sweep", "k12=0.1:0,9:3"}, "--sweep k12=0.1:0,9:3: \"0,9\" is not a valid number for k12"},
+    {{"--sweep", "k12=1e5000:2:3"}, "--sweep k12=1e5000:2:3: 1e5000 is out of range"},
+    {{"--sweep-log", "R1=0:10:3"},
+     "--sweep-log R1=0:10:3: a logarithmic sweep needs FROM and TO of one sign, not zero"},
+    {{"--sweep-log", "R1=-1:10:3"},
+     "--sweep-log R1=-1:10:3: a logarithmic sweep needs FROM and TO of one sign, not zero"},
+    {{"--sweep", "k12=0:1:3", "--sweep", "R1=1:2:2", "--sweep", "R2=1:2:2"},
+     "at most two sweeps make a grid"},
+    {{"--sweep", "k12=0:1:3", "--sweep-log", "K12=1:2:2"},
+     "the two sweeps must be of different fields"},
+    {{"--sweep", "k12=0:1:3", "--table", "t.ero"},
+     "a sweep runs alone; it cannot be combined with --table"},
+    {{"--sweep", "k12=0:1:3", "--json"}, "a sweep runs alone; it cannot be combined with --json"},
+    {{"--sweep", "k12=0:1:3", "--shard", "0/4"}, "--shard 0/4: I must be 1 to N"},
+    {{"--sweep", "k12=0:1:3", "--shard", "5/4"}, "--shard 5/4: I must be 1 to N"},
+    {{"--sweep", "k12=0:1:3", "--shard", "1"}, "--shard 1: expected I/N, as 1/4"},
+    {{"--shard", "1/4"}, "--shard belongs to a sweep"},
+    {{"--json", "--table", "-"},
+     "only one of --json, --table -, --save - and a sweep can write to standard output"},
+    {{"--sweep", "k12=0:1:3", "--save", "-"},
+     "only one of --json, --table -, --save - and a sweep can write to standard output"},
+};
+
+TEST(UsageErrors, EachExitsTwoWithItsMessageAndWritesNoFile) {
+  for (const UsageCase& c : kUsageCases) {
+    ScratchFolder folder;
+    const BatchResult result = RunInProcess(c.arguments);
+    SCOPED_TRACE(c.message);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.err, std::string("quibrex-batch: ") + c.message + "\n");
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(FolderEntries(), std::vector<std::string>{});
+  }
+}
+
+TEST(Outputs, AFailedRunLeavesAnExistingFileAsItWas) {
+  ScratchFolder folder;
+  std::ofstream("t.ero") << "old table";
+  std::ofstream("d.txt") << "old design";
+  // The table succeeds, the plot after it fails: neither output nor the design is replaced.
+  const BatchResult result =
+      RunInProcess({"Vmin=5", "Vmax=5", "--table", "t.ero", "--plot", "p.png", "--save", "d.txt"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "quibrex-batch: Floating point division by zero.\n");
+  EXPECT_EQ(FileBytes("t.ero"), "old table");
+  EXPECT_EQ(FileBytes("d.txt"), "old design");
+  EXPECT_EQ(FolderEntries(), (std::vector<std::string>{"d.txt", "t.ero"}));
+}
+
+TEST(Outputs, ASuccessfulRunReplacesTheFileWithTheUsualPermissions) {
+  ScratchFolder folder;
+  std::ofstream("t.ero") << "old table";
+  std::ofstream("plain") << "";
+  ASSERT_EQ(RunInProcess({"--table", "t.ero", "--save", "d.txt"}).status, 0);
+  EXPECT_EQ(FileBytes("t.ero").size(), 24419u);
+  struct stat table {
+  }, design{}, plain{};
+  ASSERT_EQ(stat("t.ero", &table), 0);
+  ASSERT_EQ(stat("d.txt", &design), 0);
+  ASSERT_EQ(stat("plain", &plain), 0);
+  EXPECT_EQ(table.st_mode, plain.st_mode);
+  EXPECT_EQ(design.st_mode, plain.st_mode);
+  EXPECT_EQ(FolderEntries(), (std::vector<std::string>{"d.txt", "plain", "t.ero"}));
+}
+
+TEST(Outputs, StandardOutputThatCannotBeWrittenIsAUsageError) {
+  ScratchFolder folder;
+  std::FILE* full = std::fopen("/dev/full", "w");
+  ASSERT_NE(full, nullptr);
+  std::FILE* errors = std::fopen("errors.txt", "w");
+  const int status = RunBatch({"--report", "--save", "d.txt"}, full, errors);
+  std::fclose(full);
+  std::fclose(errors);
+  EXPECT_EQ(status, 2);
+  EXPECT_EQ(FileBytes("errors.txt"),
+            "quibrex-batch: cannot write standard output: No space left on device\n");
+  EXPECT_EQ(FolderEntries(), std::vector<std::string>{"errors.txt"}) << "nothing saved";
+}
+
+TEST(Outputs, ATerminatedRunLeavesNoTemporaryFile) {
+  ScratchFolder folder;
+  // The table is written at once and kept under its temporary name while the optimiser, whose
+  // tolerance never shrinks, runs until the signal.
+  const BatchResult run =
+      RunProgram({"Attempts=1e9", "--table", "t.ero", "--optimize", "K", "--save", "d.txt"},
+                 "timeout -s TERM 0.5");
+  EXPECT_EQ(run.status, 124) << "ended by timeout's signal";
+  EXPECT_EQ(FolderEntries(), std::vector<std::string>{});
+}
+
+TEST(WholeProgram, ExitStatusesAndStreams) {
+  ScratchFolder folder;
+  const BatchResult report = RunProgram({"R1=10", "R2=300"});
+  EXPECT_EQ(report.status, 0);
+  EXPECT_EQ(report.err, "");
+  EXPECT_EQ(report.out, RunInProcess({"R1=10", "R2=300"}).out);
+  const BatchResult fault = RunProgram({"k12=1"});
+  EXPECT_EQ(fault.status, 1);
+  EXPECT_EQ(fault.out, "");
+  EXPECT_EQ(fault.err, "quibrex-batch: Floating point division by zero.\n");
+  const BatchResult usage = RunProgram({"--frobnicate"});
+  EXPECT_EQ(usage.status, 2);
+  EXPECT_EQ(usage.err, "quibrex-batch: The following argument was not expected: --frobnicate\n");
+  const BatchResult rows = RunProgram({"--sweep", "Vc10=-1:1:3"});
+  EXPECT_EQ(rows.status, 1) << "rows failed";
+  EXPECT_EQ(rows.err, "quibrex-batch: Vc10=0: Invalid floating point operation.\n");
+}
+
+TEST(WholeProgram, VersionAndHelpListingEveryOptionWithAnExample) {
+  ScratchFolder folder;
+  const BatchResult version = RunProgram({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "quibrex-batch 0.1\n");
+  const BatchResult help = RunProgram({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.err, "");
+  for (const char* option :
+       {"--file FILE", "--save FILE", "--report", "--list", "--table FILE", "--format ero|csv",
+        "--design K:L", "--optimize LIST", "--criterion N", "--plot FILE", "--size WxH", "--json",
+        "--sweep NAME=FROM:TO:N", "--sweep-log NAME=FROM:TO:N", "--shard I/N"}) {
+    const size_t at = help.out.find(std::string("  ") + option);
+    ASSERT_NE(at, std::string::npos) << option;
+    const size_t next = help.out.find("\n  --", at + 3);
+    EXPECT_NE(help.out.substr(at, next - at).find("e.g. "), std::string::npos)
+        << option << " has no example";
+  }
+  EXPECT_NE(help.out.find("multiplied\n"), std::string::npos);
+  EXPECT_NE(help.out.find("by RFactor"), std::string::npos) << "the CSV's currents are said";
+  EXPECT_EQ(RunProgram({"-h"}).out, help.out);
+}
+
+}  // namespace
+}  // namespace quibrex::testing

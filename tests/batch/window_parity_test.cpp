@@ -1,0 +1,137 @@
+// The batch program's report, listing and table against the window's own commands run on the
+// headless platform for the same field texts: byte for byte, for lossless, lossy and failing
+// circuits, and the failure's message and exit status.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "batch_support.h"
+#include "results/report.h"
+#include "results/table.h"
+
+namespace quibrex::testing {
+namespace {
+
+struct Circuit {
+  const char* name;
+  Fields fields;
+};
+
+const Circuit kCircuits[] = {
+    {"lossless_default", {}},
+    {"lossy", {{"R1", "10"}, {"R2", "300"}}},
+    {"loose_coupling", {{"k12", "0.3"}, {"C2", "20e-12"}, {"Tmax", "20e-6"}, {"Points", "500"}}},
+    {"points_reduced", {{"R1", "5"}, {"Points", "20000"}}},
+    {"label_names", {{"VC1(0)", "2.5"}, {"R factor", "100"}, {"r2", "50"}}},
+    // Delta = 0: the build divides by zero before anything is logged.
+    {"unit_coupling", {{"k12", "1"}}},
+    // Equal limits: the plot's scale divides by zero, while listing and table succeed.
+    {"equal_limits", {{"Vmin", "5"}, {"Vmax", "5"}}},
+    // RFactor 0: the report fails at its first current line, the table has zero currents.
+    {"no_r_factor", {{"RFactor", "0"}, {"R1", "3"}}},
+};
+
+void PrintTo(const Circuit& circuit, std::ostream* out) {
+  *out << circuit.name;
+}
+
+const char kReduced[] = "Points reduced to 10000";
+const char kClosing[] = "Table written in file riruded.ero";
+
+// The Plot command's lines without its separator and listing: what --report prints.
+std::vector<std::string> ReportLines(const std::vector<std::string>& plot_log) {
+  std::vector<std::string> lines;
+  const auto report = std::find_if(plot_log.begin(), plot_log.end(),
+                                   [](const std::string& s) { return s.rfind("At t=", 0) == 0; });
+  for (auto it = plot_log.begin(); it != report; ++it)
+    if (*it == kReduced) lines.push_back(*it);
+  lines.insert(lines.end(), report, plot_log.end());
+  return lines;
+}
+
+// The Save table command's lines without its separator and closing line: what --list prints.
+std::vector<std::string> ListingLines(std::vector<std::string> table_log) {
+  const auto separator = std::find(table_log.begin(), table_log.end(), "");
+  if (separator != table_log.end()) table_log.erase(separator);
+  table_log.erase(std::remove(table_log.begin(), table_log.end(), kClosing), table_log.end());
+  return table_log;
+}
+
+// The error box's text as the batch program prints it, or nothing.
+std::string ErrorLine(const HeadlessPlatform& headless) {
+  return headless.errors.empty() ? "" : "quibrex-batch: " + headless.errors.front() + "\n";
+}
+
+class WindowParityTest : public ::testing::TestWithParam<Circuit> {
+ protected:
+  ScratchFolder folder;
+};
+
+TEST_P(WindowParityTest, ReportIsThePlotCommandsReport) {
+  const HeadlessPlatform window = RunHeadless(GetParam().fields, &BplotClick);
+  std::vector<std::string> arguments = Assignments(GetParam().fields);
+  arguments.push_back("--report");
+  const BatchResult batch = RunInProcess(arguments);
+  EXPECT_EQ(batch.out, Printed(ReportLines(window.NewLogLines())));
+  EXPECT_EQ(batch.err, ErrorLine(window));
+  EXPECT_EQ(batch.status, window.errors.empty() ? 0 : 1);
+  // Without an action the report is what the program does.
+  EXPECT_EQ(RunInProcess(Assignments(GetParam().fields)).out, batch.out);
+}
+
+TEST_P(WindowParityTest, ListingIsTheSaveTableCommandsListing) {
+  const HeadlessPlatform window = RunHeadless(GetParam().fields, &Button1Click);
+  std::vector<std::string> arguments = Assignments(GetParam().fields);
+  arguments.push_back("--list");
+  const BatchResult batch = RunInProcess(arguments);
+  EXPECT_EQ(batch.out, Printed(ListingLines(window.NewLogLines())));
+  EXPECT_EQ(batch.err, ErrorLine(window));
+  EXPECT_EQ(batch.status, window.errors.empty() ? 0 : 1);
+}
+
+TEST_P(WindowParityTest, EroTableIsTheWindowsFile) {
+  const HeadlessPlatform window = RunHeadless(GetParam().fields, &Button1Click);
+  const std::string window_file = FileBytes("riruded.ero");
+  std::remove("riruded.ero");
+  std::vector<std::string> arguments = Assignments(GetParam().fields);
+  for (const char* option : {"--table", "wave.ero"}) arguments.push_back(option);
+  const BatchResult batch = RunInProcess(arguments);
+  EXPECT_EQ(batch.err, ErrorLine(window));
+  if (window.errors.empty()) {
+    EXPECT_EQ(batch.status, 0);
+    EXPECT_EQ(FileBytes("wave.ero"), window_file);
+    // Standard output carries the same bytes and nothing else.
+    arguments.back() = "-";
+    EXPECT_EQ(RunInProcess(arguments).out, window_file);
+  } else {
+    EXPECT_EQ(batch.status, 1);
+    EXPECT_EQ(FolderEntries(), std::vector<std::string>{}) << "a failed table leaves no file";
+  }
+  // The window's closing line names its own file, so the batch program leaves it out.
+  EXPECT_EQ(batch.out.find(kClosing), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Circuits, WindowParityTest, ::testing::ValuesIn(kCircuits),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The table of circuits must hold each kind of outcome it is meant to show.
+TEST(WindowParityCases, CoverSuccessAndFailureOfEachCommand) {
+  ScratchFolder folder;
+  int plot_failures = 0, table_failures = 0, reductions = 0;
+  for (const Circuit& circuit : kCircuits) {
+    const HeadlessPlatform plot = RunHeadless(circuit.fields, &BplotClick);
+    const HeadlessPlatform table = RunHeadless(circuit.fields, &Button1Click);
+    plot_failures += !plot.errors.empty();
+    table_failures += !table.errors.empty();
+    const std::vector<std::string> lines = plot.NewLogLines();
+    reductions += std::count(lines.begin(), lines.end(), kReduced) > 0;
+  }
+  EXPECT_EQ(plot_failures, 3);
+  EXPECT_EQ(table_failures, 1);
+  EXPECT_EQ(reductions, 1);
+}
+
+}  // namespace
+}  // namespace quibrex::testing

@@ -1,0 +1,391 @@
+// The plot area as an instrument, with real mouse events: the readout under the pointer, zoom
+// by dragging and by the wheel, Zoom back, Fit to traces, and the pictures and data it exports.
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QWheelEvent>
+#include <QXmlStreamReader>
+#include <QtTest>
+#include <map>
+#include <set>
+
+#include "analysis/circuit.h"
+#include "analysis/time_response.h"
+#include "app/number_text.h"
+#include "app/parameters.h"
+#include "gui/plot_export_qt.h"
+#include "gui_support.h"
+#include "results/plot.h"
+#include "results/plot_cursor.h"
+
+using namespace quibrex;
+
+namespace {
+
+// The path the next save dialog "chooses".
+QString chosen_path;
+QString ChooseForTest(QWidget*, const QString&, const QString&) {
+  return chosen_path;
+}
+
+QLineEdit* FieldOf(Edit edit) {
+  return Form1->edits[int(edit)];
+}
+
+// The four window fields' texts: Tmin, Tmax, Vmin, Vmax.
+QStringList WindowTexts() {
+  return {FieldOf(Edit::Etmin)->text(), FieldOf(Edit::Etmax)->text(), FieldOf(Edit::Eymin)->text(),
+          FieldOf(Edit::Eymax)->text()};
+}
+
+// Puts the texts into the fields and waits for the plot drawn from them.
+bool PlotWith(const std::vector<std::pair<Edit, QString>>& texts) {
+  for (const auto& [edit, text] : texts) FieldOf(edit)->setText(text);
+  const int runs = Form1->PaintBox1->repaint_runs();
+  Form1->PaintBox1->RequestRepaint();
+  return test::WaitForRepaintRuns(runs + 1);
+}
+
+// Waits for the repaint a gesture asked for.
+bool WaitForRepaintAfter(int runs) {
+  return test::WaitForRepaintRuns(runs + 1);
+}
+
+// The time of pixel column x over the frame 80..719 of the window t_min..t_max, by the frame's
+// proportion rather than the plot's scales.
+long double TimeOfColumn(int x, long double t_min, long double t_max) {
+  return t_min + (x - 80) * (t_max - t_min) / 639;
+}
+
+// The value of pixel row y over the frame rows 10..309 of the window v_min..v_max.
+long double ValueOfRow(int y, long double v_min, long double v_max) {
+  return v_max - (y - 10) * (v_max - v_min) / 299;
+}
+
+// Whether a field's text reads as the expected value: to 14 digits, or to the 15 decimals that
+// the fields' compact texts keep between 1e-6 and 1e6.
+bool Reads(const QString& text, long double expected) {
+  const long double v = ParseReal(text.toStdString());
+  return fabsl(v - expected) <= 1e-14L * fabsl(expected) + 6e-16L;
+}
+
+const std::vector<std::pair<Edit, QString>> kDefaultWindow = {
+    {Edit::Etmin, "0"}, {Edit::Etmax, "8e-6"}, {Edit::Eymin, "-11"}, {Edit::Eymax, "11"}};
+
+}  // namespace
+
+class PlotAreaTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() {
+    test::StartProgramWindows();
+    QVERIFY(QTest::qWaitForWindowExposed(Form1));
+    QVERIFY(test::WaitForRepaintRuns(1));
+    ChooseSaveFile = &ChooseForTest;
+  }
+
+  void init() {
+    QVERIFY(PlotWith(kDefaultWindow));
+    while (Form1->PaintBox1->ZoomBack()) {
+    }
+    QVERIFY(PlotWith(kDefaultWindow));
+  }
+
+  // The readout at the pointer's column holds EvalOutput at that column's time; the cursor and
+  // the box are drawn over the picture and never into it, and leaving removes them.
+  void ReadoutFollowsTheMouse() {
+    PlotBox* box = Form1->PaintBox1;
+    const QImage picture = box->image().copy();
+    const int log_lines = test::LogLines();
+    for (const QPoint at : {QPoint(300, 150), QPoint(81, 12), QPoint(719, 300)}) {
+      QTest::mouseMove(box, at);
+      QTRY_VERIFY(box->readout().has_value());
+      const long double t = TimeOfColumn(at.x(), 0, 8e-6L);
+      const Readout& r = *box->readout();
+      QVERIFY(fabsl(r.t - t) <= 1e-17L * t);
+      for (int c = 1; c <= 4; ++c) {
+        const long double expected = EvalOutput(c, t);
+        QVERIFY(fabsl(r.values[c] - expected) <= 1e-15L * (1 + fabsl(expected)));
+      }
+      QCOMPARE(QString::fromLatin1(r.lines[0].c_str()),
+               QString::fromLatin1(("t = " + PrefixedText(t, "s")).c_str()));
+      QCOMPARE(QString::fromLatin1(r.lines[2].c_str()),
+               QString::fromLatin1(("VC2 = " + PrefixedText(EvalOutput(2, t), "V")).c_str()));
+      // Shown over the picture: the widget differs from the picture on the cursor's column.
+      const QImage shown = box->grab().toImage().convertToFormat(QImage::Format_RGB32);
+      QCOMPARE(box->image(), picture);
+      bool differs = false;
+      for (int y = 10; y <= 309 && !differs; ++y)
+        differs = shown.pixel(at.x(), y) != picture.pixel(at.x(), y);
+      QVERIFY(differs);
+    }
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(box, &leave);
+    QVERIFY(!box->readout().has_value());
+    const QImage shown = box->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(shown, picture.convertToFormat(QImage::Format_RGB32));
+    QCOMPARE(box->image(), picture);
+    QCOMPARE(test::LogLines(), log_lines);  // no log line
+    // Outside the frame there is no readout.
+    QTest::mouseMove(box, QPoint(40, 150));
+    QTRY_VERIFY(!box->readout().has_value());
+  }
+
+  // A drag writes the rectangle's window into the four fields and redraws; Zoom back restores
+  // the texts exactly; a drag of a few pixels is a click and changes nothing.
+  void DragZoomsAndZoomBackRestores() {
+    PlotBox* box = Form1->PaintBox1;
+    const QStringList before = WindowTexts();
+    const QImage picture = box->image().copy();
+    QTest::mousePress(box, Qt::LeftButton, {}, QPoint(180, 60));
+    QTest::mouseMove(box, QPoint(280, 110));
+    // The rubber band shows over the picture, not in it.
+    const QImage shown = box->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QVERIFY(shown.pixel(200, 60) != picture.pixel(200, 60) ||
+            shown.pixel(230, 60) != picture.pixel(230, 60));
+    QCOMPARE(box->image(), picture);
+    const int runs = box->repaint_runs();
+    QTest::mouseRelease(box, Qt::LeftButton, {}, QPoint(280, 110));
+    const QStringList after = WindowTexts();
+    QVERIFY(Reads(after[0], TimeOfColumn(180, 0, 8e-6L)));
+    QVERIFY(Reads(after[1], TimeOfColumn(280, 0, 8e-6L)));
+    QVERIFY(Reads(after[2], ValueOfRow(110, -11, 11)));
+    QVERIFY(Reads(after[3], ValueOfRow(60, -11, 11)));
+    for (const QString& text : after)
+      QCOMPARE(text, QString::fromLatin1(CompactText(ParseReal(text.toStdString())).c_str()));
+    QVERIFY(WaitForRepaintAfter(runs));
+    QVERIFY(box->image() != picture);
+    QCOMPARE(double(TMax), double(ParseReal(after[1].toStdString())));  // drawn from the fields
+    QCOMPARE(double(VMin), double(ParseReal(after[2].toStdString())));
+
+    // A tiny drag changes nothing.
+    const int runs_before_click = box->repaint_runs();
+    QTest::mousePress(box, Qt::LeftButton, {}, QPoint(300, 100));
+    QTest::mouseMove(box, QPoint(302, 102));
+    QTest::mouseRelease(box, Qt::LeftButton, {}, QPoint(302, 102));
+    QTest::qWait(50);
+    QCOMPARE(WindowTexts(), after);
+    QCOMPARE(box->repaint_runs(), runs_before_click);
+
+    // Backspace on the plot area goes back.
+    const int runs_before_back = box->repaint_runs();
+    QTest::keyClick(box, Qt::Key_Backspace);
+    QCOMPARE(WindowTexts(), before);
+    QVERIFY(WaitForRepaintAfter(runs_before_back));
+    QCOMPARE(box->image(), picture);
+    QVERIFY(!box->ZoomBack());  // nothing left to go back to
+  }
+
+  // The wheel zooms the time window about the pointer's time; the value window stays.
+  void WheelZoomsTimeAboutThePointer() {
+    PlotBox* box = Form1->PaintBox1;
+    const QPoint at(400, 150);
+    const long double t_at = TimeOfColumn(at.x(), 0, 8e-6L);
+    QWheelEvent wheel(at, box->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    const int runs = box->repaint_runs();
+    QApplication::sendEvent(box, &wheel);
+    const QStringList after = WindowTexts();
+    QVERIFY(Reads(after[0], t_at - t_at * 0.8L));
+    QVERIFY(Reads(after[1], t_at + (8e-6L - t_at) * 0.8L));
+    QCOMPARE(after[2], QString("-11"));
+    QCOMPARE(after[3], QString("11"));
+    QVERIFY(WaitForRepaintAfter(runs));
+    QVERIFY(box->ZoomBack());
+    QCOMPARE(WindowTexts(), QStringList({"0", "8e-6", "-11", "11"}));
+  }
+
+  // Fit to traces from the context menu of the right button: the round window of the default
+  // circuit and of the real coil, every sample inside with the margin; Zoom back from the menu.
+  void FitFromTheContextMenu() {
+    PlotBox* box = Form1->PaintBox1;
+    QTest::mouseClick(box, Qt::RightButton, {}, QPoint(300, 150));
+    if (!box->menu()->isVisible()) {  // a platform that sends no context menu event on a click
+      QContextMenuEvent menu_event(QContextMenuEvent::Mouse, QPoint(300, 150),
+                                   box->mapToGlobal(QPoint(300, 150)));
+      QApplication::sendEvent(box, &menu_event);
+    }
+    QTRY_VERIFY(box->menu()->isVisible());
+    auto* fit = box->menu()->findChild<QAction*>("FitToTraces");
+    QVERIFY(fit != nullptr && fit->isEnabled());
+    QVERIFY(!box->menu()->findChild<QAction*>("ZoomBack")->isEnabled());  // no history yet
+    box->menu()->hide();
+    int runs = box->repaint_runs();
+    fit->trigger();
+    QCOMPARE(WindowTexts(), QStringList({"0", "8e-6", "-20", "20"}));
+    QVERIFY(WaitForRepaintAfter(runs));
+
+    // The real coil: C1 4.7 nF, L1 55 uH, C2 18 pF, L2 48 mH, k12 0.18, VC1(0) 20 kV.
+    QVERIFY(PlotWith({{Edit::Ec1, "4.7n"},
+                      {Edit::El1, "55u"},
+                      {Edit::Ec2, "18p"},
+                      {Edit::El2, "48m"},
+                      {Edit::Ek12, "0.18"},
+                      {Edit::Evc1, "20k"},
+                      {Edit::Etmax, "40u"}}));
+    runs = box->repaint_runs();
+    QVERIFY(box->FitToTraces());
+    const QStringList fitted = WindowTexts();
+    QVERIFY(WaitForRepaintAfter(runs));
+    long double largest = 0;
+    for (int c = 1; c <= 4; ++c) {
+      for (int i = 1; i <= Points; ++i) largest = std::max(largest, fabsl(Outputs[c].Samples[i]));
+    }
+    const long double v_max = ParseReal(fitted[3].toStdString());
+    QCOMPARE(fitted[2], "-" + fitted[3]);
+    QVERIFY(v_max >= largest * 1.05L);
+    QVERIFY(RoundDown125(v_max * 0.99L) < largest * 1.05L);  // the nearest round value
+    QVERIFY(largest > 84000);                                // VC2 reaches -84 kV, IL1*R more
+    QCOMPARE(fitted[3], QString("200000"));
+
+    // Zoom back twice restores the texts before each fit exactly; the Tmax typed in between
+    // was no zoom.
+    QVERIFY(box->ZoomBack());
+    QCOMPARE(WindowTexts(), QStringList({"0", "40u", "-20", "20"}));
+    QVERIFY(box->ZoomBack());
+    QCOMPARE(WindowTexts(), QStringList({"0", "8e-6", "-11", "11"}));  // before the first fit
+    QVERIFY(PlotWith({{Edit::Ec1, "1e-9"},
+                      {Edit::El1, "1000e-6"},
+                      {Edit::Ec2, "10e-12"},
+                      {Edit::El2, "100e-3"},
+                      {Edit::Ek12, "0.6"},
+                      {Edit::Evc1, "1"},
+                      {Edit::Etmax, "8e-6"}}));
+  }
+
+  // Saved PNG: the plot area's size and the traces' colours. Saved SVG: parses and holds the
+  // four trace paths. A save into a folder that does not exist: the error box and no file.
+  void SavesPictures() {
+    QTemporaryDir dir;
+    PlotBox* box = Form1->PaintBox1;
+    chosen_path = dir.filePath("plot.png");
+    box->menu()->findChild<QAction*>("SavePicture")->trigger();
+    QImage png(chosen_path);
+    QCOMPARE(png.size(), QSize(729, 329));
+    std::set<QRgb> colours;
+    for (int y = 0; y < png.height(); ++y) {
+      for (int x = 0; x < png.width(); ++x) colours.insert(png.pixel(x, y) | 0xFF000000u);
+    }
+    for (QRgb trace : {qRgb(255, 255, 0), qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 255, 255)})
+      QVERIFY(colours.count(trace) == 1);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList({"plot.png"}));
+
+    chosen_path = dir.filePath("plot.svg");
+    box->menu()->findChild<QAction*>("SavePicture")->trigger();
+    QFile svg(chosen_path);
+    QVERIFY(svg.open(QIODevice::ReadOnly));
+    QXmlStreamReader xml(&svg);
+    std::vector<std::pair<QString, QString>> groups;  // stroke and width of the open groups
+    std::map<QString, int> trace_paths;               // paths by their group's stroke
+    while (!xml.atEnd()) {
+      xml.readNext();
+      if (xml.isStartElement() && xml.name() == u"g") {
+        groups.push_back({xml.attributes().value("stroke").toString(),
+                          xml.attributes().value("stroke-width").toString()});
+      }
+      if (xml.isStartElement() && xml.name() == u"path" && !groups.empty()) {
+        for (int c = 1; c <= 4; ++c) {
+          const uint32_t bgr = Outputs[c].Color;
+          const QColor colour(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
+          if (groups.back().first == colour.name() &&
+              groups.back().second == QString::number(Outputs[c].PenWidth))
+            ++trace_paths[colour.name() + "/" + groups.back().second];
+        }
+      }
+      if (xml.isEndElement() && xml.name() == u"g") groups.pop_back();
+    }
+    QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+    QCOMPARE(int(trace_paths.size()), 4);  // one path for each trace, as the plot drew it
+    for (const auto& [stroke, count] : trace_paths) QVERIFY2(count == 1, qPrintable(stroke));
+
+    test::BoxWatcher boxes;
+    chosen_path = dir.filePath("missing/plot.png");
+    box->menu()->findChild<QAction*>("SavePicture")->trigger();
+    QCOMPARE(int(boxes.seen.size()), 1);
+    QCOMPARE(boxes.seen[0].title, QString("Quibrex"));
+    QCOMPARE(boxes.seen[0].text, QString("File not found."));
+    QVERIFY(!QFile::exists(chosen_path));
+    QVERIFY(!QDir(dir.filePath("missing")).exists());
+  }
+
+  // Copy data: the header and Points rows on the clipboard; Save data: the same as CSV.
+  // Copy picture: the retained picture.
+  void CopiesAndSavesData() {
+    PlotBox* box = Form1->PaintBox1;
+    QVERIFY(PlotWith({{Edit::Epts, "57"}}));
+    box->menu()->findChild<QAction*>("CopyData")->trigger();
+    const QStringList lines = QApplication::clipboard()->text().split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 58);
+    QCOMPARE(lines[0], QString("t\tVC1\tVC2\tIL1*R\tIL2*R"));
+    const QStringList last = lines[57].split('\t');
+    QCOMPARE(last.size(), 5);
+    QVERIFY(Reads(last[0], 8e-6L));
+    const long double vc2 = EvalOutput(2, TimeAxis[57]);
+    QVERIFY(fabsl(ParseReal(last[2].toStdString()) - vc2) <= 1e-17L * fabsl(vc2));
+
+    QTemporaryDir dir;
+    chosen_path = dir.filePath("samples");
+    box->menu()->findChild<QAction*>("SaveData")->trigger();
+    QFile csv(dir.filePath("samples.csv"));
+    QVERIFY(csv.open(QIODevice::ReadOnly));
+    const QStringList rows = QString::fromLatin1(csv.readAll()).split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(rows.size(), 58);
+    QCOMPARE(rows[0], QString("t,VC1,VC2,IL1*R,IL2*R"));
+    QCOMPARE(rows[57], QString(lines[57]).replace('\t', ','));
+
+    box->menu()->findChild<QAction*>("CopyPicture")->trigger();
+    QCOMPARE(QApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32),
+             box->image().convertToFormat(QImage::Format_RGB32));
+    QVERIFY(PlotWith({{Edit::Epts, "200"}}));
+  }
+
+  // A run of rejected trials answers in time: a timer fires within it, reads the progress in
+  // the title and presses Stop; the title is the window's own again after the run.
+  void OptimizerAnswersAndShowsItsProgress() {
+    FieldOf(Edit::Etol1)->setText("1");
+    FieldOf(Edit::Etol2)->setText("0.5");
+    FieldOf(Edit::Etentativas)->setText("2000000");  // half a minute of trials, ended by Stop
+    Form1->LBelemento->item(2)->setSelected(true);   // R1 is 0: every trial is rejected
+    QString title_during;
+    QTimer::singleShot(400, [&] {
+      title_during = Form1->windowTitle();
+      QTest::mouseClick(Form1->Bstop, Qt::LeftButton);
+    });
+    // A timer of 10 ms records when the run let it fire: the gaps are the run's event points.
+    QElapsedTimer clock;
+    std::vector<qint64> fired;
+    QTimer ticks;
+    ticks.setInterval(10);
+    QObject::connect(&ticks, &QTimer::timeout, [&] { fired.push_back(clock.elapsed()); });
+    const int log_lines = test::LogLines();
+    clock.start();
+    ticks.start();
+    QTest::mouseClick(Form1->Boptimize, Qt::LeftButton);
+    const qint64 ended = clock.elapsed();
+    ticks.stop();
+    QVERIFY2(ended < 5000, qPrintable(QString::number(ended)));  // Stop acted
+    QVERIFY(fired.size() >= 3);
+    qint64 longest = fired[0];
+    for (size_t i = 1; i < fired.size(); ++i) longest = std::max(longest, fired[i] - fired[i - 1]);
+    // 100 ms and a trial, with room for a loaded machine.
+    QVERIFY2(longest < 250, qPrintable(QString::number(longest)));
+    qInfo("longest time without events during the run: %lld ms", longest);
+    QVERIFY2(title_during.startsWith(QString::fromUtf8("Quibrex \u2014 optimizing: ")),
+             qPrintable(title_during));
+    QVERIFY2(title_during.endsWith(" tries, 0 accepted"), qPrintable(title_during));
+    QCOMPARE(Form1->windowTitle(), QString("Quibrex"));
+    const std::vector<std::string> lines = test::LogFrom(log_lines);
+    QVERIFY(std::find(lines.begin(), lines.end(), "Interrupted") != lines.end());
+    Form1->LBelemento->item(2)->setSelected(false);
+    FieldOf(Edit::Etol1)->setText("0.1");
+    FieldOf(Edit::Etol2)->setText("0.001");
+    FieldOf(Edit::Etentativas)->setText("10");
+  }
+};
+
+QTEST_MAIN(PlotAreaTest)
+#include "plot_area_test.moc"
