@@ -86,7 +86,11 @@ class TextFile {
  public:
   virtual ~TextFile() = default;
   virtual int Rewrite(const std::string& name) = 0;  // create or replace, open for writing
+  // A writer may hold the bytes back and write them together later: the failure of that write
+  // is then reported by the call that makes it (a later Write, Flush or Close).
   virtual int Write(std::string_view bytes) = 0;
+  // Writes what Write has held back.
+  virtual int Flush() { return 0; }
   // Finishes the file, which then takes the place of the earlier one; after a failure the
   // earlier file stays and nothing of the new one is left.
   virtual int Close() = 0;

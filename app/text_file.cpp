@@ -52,6 +52,7 @@ PosixTextFile::~PosixTextFile() {
 
 int PosixTextFile::Rewrite(const std::string& name) {
   Discard();
+  pending_.reserve(kFlushAt);  // once: the block's room stays for later tables
   // The earlier file must be writable as it stands, as when it was rewritten in place; opening
   // it changes nothing, and O_NONBLOCK keeps a pipe of that name from waiting for a reader.
   const int earlier = ::open(name.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -83,25 +84,49 @@ int PosixTextFile::Rewrite(const std::string& name) {
   return 0;
 }
 
-int PosixTextFile::Write(std::string_view bytes) {
-  if (fd_ < 0) return FileErrorCode(EBADF);
+int PosixTextFile::WriteAll(std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
     if (n < 0) {
       if (errno == EINTR) continue;
-      return FileErrorCode(errno);
+      return errno;
     }
     bytes.remove_prefix(static_cast<size_t>(n));
   }
   return 0;
 }
 
+int PosixTextFile::WritePending() {
+  const int error = WriteAll(pending_);
+  pending_.clear();
+  return error;
+}
+
+int PosixTextFile::Write(std::string_view bytes) {
+  if (fd_ < 0) return FileErrorCode(EBADF);
+  if (pending_.size() + bytes.size() < kFlushAt) {
+    pending_ += bytes;
+    return 0;
+  }
+  // A block is full: what was held back, then these bytes as they are, not copied.
+  int error = WritePending();
+  if (error == 0) error = WriteAll(bytes);
+  return error == 0 ? 0 : FileErrorCode(error);
+}
+
+int PosixTextFile::Flush() {
+  if (fd_ < 0) return FileErrorCode(EBADF);
+  const int error = WritePending();
+  return error == 0 ? 0 : FileErrorCode(error);
+}
+
 int PosixTextFile::Close() {
   if (fd_ < 0) return FileErrorCode(EBADF);
-  // Synced first, so that a write error the system reports only at the sync, or a crash after
-  // the rename, cannot leave a damaged file in the earlier one's place. A file system that
-  // cannot sync reports EINVAL; its files are written as well as they can be.
-  int error = ::fsync(fd_) < 0 && errno != EINVAL ? errno : 0;
+  // The held-back bytes, then synced, so that a write error the system reports only at the
+  // sync, or a crash after the rename, cannot leave a damaged file in the earlier one's place.
+  // A file system that cannot sync reports EINVAL; its files are written as well as they can be.
+  int error = WritePending();
+  if (error == 0 && ::fsync(fd_) < 0 && errno != EINVAL) error = errno;
   if (::close(fd_) < 0 && error == 0) error = errno;
   fd_ = -1;
   if (error == 0 && ::rename(temporary_.c_str(), name_.c_str()) < 0) error = errno;
@@ -111,6 +136,7 @@ int PosixTextFile::Close() {
 }
 
 void PosixTextFile::Discard() {
+  pending_.clear();
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
   if (!temporary_.empty()) ::unlink(temporary_.c_str());

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "analysis/checked_ops.h"
 #include "analysis/circuit.h"
 #include "analysis/time_response.h"
 #include "app/fpu.h"
@@ -36,8 +37,14 @@ class TableWriter {
     open_ = true;
   }
   void Write(std::string_view bytes) {
-    CheckFpu();
+    CheckFlags();
     Check(file_.Write(bytes));
+  }
+  // x, once the flags show that nothing so far has faulted (as checked(x)).
+  long double Checked(long double x) {
+    asm volatile("" : "+m"(x) : : "memory");
+    CheckFlags();
+    return x;
   }
   void Close() {
     open_ = false;
@@ -48,6 +55,14 @@ class TableWriter {
   static void Check(int code) {
     if (code != 0) throw CommandError(IoErrorMessage(code));
   }
+  // The flags' check before a write. A fault ends the command; but the file may hold back
+  // bytes it was given before the fault, and a failure to write them happened first in the
+  // order of the command's operations: it is the one reported.
+  void CheckFlags() {
+    if (!FaultFlagged()) return;
+    Check(file_.Flush());
+    CheckFpu();
+  }
 
   TextFile& file_;
   bool open_ = false;
@@ -55,7 +70,7 @@ class TableWriter {
 
 // One value of a data line: its 23-character scientific text and a blank.
 void WriteValue(TableWriter& writer, long double x) {
-  writer.Write(RealText(checked(x), 23, -1) + " ");
+  writer.Write(RealText(writer.Checked(x), 23, -1) + " ");
 }
 
 }  // namespace
