@@ -20,27 +20,9 @@ size_t KeptSequenceAt(std::string_view text) {
   return 0;
 }
 
-}  // namespace
-
-std::string FieldTextFromUtf8(std::string_view utf8) {
-  std::string text;
-  size_t start = 0;
-  for (size_t i = 0; i < utf8.size();) {
-    const size_t kept = KeptSequenceAt(utf8.substr(i));
-    if (kept == 0) {
-      ++i;
-      continue;
-    }
-    text += Latin1FromUtf8(utf8.substr(start, i - start));
-    text += utf8.substr(i, kept);
-    i += kept;
-    start = i;
-  }
-  return text + Latin1FromUtf8(utf8.substr(start));
-}
-
-std::string Utf8FromFieldText(std::string_view text) {
-  std::string utf8;
+// text with each kept sequence as it is and every run between them through convert.
+std::string KeepingSequences(std::string_view text, std::string (*convert)(std::string_view)) {
+  std::string result;
   size_t start = 0;
   for (size_t i = 0; i < text.size();) {
     const size_t kept = KeptSequenceAt(text.substr(i));
@@ -48,12 +30,22 @@ std::string Utf8FromFieldText(std::string_view text) {
       ++i;
       continue;
     }
-    utf8 += Utf8FromLatin1(text.substr(start, i - start));
-    utf8 += text.substr(i, kept);
+    result += convert(text.substr(start, i - start));
+    result += text.substr(i, kept);
     i += kept;
     start = i;
   }
-  return utf8 + Utf8FromLatin1(text.substr(start));
+  return result + convert(text.substr(start));
+}
+
+}  // namespace
+
+std::string FieldTextFromUtf8(std::string_view utf8) {
+  return KeepingSequences(utf8, &Latin1FromUtf8);
+}
+
+std::string Utf8FromFieldText(std::string_view text) {
+  return KeepingSequences(text, &Utf8FromLatin1);
 }
 
 std::string Utf8FromMessage(std::string_view latin1) {

@@ -96,10 +96,8 @@ class CommandsTest : public QObject {
 
  private slots:
   void initTestCase() {
-    test::StartProgramWindows();
+    QVERIFY(test::StartProgramAndWaitForFirstPicture());
     qt_platform = &ThePlatform();
-    QVERIFY(QTest::qWaitForWindowExposed(Form1));
-    QVERIFY(test::WaitForRepaintRuns(1));
     QApplication::processEvents();
   }
 

@@ -50,11 +50,7 @@ class EntryTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void initTestCase() {
-    test::StartProgramWindows();
-    QVERIFY(QTest::qWaitForWindowExposed(Form1));
-    QVERIFY(test::WaitForRepaintRuns(1));
-  }
+  void initTestCase() { QVERIFY(test::StartProgramAndWaitForFirstPicture()); }
 
   void APrefixInC1PlotsAsTheExponentForm() {
     test::BoxWatcher boxes;

@@ -29,6 +29,13 @@ inline bool WaitForRepaintRuns(int runs) {
   return QTest::qWaitFor([runs] { return Form1->PaintBox1->repaint_runs() >= runs; }, 10000);
 }
 
+// Starts the windows as the program does and waits until Form1 is shown and the plot area has
+// drawn its first picture; false when either does not happen in time.
+inline bool StartProgramAndWaitForFirstPicture() {
+  StartProgramWindows();
+  return QTest::qWaitForWindowExposed(Form1) && WaitForRepaintRuns(1);
+}
+
 // Lines in the message log Memo1.
 inline int LogLines() {
   return Form1->Memo1->blockCount();

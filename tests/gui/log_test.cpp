@@ -51,9 +51,7 @@ class LogTest : public QObject {
 
  private slots:
   void initTestCase() {
-    test::StartProgramWindows();
-    QVERIFY(QTest::qWaitForWindowExposed(Form1));
-    QVERIFY(test::WaitForRepaintRuns(1));  // the first repaint logs nothing
+    QVERIFY(test::StartProgramAndWaitForFirstPicture());  // the first repaint logs nothing
   }
 
   void TheFirstLineLoggedIsLine22() {

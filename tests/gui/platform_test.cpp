@@ -28,11 +28,7 @@ class PlatformTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void initTestCase() {
-    test::StartProgramWindows();
-    QVERIFY(QTest::qWaitForWindowExposed(Form1));
-    QVERIFY(test::WaitForRepaintRuns(1));
-  }
+  void initTestCase() { QVERIFY(test::StartProgramAndWaitForFirstPicture()); }
 
   void ErrorBoxIsTitledQuibrexWithTheErrorIcon() {
     test::BoxWatcher watcher;

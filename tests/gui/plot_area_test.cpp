@@ -82,9 +82,7 @@ class PlotAreaTest : public QObject {
 
  private slots:
   void initTestCase() {
-    test::StartProgramWindows();
-    QVERIFY(QTest::qWaitForWindowExposed(Form1));
-    QVERIFY(test::WaitForRepaintRuns(1));
+    QVERIFY(test::StartProgramAndWaitForFirstPicture());
     ChooseSaveFile = &ChooseForTest;
   }
 
