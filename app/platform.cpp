@@ -27,4 +27,6 @@ void Platform::ShowSearchProgress(int64_t, int64_t) {}
 
 void Platform::EndSearchProgress() {}
 
+void Platform::ShowFitProgress(int64_t, long double) {}
+
 }  // namespace quibrex

@@ -138,6 +138,9 @@ class Platform {
   virtual void ShowSearchProgress(int64_t tries, int64_t accepted);
   // The search has ended: the title is the window's own again.
   virtual void EndSearchProgress();
+  // A fit is running: its iterations so far and the RMS residual of its best values, for the
+  // window's title. EndSearchProgress ends it as it ends a search.
+  virtual void ShowFitProgress(int64_t iterations, long double rms);
 };
 
 // The platform in use. SetPlatform is called once by start-up, and by each test fixture.
