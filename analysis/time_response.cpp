@@ -59,23 +59,31 @@ long double OutputFrom(int32_t i, const TermFactors& factors) {
 
 long double EvalOutput(int32_t i, long double t) {
   // FactorsAt and OutputFrom in one pass over the poles, without the factors going through
-  // memory: the same operations on the same values.
+  // memory: the same operations on the same values. A complex term's sine and cosine are
+  // combined with its coefficient before the exponential is formed, so that fewer values are
+  // live at once on the eight-register stack.
   const OutputChannel& out = Outputs[i];
   const long double tau = t * TimeScale;
   long double sum = 0;
   for (int32_t j = 1; j <= DenDegree; ++j) {
     const TermKind kind = out.TermKind[j];
     if (kind != TermKind::RealPole && kind != TermKind::ComplexPole) continue;
-    const long double x = PoleRe[j] * tau;
-    long double f = 1;
-    for (int32_t k = 1; k <= out.Order[j] - 1; ++k) f = f * tau / k;
-    const long double e = x > kExponentCutOff ? ExpX(x) : 0.0L;
-    if (kind == TermKind::RealPole) {
-      sum = sum + (f * e) * out.ResRe[j];
-    } else {
+    long double a;
+    if (kind == TermKind::ComplexPole) {
       long double sine, cosine;
       SinCosX(PoleIm[j] * tau, &sine, &cosine);
-      sum = sum + (cosine * out.ResRe[j] - sine * out.ResIm[j]) * ((2 * f) * e);
+      a = cosine * out.ResRe[j] - sine * out.ResIm[j];
+    } else {
+      a = out.ResRe[j];
+    }
+    const long double x = PoleRe[j] * tau;
+    const long double e = x > kExponentCutOff ? ExpX(x) : 0.0L;
+    long double f = 1;
+    for (int32_t k = 1; k <= out.Order[j] - 1; ++k) f = f * tau / k;
+    if (kind == TermKind::RealPole) {
+      sum = sum + (f * e) * a;
+    } else {
+      sum = sum + a * ((2 * f) * e);
     }
   }
   return sum;

@@ -140,6 +140,77 @@ TEST(SameBitsTest, SineAndCosineAsBefore) {
   }
 }
 
+// Each table row at the middle and at both ends of its reduced interval, for multiples of the
+// table's period on both sides of 0, and the arguments that are not numbers or not finite.
+std::vector<long double> TableEdges(long double step, int rows, long double fast_end) {
+  std::vector<long double> args = {std::numeric_limits<long double>::infinity(),
+                                   -std::numeric_limits<long double>::infinity(),
+                                   std::numeric_limits<long double>::quiet_NaN()};
+  const int64_t periods = static_cast<int64_t>(fast_end / (rows * step)) - 1;
+  for (const int64_t period : {-periods, -7L, -1L, 0L, 1L, 7L, periods}) {
+    for (int row = 0; row < rows; ++row) {
+      const long double multiple = static_cast<long double>(period * rows + row);
+      for (const long double offset : {-0.5L, 0.0L, 0.5L}) {
+        const long double at = (multiple + offset) * step;
+        args.push_back(at);
+        args.push_back(std::nextafter(at, -fast_end));
+        args.push_back(std::nextafter(at, fast_end));
+      }
+    }
+  }
+  return args;
+}
+
+TEST(SameBitsTest, EveryTableRowAtItsEdges) {
+  for (long double x : TableEdges(std::numbers::ln2_v<long double> / 32, 32, 11000)) {
+    ASSERT_TRUE(SameBits(ExpX(x), former::ExpX(x))) << std::hexfloat << static_cast<double>(x);
+  }
+  for (long double w : TableEdges(std::numbers::pi_v<long double> / 32, 64, 1e6L)) {
+    long double s, c, s_before, c_before;
+    SinCosX(w, &s, &c);
+    former::SinCosX(w, &s_before, &c_before);
+    ASSERT_TRUE(SameBits(s, s_before) && SameBits(c, c_before))
+        << std::hexfloat << static_cast<double>(w);
+  }
+}
+
+// The split tables and constants join to the extended values they stand for, to the bit.
+TEST(SameBitsTest, SplitValuesJoinToTheExtendedOnes) {
+  using namespace elementary;
+  for (int j = 0; j < 32; ++j) {
+    EXPECT_TRUE(SameBits(Joined(kExpRows[j].high), kExp2High[j])) << "exp row " << j;
+    EXPECT_TRUE(SameBits(Joined(kExpRows[j].low), kExp2Low[j])) << "exp row " << j;
+  }
+  for (int j = 0; j < 64; ++j) {
+    EXPECT_TRUE(SameBits(Joined(kSinCosRows[j].sine), kSinTable[j])) << "sine row " << j;
+    EXPECT_TRUE(SameBits(Joined(kSinCosRows[j].cosine), kCosTable[j])) << "cosine row " << j;
+  }
+  const struct {
+    Split split;
+    long double value;
+  } constants[] = {{kExpConstants.inverse_step, 0xb8aa3b295c17f0bcp-58L},
+                   {kExpConstants.step_low, 0xd1cf79abc9e3b398p-101L},
+                   {kExpConstants.c7, 1.0L / 5040},
+                   {kExpConstants.c6, 1.0L / 720},
+                   {kExpConstants.c5, 1.0L / 120},
+                   {kExpConstants.c4, 1.0L / 24},
+                   {kExpConstants.c3, 1.0L / 6},
+                   {kSinCosConstants.inverse_step, 0xa2f9836e4e44152ap-60L},
+                   {kSinCosConstants.step_low, 0xc4c6628b80dc1cd1p-131L},
+                   {kSinCosConstants.s9, 1.0L / 362880},
+                   {kSinCosConstants.s7, 1.0L / 5040},
+                   {kSinCosConstants.s5, 1.0L / 120},
+                   {kSinCosConstants.s3, 1.0L / 6},
+                   {kSinCosConstants.c10, -1.0L / 3628800},
+                   {kSinCosConstants.c8, 1.0L / 40320},
+                   {kSinCosConstants.c6, 1.0L / 720},
+                   {kSinCosConstants.c4, 1.0L / 24}};
+  for (const auto& c : constants) {
+    EXPECT_TRUE(SameBits(Joined(c.split), c.value)) << std::hexfloat << c.split.high;
+    EXPECT_NE(c.split.low, 0) << "a constant a double holds needs no split";
+  }
+}
+
 // Each of the four outputs at time t, from shared factors, from factors of that output alone,
 // and through EvalOutput, against the former evaluation.
 void ExpectSameOutputs(long double t) {
