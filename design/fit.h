@@ -15,7 +15,8 @@ struct FittedElement {
   long double sigma;
 };
 
-// What the last fit found, for the batch program's JSON and the tests.
+// What the last fit found, for the batch program's JSON and the tests. A stopped fit has
+// elements only when its values so far beat the start's; one that did not converge has none.
 struct FitResult {
   bool converged = false;
   bool stopped = false;  // ended by Stop with the best values so far
@@ -25,8 +26,8 @@ struct FitResult {
   int64_t points = 0;         // measured points used (those at t >= 0)
   int64_t iterations = 0;
   int64_t faulted_points = 0;  // parameter points whose circuit faulted, rejected as steps
-  std::string channel;  // the trace's quantity: "VC1", "VC2", "IL1" or "IL2"
-  std::string source;   // the trace's file name, as loaded
+  std::string channel;         // the trace's quantity: "VC1", "VC2", "IL1" or "IL2"
+  std::string source;          // the trace's file name, as loaded
 };
 const FitResult& LastFit();
 
