@@ -97,7 +97,7 @@ class FitRecovery : public HeadlessTest {
     const long double start[] = {c.start_r1, c.start_r2, c.start_k12};
     const FitResult& fit = LastFit();
     for (size_t j = 0; j < fit.elements.size() && j < 3; ++j) {
-      std::printf("| %s, %s | %s | %.6Lg | %.6Lg | %.9Lg | %.2Lg |\n", c.name, noise,
+      std::printf("| %s, %s | %s | %.6Lg | %.6Lg | %.12Lg | %.2Lg |\n", c.name, noise,
                   fit.elements[j].name.c_str(), truth[j], start[j], fit.elements[j].value,
                   fit.elements[j].sigma);
     }
