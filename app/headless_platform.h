@@ -87,6 +87,10 @@ class HeadlessPlatform final : public Platform {
     progress_shown = true;
   }
   void EndSearchProgress() override { progress_shown = false; }
+  void ShowFitProgress(int64_t iterations, long double rms) override {
+    fit_progress.push_back({iterations, rms});
+    progress_shown = true;
+  }
 
   bool ButtonEnabled(Button button) const { return enabled[static_cast<int>(button)]; }
   // Log lines added after the initial text.
@@ -111,7 +115,12 @@ class HeadlessPlatform final : public Platform {
     int64_t tries, accepted;
   };
   std::vector<Progress> progress;  // each progress a search has shown, in order
-  bool progress_shown = false;     // a search's progress is in the title now
+  struct FitProgress {
+    int64_t iterations;
+    long double rms;
+  };
+  std::vector<FitProgress> fit_progress;  // each progress a fit has shown, in order
+  bool progress_shown = false;            // a search's or a fit's progress is in the title now
 
  private:
   PosixTextFile posix_file_;

@@ -335,10 +335,8 @@ void AppendQuoted(std::string& quoted, char c) {
   }
 }
 
-// The field text as the error box quotes it, in Latin-1: each character Latin-1 lacks (the
-// UTF-8 sequences above) becomes "?", as the window's Latin-1 conversion writes it; of the
-// characters so read, the first 40 appear, shown by AppendQuoted, then the ellipsis when there
-// are more. A short text without controls is quoted as typed.
+}  // namespace
+
 std::string QuotedText(std::string_view text) {
   std::string quoted;
   size_t i = 0;
@@ -359,6 +357,8 @@ std::string QuotedText(std::string_view text) {
   if (i < text.size()) quoted += kEllipsis;
   return quoted;
 }
+
+namespace {
 
 // Refuses a text that is not a number for the field called label.
 [[noreturn]] void ThrowNotANumber(std::string_view text, std::string_view label) {

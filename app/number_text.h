@@ -31,6 +31,12 @@ int32_t ParseIntField(std::string_view text, std::string_view label);
 // or a prefix and the field's SI unit.
 enum class Unit { kCount, kNone, kFarad, kHenry, kOhm, kVolt, kSecond };
 
+// A text as an error box quotes it, in Latin-1: each character Latin-1 lacks (the UTF-8
+// sequences of the Greek mu, the capital omega and the ohm sign) becomes "?"; of the characters
+// so read, the first 40 appear, control characters as \0, \t, \n, \r or \xNN, then kEllipsis
+// when there are more. A short text without controls is quoted as typed.
+std::string QuotedText(std::string_view text);
+
 // The field rules with unit prefixes and units. Every text ParseRealField accepts reads as
 // there. Otherwise the number (with a digit) may be followed, after at most one blank, by a
 // prefix (f p n u µ m k K G T, or meg in any case) and then by the unit (F, H, Ω or ohm, V, s),

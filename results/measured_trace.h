@@ -51,4 +51,14 @@ const MeasuredTrace* TheMeasuredTrace();
 // The trace's value k as the plot shows it: currents times RFactor.
 long double PlottedTraceValue(const MeasuredTrace& trace, std::size_t k);
 
+// The name of output channel (1..4) as the legend and the log write it: "VC1", "VC2", "IL1",
+// "IL2"; "" for any other number.
+std::string_view TraceChannelName(int32_t channel);
+
+// The channel (1..4) a name stands for, in any case; 0 for any other text.
+int32_t TraceChannelOf(std::string_view name);
+
+// The SI unit of a channel's values: "V" for the voltages, "A" for the currents.
+const char* TraceUnit(int32_t channel);
+
 }  // namespace quibrex

@@ -1,9 +1,11 @@
 #include "results/plot.h"
 
+#include <algorithm>
 #include <cfenv>
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "analysis/checked_ops.h"
 #include "analysis/circuit.h"
@@ -13,6 +15,7 @@
 #include "app/number_text.h"
 #include "app/parameters.h"
 #include "app/platform.h"
+#include "results/measured_trace.h"
 #include "results/plot_scale.h"
 
 namespace quibrex {
@@ -23,6 +26,7 @@ constexpr uint32_t kBlack = Rgb(0, 0, 0);
 constexpr uint32_t kWhite = Rgb(255, 255, 255);
 constexpr uint32_t kGrey = Rgb(128, 128, 128);
 constexpr uint32_t kYellow = Rgb(255, 255, 0);
+constexpr uint32_t kLightGrey = Rgb(192, 192, 192);  // the measured trace
 
 LastPlot last_plot{};
 
@@ -93,7 +97,8 @@ void DrawWindowLabels(Canvas& canvas, const PlotFrame& frame) {
   canvas.TextOut(frame.x0, frame.y1 + 4, t_min);
 }
 
-// Each output's name in its colour at (20, 25 + 15*i); current names carry "*R".
+// Each output's name in its colour at (20, 25 + 15*i); current names carry "*R". A loaded
+// measured trace adds "meas" in its colour below them.
 void DrawLegend(Canvas& canvas) {
   for (int i = 1; i <= 4; ++i) {
     const OutputChannel& out = Outputs[i];
@@ -101,6 +106,10 @@ void DrawLegend(Canvas& canvas) {
     if (!text.empty() && text[0] == 'I') text += "*R";
     canvas.SetFontColor(out.Color);
     canvas.TextOut(20, 25 + 15 * i, text);
+  }
+  if (TheMeasuredTrace() != nullptr) {
+    canvas.SetFontColor(kLightGrey);
+    canvas.TextOut(20, 25 + 15 * 5, "meas");
   }
 }
 
@@ -189,6 +198,35 @@ bool SampleTraces(Canvas& canvas, const PlotScales& s) {
   return vc2_peak_found;
 }
 
+// The loaded measured trace over the model's traces, a 1-pixel light grey polyline on the same
+// scales: its points within TMin..TMax and one neighbour on each side, columns and rows clamped
+// as ClampPixel clamps rows. A point far outside the window cannot fault the plot: its pixel
+// arithmetic keeps the flags as they were.
+void DrawMeasuredTrace(Canvas& canvas, const PlotScales& s) {
+  const MeasuredTrace* trace = TheMeasuredTrace();
+  if (trace == nullptr || trace->t.empty()) return;
+  const std::vector<long double>& t = trace->t;
+  size_t first = size_t(std::lower_bound(t.begin(), t.end(), TMin) - t.begin());
+  size_t end = size_t(std::upper_bound(t.begin(), t.end(), TMax) - t.begin());
+  if (first > 0) --first;
+  if (end < t.size()) ++end;
+  if (first >= end) return;
+  CheckFpu();
+  FpuFlagsKept kept;
+  canvas.SetPenStyle(PenStyle::Solid);
+  canvas.SetPenColor(kLightGrey);
+  canvas.SetPenWidth(1);
+  for (size_t k = first; k < end; ++k) {
+    const int32_t x = ClampPixel(s.sx * t[k] + s.ox);
+    const int32_t y = ClampPixel(s.sy * PlottedTraceValue(*trace, k) + s.oy);
+    if (k == first) {
+      canvas.MoveTo(x, y);
+    } else {
+      canvas.LineTo(x, y);
+    }
+  }
+}
+
 // |VC2| at time t (s): what the peak search maximises.
 long double Vc2Magnitude(long double t) {
   return fabsl(EvalOutput(2, t));
@@ -222,6 +260,7 @@ void DrawPlot() {
   if (ClearPlot) DrawFrame(canvas, frame, s);
 
   const bool vc2_peak_found = SampleTraces(canvas, s);
+  DrawMeasuredTrace(canvas, s);
   const int32_t f = vc2_peak_found ? Outputs[2].PeakIndex : 0;
   const Bracket bracket = PeakBracket(f, Points, Outputs[2].Samples, TimeAxis);
   TPeak = checked(GoldenSectionPeak(bracket.a, bracket.b, TStep * 1e-5L, &Vc2Magnitude));

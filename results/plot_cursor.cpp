@@ -7,6 +7,8 @@
 #include "analysis/time_response.h"
 #include "app/fpu.h"
 #include "app/number_text.h"
+#include "results/measured_trace.h"
+#include "results/plot.h"
 
 namespace quibrex {
 
@@ -154,6 +156,16 @@ void SampleRange(int32_t n, long double* lo, long double* hi) {
     for (int32_t i = 1; i <= n; ++i) {
       low = std::min(low, samples[i]);
       high = std::max(high, samples[i]);
+    }
+  }
+  // The measured trace's plotted values within the window of the plot, as it shows them.
+  if (const MeasuredTrace* trace = TheMeasuredTrace()) {
+    const PlotWindow& window = LastPlotDrawn().window;
+    for (size_t k = 0; k < trace->t.size(); ++k) {
+      if (trace->t[k] < window.t_min || trace->t[k] > window.t_max) continue;
+      const long double v = PlottedTraceValue(*trace, k);
+      low = std::min(low, v);
+      high = std::max(high, v);
     }
   }
   *lo = low;

@@ -64,7 +64,8 @@ inline constexpr long double kFitMargin = 0.05L;
 // All traces zero give -1..1.
 void FitValues(long double lo, long double hi, long double* v_min, long double* v_max);
 
-// Smallest and largest of the samples 1..n of outputs 1..4 of the last plot.
+// Smallest and largest of the samples 1..n of outputs 1..4 of the last plot and, when a
+// measured trace is loaded, of its plotted values at times within the last plot's window.
 void SampleRange(int32_t n, long double* lo, long double* hi);
 
 // The last plot's samples 1..n as text: the header "t", "VC1", "VC2", "IL1*R", "IL2*R", then a

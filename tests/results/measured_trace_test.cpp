@@ -1,0 +1,198 @@
+// Reading a measured trace from a file's text: the separators, comments, header and line ends
+// a scope or a spreadsheet writes, the scale and the offset, and every refused file named with
+// its line, leaving the loaded trace as it was.
+#include "results/measured_trace.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/parameters.h"
+#include "app/platform.h"
+
+namespace quibrex {
+namespace {
+
+// The C library's reading of a decimal text, an independent conversion to compare with.
+long double Strtold(const char* text) {
+  return std::strtold(text, nullptr);
+}
+
+class MeasuredTraceTest : public ::testing::Test {
+ protected:
+  void TearDown() override { RemoveMeasuredTrace(); }
+};
+
+TEST_F(MeasuredTraceTest, GoodFilesGiveTheirRowsInTheModelsUnits) {
+  struct Case {
+    const char* name;
+    std::string text;
+    TraceSettings settings;
+    std::vector<const char*> t, v;  // the file's texts of each row
+  };
+  const std::vector<Case> cases = {
+      {"comma with a header",
+       "t,IL1\n0,0.5\n1e-6,-0.25\n2e-6,1.5e-3\n",
+       {},
+       {"0", "1e-6", "2e-6"},
+       {"0.5", "-0.25", "1.5e-3"}},
+      {"no header, tabs",
+       "0\t1\n0.5e-6\t2\n1e-6\t-3\n",
+       {},
+       {"0", "0.5e-6", "1e-6"},
+       {"1", "2", "-3"}},
+      {"blanks, several",
+       "  0   1  \n 1e-6  2\n2e-6    3   \n",
+       {},
+       {"0", "1e-6", "2e-6"},
+       {"1", "2", "3"}},
+      {"semicolons and blanks around",
+       "time ; value\n0 ; 1\n1e-6;  2\n",
+       {},
+       {"0", "1e-6"},
+       {"1", "2"}},
+      {"comments and blank lines",
+       "# scope capture\n\n# t v\n0 1 # first\n\n1e-6 2\n#end\n",
+       {},
+       {"0", "1e-6"},
+       {"1", "2"}},
+      {"CR LF line ends", "t,v\r\n0,1\r\n1e-6,2\r\n\r\n", {}, {"0", "1e-6"}, {"1", "2"}},
+      {"no final line end", "0,1\n1e-6,2", {}, {"0", "1e-6"}, {"1", "2"}},
+      {"a byte-order mark", "\xEF\xBB\xBFt,v\n0,1\n1,2\n", {}, {"0", "1"}, {"1", "2"}},
+      {"signs and exponents",
+       "-1.5E-6,+2.5e+1\n-.5e-6,-3.\n.25e-6,1E0\n",
+       {},
+       {"-1.5E-6", "-.5e-6", ".25e-6"},
+       {"+2.5e+1", "-3.", "1E0"}},
+      {"scale and offset",
+       "0,100\n1e-6,-250\n3e-6,5\n",
+       {3, 1e-3L, 1e-6L},
+       {"0", "1e-6", "3e-6"},
+       {"100", "-250", "5"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TraceLoad load = ParseMeasuredTrace(c.text, "trace.csv", c.settings);
+    ASSERT_TRUE(load.ok) << load.error;
+    EXPECT_EQ(load.error, "");
+    EXPECT_EQ(load.trace.source, "trace.csv");
+    EXPECT_EQ(load.trace.settings.channel, c.settings.channel);
+    ASSERT_EQ(load.trace.t.size(), c.t.size());
+    ASSERT_EQ(load.trace.v.size(), c.v.size());
+    for (size_t k = 0; k < c.t.size(); ++k) {
+      EXPECT_EQ(load.trace.t[k], Strtold(c.t[k]) - c.settings.offset) << "row " << k;
+      EXPECT_EQ(load.trace.v[k], Strtold(c.v[k]) * c.settings.scale) << "row " << k;
+    }
+  }
+}
+
+TEST_F(MeasuredTraceTest, BadFilesAreRefusedNamingTheirLine) {
+  const struct {
+    const char* name;
+    std::string text;
+    std::string error;
+  } cases[] = {
+      {"empty", "", "The trace file trace.csv is empty"},
+      {"blank lines only", "\n  \r\n\t\n", "The trace file trace.csv is empty"},
+      {"comments only", "# nothing measured\n\n",
+       "The trace file trace.csv has no rows of two numbers"},
+      {"a header only", "t,v\n", "The trace file trace.csv has no rows of two numbers"},
+      {"two headers", "t,v\ns,A\n0,1\n1,2\n", "Line 2 of trace.csv is not two numbers: \"s,A\""},
+      {"one column", "# t\n0\n1\n2\n",
+       "Line 2 of trace.csv has one column: a time and a value are needed on each row"},
+      {"three columns", "0,1,2\n1,2,3\n", "Line 1 of trace.csv is not two numbers: \"0,1,2\""},
+      {"an empty field", "0,1\n1,,2\n", "Line 2 of trace.csv is not two numbers: \"1,,2\""},
+      {"NaN text", "0,1\n1e-6,nan\n",
+       "Line 2 of trace.csv holds a value that is not a finite number: \"1e-6,nan\""},
+      {"NaN with a payload", "0 1\nNaN(7) 2\n",
+       "Line 2 of trace.csv holds a value that is not a finite number: \"NaN(7) 2\""},
+      {"infinity", "0;-Infinity\n1;2\n",
+       "Line 1 of trace.csv holds a value that is not a finite number: \"0;-Infinity\""},
+      {"inf", "t v\n0 1\n1 +INF\n",
+       "Line 3 of trace.csv holds a value that is not a finite number: \"1 +INF\""},
+      {"beyond the range", "0,1\n1,1e5000\n",
+       "Line 2 of trace.csv holds a value that is not a finite number: \"1,1e5000\""},
+      {"time going back", "0,1\n2,1\n1,1\n",
+       "Line 3 of trace.csv: the time \"1\" is not later than \"2\" on line 2"},
+      {"time repeated", "t,v\n0,1\n# again\n0.0,2\n",
+       "Line 4 of trace.csv: the time \"0.0\" is not later than \"0\" on line 2"},
+      {"a text row mid-file", "0,1\n1,2\nabc,3\n4,5\n",
+       "Line 3 of trace.csv is not two numbers: \"abc,3\""},
+      {"a header after the numbers", "0,1\nt,v\n",
+       "Line 2 of trace.csv is not two numbers: \"t,v\""},
+      {"an incomplete exponent", "0,1\n1,2e\n", "Line 2 of trace.csv is not two numbers: \"1,2e\""},
+      {"decimal commas", "0,5;1,5\n1,5;2,5\n",
+       "Line 1 of trace.csv is not two numbers: \"0,5;1,5\""},
+      {"one row", "t,v\n0,1\n",
+       "The trace file trace.csv has one row of numbers, on line 2: a trace needs two or more"},
+      {"a long row, shortened", "0,1\n1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20\n",
+       "Line 2 of trace.csv is not two numbers: \"1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,1\x85\""},
+      {"a control character quoted", "0,1\n1,\x01\n",
+       "Line 2 of trace.csv is not two numbers: \"1,\\x01\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TraceLoad load = ParseMeasuredTrace(c.text, "trace.csv", {});
+    EXPECT_FALSE(load.ok);
+    EXPECT_EQ(load.error, c.error);
+    EXPECT_TRUE(load.trace.t.empty()) << "nothing is kept of a refused file";
+    EXPECT_TRUE(load.trace.v.empty());
+    EXPECT_NE(load.error.back(), '.') << "the error box adds the period";
+  }
+}
+
+TEST_F(MeasuredTraceTest, ARefusedFileLeavesTheLoadedTraceAsItWas) {
+  EXPECT_EQ(TheMeasuredTrace(), nullptr);
+  TraceLoad good = ParseMeasuredTrace("0,1\n1e-6,2\n", "good.csv", {1, 1, 0});
+  ASSERT_TRUE(good.ok);
+  SetMeasuredTrace(std::move(good.trace));
+  for (const char* bad : {"", "0,1\n", "0,1\n0,2\n", "x\ny\n"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_FALSE(ParseMeasuredTrace(bad, "bad.csv", {3, 1, 0}).ok);
+    const MeasuredTrace* trace = TheMeasuredTrace();
+    ASSERT_NE(trace, nullptr);
+    EXPECT_EQ(trace->source, "good.csv");
+    EXPECT_EQ(trace->settings.channel, 1);
+    EXPECT_EQ(trace->t, (std::vector<long double>{0, Strtold("1e-6")}));
+    EXPECT_EQ(trace->v, (std::vector<long double>{1, 2}));
+  }
+  RemoveMeasuredTrace();
+  EXPECT_EQ(TheMeasuredTrace(), nullptr);
+}
+
+TEST_F(MeasuredTraceTest, CurrentsArePlottedTimesRFactorVoltagesAsTheyAre) {
+  RFactor = 1000;
+  for (int32_t channel = 1; channel <= 4; ++channel) {
+    SCOPED_TRACE(channel);
+    const TraceLoad load = ParseMeasuredTrace("0,0.25\n1,-0.5\n", "t.csv", {channel, 1, 0});
+    ASSERT_TRUE(load.ok);
+    const long double factor = channel >= 3 ? 1000 : 1;
+    EXPECT_EQ(PlottedTraceValue(load.trace, 0), 0.25L * factor);
+    EXPECT_EQ(PlottedTraceValue(load.trace, 1), -0.5L * factor);
+  }
+}
+
+TEST_F(MeasuredTraceTest, ChannelNamesAndUnits) {
+  const struct {
+    int32_t channel;
+    const char* name;
+    const char* unit;
+  } cases[] = {{1, "VC1", "V"}, {2, "VC2", "V"}, {3, "IL1", "A"}, {4, "IL2", "A"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(TraceChannelName(c.channel), c.name);
+    EXPECT_EQ(TraceChannelOf(c.name), c.channel);
+    std::string lower = c.name;
+    for (char& ch : lower) ch = static_cast<char>(std::tolower(ch));
+    EXPECT_EQ(TraceChannelOf(lower), c.channel);
+    EXPECT_STREQ(TraceUnit(c.channel), c.unit);
+  }
+  for (const char* other : {"", "VC3", "IL", "IL12", "V C1"}) EXPECT_EQ(TraceChannelOf(other), 0);
+  EXPECT_EQ(TraceChannelName(0), "");
+  EXPECT_EQ(TraceChannelName(5), "");
+}
+
+}  // namespace
+}  // namespace quibrex
