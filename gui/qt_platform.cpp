@@ -28,22 +28,6 @@ QString BoxText(std::string_view message) {
   return Latin1(message).replace(QChar(static_cast<unsigned char>(kEllipsis)), QChar(0x2026));
 }
 
-// A field's text as the core reads it: Latin-1 as before, except that the Greek mu, the
-// capital omega and the ohm sign, which Latin-1 lacks and the entry rules read, come as their
-// UTF-8 sequences instead of "?".
-std::string FieldBytes(const QString& text) {
-  std::string bytes;
-  qsizetype start = 0;
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    const char16_t c = text[i].unicode();
-    if (c != u'\u03BC' && c != u'\u03A9' && c != u'\u2126') continue;
-    bytes += Latin1Bytes(text.mid(start, i - start));
-    bytes += text.mid(i, 1).toUtf8().toStdString();
-    start = i + 1;
-  }
-  return bytes + Latin1Bytes(text.mid(start));
-}
-
 }  // namespace
 
 std::string QtPlatform::EditText(Edit edit) const {
