@@ -10,6 +10,8 @@
 #include "gui/design_dialog_qt.h"
 #include "gui/latin1_qt.h"
 #include "gui/main_window_qt.h"
+#include "results/measured_trace.h"
+#include "results/plot_cursor.h"
 
 namespace quibrex {
 
@@ -153,6 +155,16 @@ void QtPlatform::ShowSearchProgress(int64_t tries, int64_t accepted) {
   form1_.setWindowTitle(QString("Quibrex \u2014 optimizing: %1 tries, %2 accepted")
                             .arg(qlonglong(tries))
                             .arg(qlonglong(accepted)));
+}
+
+void QtPlatform::ShowFitProgress(int64_t iterations, long double rms) {
+  FpuFlagsKept keep;
+  const MeasuredTrace* trace = TheMeasuredTrace();
+  const char* unit = trace != nullptr ? TraceUnit(trace->settings.channel) : "V";
+  form1_.setWindowTitle(QString("Quibrex \u2014 fitting: %1 %2, RMS %3")
+                            .arg(qlonglong(iterations))
+                            .arg(iterations == 1 ? "iteration" : "iterations")
+                            .arg(Latin1(PrefixedText(rms, unit))));
 }
 
 void QtPlatform::EndSearchProgress() {
