@@ -20,12 +20,19 @@ struct FitResult {
   bool converged = false;
   bool stopped = false;  // ended by Stop with the best values so far
   std::vector<FittedElement> elements;
-  long double rms = 0;          // RMS residual in the trace's unit (V or A)
-  long double rms_share = 0;    // rms over the trace's largest magnitude
-  int64_t points = 0;           // measured points used (those at t >= 0)
+  long double rms = 0;        // RMS residual in the trace's unit (V or A)
+  long double rms_share = 0;  // rms over the trace's largest magnitude
+  int64_t points = 0;         // measured points used (those at t >= 0)
   int64_t iterations = 0;
+  int64_t faulted_points = 0;  // parameter points whose circuit faulted, rejected as steps
+  std::string channel;  // the trace's quantity: "VC1", "VC2", "IL1" or "IL2"
+  std::string source;   // the trace's file name, as loaded
 };
 const FitResult& LastFit();
+
+// The most iterations a fit makes; one that has not converged by then counts as not converged.
+inline constexpr int64_t kFitIterationLimit = 100;
+extern int64_t FitIterationLimit;  // kFitIterationLimit unless a test sets another
 
 // "Fit selected elements to the measurement": reads the fields, fits the elements selected in
 // the optimiser's element list to the measured trace from the fields' values, logs the result

@@ -1,0 +1,683 @@
+#include "design/fit.h"
+
+#include <gsl/gsl_blas.h>
+#include <gsl/gsl_errno.h>
+#include <gsl/gsl_matrix.h>
+#include <gsl/gsl_multifit_nlinear.h>
+#include <gsl/gsl_vector.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "analysis/checked_ops.h"
+#include "analysis/circuit.h"
+#include "analysis/time_response.h"
+#include "app/controls.h"
+#include "app/fpu.h"
+#include "app/log.h"
+#include "app/number_text.h"
+#include "app/parameters.h"
+#include "app/platform.h"
+#include "results/measured_trace.h"
+#include "results/plot_cursor.h"
+
+namespace quibrex {
+
+int64_t FitIterationLimit = kFitIterationLimit;
+
+namespace {
+
+FitResult last_fit;
+
+constexpr int kElementCount = 7;
+constexpr int kCouplingIndex = 6;
+
+// An element the fit can adjust: its parameter, its field and the unit the log gives it.
+struct Element {
+  long double* value;
+  Edit edit;
+  const char* unit;
+};
+
+// In the order of the optimiser's element list.
+const std::array<Element, kElementCount> kElements = {{
+    {&C1, Edit::Ec1, " F"},
+    {&L1, Edit::El1, " H"},
+    {&R1, Edit::Er1, " ohm"},
+    {&C2, Edit::Ec2, " F"},
+    {&L2, Edit::El2, " H"},
+    {&R2, Edit::Er2, " ohm"},
+    {&K12, Edit::Ek12, ""},
+}};
+
+// When a stage has converged: GSL's test of the steps (each below this share of its fitted
+// parameter, ln of a value or atanh of k12) and of the gradient, or a sum of squares that fell
+// by less than this share in an iteration. The early stages only lead the last one near its
+// minimum, and end sooner.
+struct Tolerances {
+  double step;
+  double sum;
+};
+constexpr Tolerances kLastStage = {1e-10, 1e-8};
+constexpr Tolerances kEarlyStage = {1e-6, 1e-4};
+constexpr double kGradientTolerance = 1e-10;
+constexpr double kResidualTolerance = 0;  // not tested by GSL 2.7's trust-region test
+
+// The Jacobian's forward step in a fitted parameter x: this share of max(|x|, 1).
+constexpr double kJacobianStep = 1e-8;
+
+// What a trial point whose build or evaluation faults reports for each residual (which are in
+// units of the trace's peak): a sum of squares no step can have reached, so that GSL rejects
+// the step and shrinks its trust region instead of ending the fit.
+constexpr double kFaultedResidual = 1e100;
+
+// The longest a fit goes without handling pending events, in milliseconds, and how many points
+// an evaluation computes between readings of the clock.
+constexpr int64_t kEventInterval = 100;
+constexpr size_t kPointsPerClockReading = 64;
+
+// The build's inputs: the seven elements in list order, then Vc10 and RFactor.
+constexpr int kBuildInputCount = 9;
+using BuildInputs = std::array<long double, kBuildInputCount>;
+
+BuildInputs CurrentInputs() {
+  return {C1, L1, R1, C2, L2, R2, K12, Vc10, RFactor};
+}
+
+void StoreInputs(const BuildInputs& inputs) {
+  for (int i = 0; i < kElementCount; ++i) *kElements[i].value = inputs[i];
+  Vc10 = inputs[7];
+  RFactor = inputs[8];
+}
+
+// The state of one fit; a fit nested in the event processing has its own.
+struct FitRun {
+  // What it fits: the trace's points at t >= 0 (v in the trace's unit), their largest |v|, in
+  // which the residuals are counted, the fitted elements' list indices and the build's inputs
+  // as read at the start.
+  int32_t channel = 0;
+  std::vector<long double> t, v;
+  long double peak = 0;
+  std::array<int, kElementCount> fitted{};
+  size_t p = 0;
+  BuildInputs inputs{};
+  size_t n() const { return t.size(); }
+  // The stage: its points (the first ones), whether R1 and R2 keep their values, and whether
+  // event points are left out (the last evaluation of a stopped fit).
+  size_t used = 0;
+  bool hold_resistances = false;
+  bool quiet = false;
+  // The residuals of the point GSL evaluated last, which is where it asks for the Jacobian, a
+  // Jacobian step's parameters and residuals, and the Jacobian until it is complete (n x p by
+  // rows): storage for the whole fit.
+  std::vector<double> cached_x;
+  std::vector<long double> cached;
+  bool cache_valid = false;
+  std::vector<double> stepped_x;
+  std::vector<long double> stepped;
+  std::vector<double> jacobian;
+  // How it goes: completed iterations, evaluations and those whose circuit faulted, the RMS
+  // residual (trace's unit) of the start and of the current point, the last event point.
+  int64_t iterations = 0;
+  int64_t evaluations = 0;
+  int64_t faulted = 0;
+  long double start_rms = 0;
+  long double rms = 0;
+  int64_t events_at = 0;
+  bool stopped = false;
+  std::exception_ptr failure;  // thrown inside a GSL callback, rethrown once GSL has returned
+};
+
+// The platform as a trial build sees it: the installed one without its log, so that the root
+// finder's and the expansion's notes on a trial's circuit stay out of the user's log.
+class WithoutLog final : public Platform {
+ public:
+  explicit WithoutLog(Platform& outer) : outer_(outer) {}
+  std::string EditText(Edit edit) const override { return outer_.EditText(edit); }
+  void SetEditText(Edit edit, const std::string& text) override { outer_.SetEditText(edit, text); }
+  bool ListSelected(int index) const override { return outer_.ListSelected(index); }
+  std::string ListItem(int index) const override { return outer_.ListItem(index); }
+  int RadioIndex() const override { return outer_.RadioIndex(); }
+  bool UpdateChecked() const override { return outer_.UpdateChecked(); }
+  void SetButtonEnabled(Button button, bool enabled) override {
+    outer_.SetButtonEnabled(button, enabled);
+  }
+  Canvas& PlotCanvas() override { return outer_.PlotCanvas(); }
+  void AppendLog(const std::string&) override {}
+  void ProcessPendingEvents() override { outer_.ProcessPendingEvents(); }
+  void RequestRepaint() override { outer_.RequestRepaint(); }
+  void ShowDesignDialog() override { outer_.ShowDesignDialog(); }
+  void HideDesignDialog() override { outer_.HideDesignDialog(); }
+  void ReportError(const std::string& message) override { outer_.ReportError(message); }
+  TextFile& TableFile() override { return outer_.TableFile(); }
+  int64_t MonotonicMs() override { return outer_.MonotonicMs(); }
+  void ShowSearchProgress(int64_t tries, int64_t accepted) override {
+    outer_.ShowSearchProgress(tries, accepted);
+  }
+  void EndSearchProgress() override { outer_.EndSearchProgress(); }
+  void ShowFitProgress(int64_t iterations, long double rms) override {
+    outer_.ShowFitProgress(iterations, rms);
+  }
+
+ private:
+  Platform& outer_;
+};
+
+// BuildCircuit without the expansion's listing and without the notes a trial's circuit may
+// give; a fault throws CommandError as there.
+void SilentBuild() {
+  Platform& outer = ThePlatform();
+  WithoutLog silent(outer);
+  struct Reinstated {
+    Platform& platform;
+    ~Reinstated() { SetPlatform(&platform); }
+  } reinstated{outer};
+  SetPlatform(&silent);
+  ListTerms = false;
+  BuildCircuit();
+}
+
+// The fitted parameter of an element's value: ln(value) for the positive elements, atanh(k12)
+// for the coupling, so that every parameter value is a physical circuit.
+long double ParameterOf(int element, long double value) {
+  return element == kCouplingIndex ? atanhl(value) : logl(value);
+}
+
+long double ValueOf(int element, long double x) {
+  return element == kCouplingIndex ? tanhl(x) : expl(x);
+}
+
+// The parameter set at the fitted parameters x: the inputs read at the start, the fitted
+// elements from x.
+void StoreTrial(const FitRun& run, const double* x) {
+  StoreInputs(run.inputs);
+  for (size_t j = 0; j < run.p; ++j) {
+    const int element = run.fitted[j];
+    *kElements[element].value = ValueOf(element, x[j]);
+  }
+}
+
+// An event point: the fit's progress into the title, then the window handles pending events.
+void LetEventsThrough(FitRun& run) {
+  FpuFlagsKept kept;
+  Platform& platform = ThePlatform();
+  platform.ShowFitProgress(run.iterations, run.rms);
+  platform.ProcessPendingEvents();
+  run.events_at = platform.MonotonicMs();
+}
+
+bool EventsDue(const FitRun& run) {
+  FpuFlagsKept kept;
+  return ThePlatform().MonotonicMs() - run.events_at >= kEventInterval;
+}
+
+enum class Evaluation { kDone, kFaulted, kStopped };
+
+// The circuit at the fitted parameters x from a silent build; false when the build faults.
+bool BuildTrial(FitRun& run, const double* x) {
+  try {
+    StoreTrial(run, x);
+    SilentBuild();
+    return true;
+  } catch (const CommandError&) {
+    ClearFpu();
+    ++run.faulted;
+    return false;
+  }
+}
+
+// The residuals at x, (model - measured)/peak at each point, into residuals (n of them): the
+// model's value of the trace's channel, exact at each measured time, the currents divided back
+// by RFactor. Handles events when they are due; a command run there may change the parameter
+// set and the circuit, so the trial is built again after it.
+Evaluation Evaluate(FitRun& run, const double* x, long double* residuals) {
+  if (run.stopped) return Evaluation::kStopped;
+  ++run.evaluations;
+  ClearFpu();
+  if (!BuildTrial(run, x)) return Evaluation::kFaulted;
+  const long double per_unit = run.channel >= 3 ? run.inputs[8] : 1;
+  for (size_t k = run.used; k < run.n(); ++k) residuals[k] = 0;
+  for (size_t k = 0; k < run.used; ++k) {
+    if (k % kPointsPerClockReading == kPointsPerClockReading - 1 && !run.quiet && EventsDue(run)) {
+      LetEventsThrough(run);
+      if (StopRequested) {
+        run.stopped = true;
+        return Evaluation::kStopped;
+      }
+      if (!BuildTrial(run, x)) return Evaluation::kFaulted;
+    }
+    residuals[k] = (EvalOutput(run.channel, run.t[k]) / per_unit - run.v[k]) / run.peak;
+  }
+  if (FaultFlagged()) {
+    ClearFpu();
+    ++run.faulted;
+    return Evaluation::kFaulted;
+  }
+  return Evaluation::kDone;
+}
+
+// Runs body, which a GSL callback calls: an exception other than a fault is kept to be thrown
+// once GSL has returned, and GSL is told to stop.
+template <class Body>
+int Guarded(FitRun& run, Body body) {
+  try {
+    return body();
+  } catch (...) {
+    run.failure = std::current_exception();
+    return GSL_EBADFUNC;
+  }
+}
+
+// GSL's residual function: a faulting trial point reports kFaultedResidual everywhere; Stop
+// ends the iteration.
+int Residuals(const gsl_vector* x, void* params, gsl_vector* f) {
+  FitRun& run = *static_cast<FitRun*>(params);
+  return Guarded(run, [&] {
+    run.cache_valid = false;
+    switch (Evaluate(run, x->data, run.cached.data())) {
+      case Evaluation::kStopped:
+        return GSL_EBADFUNC;
+      case Evaluation::kFaulted:
+        for (size_t k = 0; k < run.n(); ++k) gsl_vector_set(f, k, kFaultedResidual);
+        return GSL_SUCCESS;
+      case Evaluation::kDone:
+        break;
+    }
+    for (size_t j = 0; j < run.p; ++j) run.cached_x[j] = gsl_vector_get(x, j);
+    for (size_t k = 0; k < run.n(); ++k) gsl_vector_set(f, k, double(run.cached[k]));
+    run.cache_valid = true;
+    return GSL_SUCCESS;
+  });
+}
+
+bool IsResistance(int element) {
+  return element == 2 || element == 5;
+}
+
+// GSL's Jacobian: forward differences in extended precision from the residuals of the point,
+// a backward step where the forward one faults. J is written only once every column is known,
+// so that a fit stopped inside keeps the Jacobian of its current point.
+int Jacobian(const gsl_vector* x, void* params, gsl_matrix* J) {
+  FitRun& run = *static_cast<FitRun*>(params);
+  return Guarded(run, [&] {
+    bool cached = run.cache_valid;
+    for (size_t j = 0; j < run.p && cached; ++j) cached = run.cached_x[j] == gsl_vector_get(x, j);
+    if (!cached) {
+      const Evaluation base = Evaluate(run, x->data, run.cached.data());
+      if (base != Evaluation::kDone) return base == Evaluation::kStopped ? GSL_EBADFUNC : GSL_EDOM;
+      for (size_t j = 0; j < run.p; ++j) run.cached_x[j] = gsl_vector_get(x, j);
+      run.cache_valid = true;
+    }
+    std::vector<double>& stepped_x = run.stepped_x;
+    std::copy(x->data, x->data + run.p, stepped_x.begin());
+    for (size_t j = 0; j < run.p; ++j) {
+      if (run.hold_resistances && IsResistance(run.fitted[j])) {
+        for (size_t k = 0; k < run.n(); ++k) run.jacobian[k * run.p + j] = 0;
+        continue;  // no slope: the steps leave it as it is
+      }
+      const double xj = gsl_vector_get(x, j);
+      Evaluation outcome = Evaluation::kFaulted;
+      double h = 0;
+      for (const double direction : {1.0, -1.0}) {
+        stepped_x[j] = xj + direction * kJacobianStep * std::max(std::fabs(xj), 1.0);
+        h = stepped_x[j] - xj;
+        outcome = Evaluate(run, stepped_x.data(), run.stepped.data());
+        if (outcome != Evaluation::kFaulted) break;
+      }
+      stepped_x[j] = xj;
+      if (outcome == Evaluation::kStopped) return GSL_EBADFUNC;
+      if (outcome == Evaluation::kFaulted) return GSL_EDOM;
+      for (size_t k = 0; k < run.n(); ++k)
+        run.jacobian[k * run.p + j] = double((run.stepped[k] - run.cached[k]) / h);
+    }
+    for (size_t k = 0; k < run.n(); ++k)
+      for (size_t j = 0; j < run.p; ++j) gsl_matrix_set(J, k, j, run.jacobian[k * run.p + j]);
+    return GSL_SUCCESS;
+  });
+}
+
+// GSL's error handler is switched off while a fit runs, so that a failure is a status to act
+// on, never an abort; the earlier handler comes back afterwards.
+class GslErrorsReturned {
+ public:
+  GslErrorsReturned() : previous_(gsl_set_error_handler_off()) {}
+  ~GslErrorsReturned() { gsl_set_error_handler(previous_); }
+  GslErrorsReturned(const GslErrorsReturned&) = delete;
+  GslErrorsReturned& operator=(const GslErrorsReturned&) = delete;
+
+ private:
+  gsl_error_handler_t* previous_;
+};
+
+// The trust-region workspace of one fit, freed with it: Levenberg-Marquardt steps with
+// geodesic acceleration, scaled by the Jacobian's columns. Plain steps stop in a ringing
+// capture's side minima from a start 30 % off, or let a resistance run off towards 0; the
+// acceleration follows the valley's curve.
+class Workspace {
+ public:
+  Workspace(size_t n, size_t p) {
+    gsl_multifit_nlinear_parameters parameters = gsl_multifit_nlinear_default_parameters();
+    parameters.trs = gsl_multifit_nlinear_trs_lmaccel;
+    parameters.scale = gsl_multifit_nlinear_scale_more;
+    w_ = gsl_multifit_nlinear_alloc(gsl_multifit_nlinear_trust, &parameters, n, p);
+    if (w_ == nullptr) throw std::bad_alloc();
+  }
+  ~Workspace() { gsl_multifit_nlinear_free(w_); }
+  Workspace(const Workspace&) = delete;
+  Workspace& operator=(const Workspace&) = delete;
+  gsl_multifit_nlinear_workspace* get() const { return w_; }
+
+ private:
+  gsl_multifit_nlinear_workspace* w_;
+};
+
+// Puts the window's own title back and disables Stop when a fit ends, also by a fault.
+struct FitShown {
+  FitShown() = default;
+  FitShown(const FitShown&) = delete;
+  FitShown& operator=(const FitShown&) = delete;
+  ~FitShown() {
+    FpuFlagsKept kept;
+    ThePlatform().EndSearchProgress();
+    ThePlatform().SetButtonEnabled(Button::Bstop, false);
+  }
+};
+
+// The RMS residual in the trace's unit of residuals in the peak's unit, as GSL holds them.
+long double RmsOf(const FitRun& run, const double* residuals, size_t count) {
+  long double squares = 0;
+  for (size_t k = 0; k < count; ++k)
+    squares += static_cast<long double>(residuals[k]) * residuals[k];
+  return sqrtl(squares / static_cast<long double>(count)) * run.peak;
+}
+
+// The RMS residual of the workspace's current point over the stage's points.
+long double CurrentRms(const FitRun& run, gsl_multifit_nlinear_workspace* w) {
+  return RmsOf(run, gsl_multifit_nlinear_residual(w)->data, run.used);
+}
+
+// x rounded to `digits` significant digits, in the form fields take: a short uncertainty.
+std::string ShortText(long double x, int digits) {
+  if (!std::isfinite(x)) return RealText(x, 0, 0);
+  return CompactText(ParseReal(RealText(x, 8 + digits, -1)));
+}
+
+// The elements selected in the list, in list order, and how many there are.
+void ReadSelection(FitRun& run) {
+  for (int i = 0; i < kElementCount; ++i) {
+    if (ThePlatform().ListSelected(i)) run.fitted[run.p++] = i;
+  }
+  if (run.p == 0) throw CommandError("No element is selected in the list: select those to fit");
+}
+
+// The trace's points at t >= 0 and their peak magnitude; refuses too few of them.
+void TakePoints(FitRun& run, const MeasuredTrace& trace) {
+  run.channel = trace.settings.channel;
+  for (size_t k = 0; k < trace.t.size(); ++k) {
+    if (!(trace.t[k] >= 0)) continue;
+    run.t.push_back(trace.t[k]);
+    run.v.push_back(trace.v[k]);
+    run.peak = std::max(run.peak, fabsl(trace.v[k]));
+  }
+  if (run.n() <= run.p) {
+    throw CommandError("The fit needs more measured points at t >= 0 than elements: " +
+                       IntText(int64_t(run.n())) + " for " + IntText(int64_t(run.p)));
+  }
+  if (run.peak == 0) throw CommandError("The measured trace is zero at every point at t >= 0");
+}
+
+// The start of the fit: each fitted element's parameter from its field's value, which must
+// lie where the parameter exists (above 0, or |k12| < 1).
+std::vector<double> StartParameters(const FitRun& run) {
+  std::vector<double> x(run.p);
+  for (size_t j = 0; j < run.p; ++j) {
+    const int element = run.fitted[j];
+    const long double value = *kElements[element].value;
+    const std::string label(Info(kElements[element].edit).label);
+    if (element == kCouplingIndex && !(fabsl(value) < 1))
+      throw CommandError(label + " must lie between -1 and 1 to be fitted");
+    if (element != kCouplingIndex && !(value > 0))
+      throw CommandError(label + " must be above 0 to be fitted");
+    x[j] = double(ParameterOf(element, value));
+  }
+  return x;
+}
+
+// Builds and evaluates the start as any command does, so that a start whose circuit faults
+// ends the command with that fault's message; its RMS residual over all the points is what a
+// stopped fit has to beat, and the first progress shown.
+void CheckStart(FitRun& run, const std::vector<double>& x) {
+  StoreTrial(run, x.data());
+  BuildCircuit();
+  const long double per_unit = run.channel >= 3 ? run.inputs[8] : 1;
+  for (size_t k = 0; k < run.n(); ++k) {
+    run.cached[k] = (EvalOutput(run.channel, run.t[k]) / per_unit - run.v[k]) / run.peak;
+  }
+  CheckFpu();
+  std::vector<double> residuals(run.cached.begin(), run.cached.end());
+  run.start_rms = run.rms = RmsOf(run, residuals.data(), run.n());
+}
+
+// The heading of the fit's log block.
+std::string Heading(const FitRun& run, const std::string& source) {
+  return "Fit of " + std::string(TraceChannelName(run.channel)) + " to " + source + ": " +
+         IntText(int64_t(run.n())) + " points, " + IntText(run.iterations) + " iterations";
+}
+
+// The fitted values and their one-sigma uncertainties: the covariance of the parameters at the
+// workspace's point, scaled by the residual's chi^2/(n - p), mapped to each element's unit.
+void FillResult(const FitRun& run, gsl_multifit_nlinear_workspace* w, FitResult& result) {
+  FpuFlagsKept kept;
+  const size_t n = run.used, p = run.p;
+  std::array<double, kElementCount * kElementCount> storage{};
+  gsl_matrix_view view = gsl_matrix_view_array(storage.data(), p, p);
+  gsl_matrix* covariance = &view.matrix;
+  gsl_multifit_nlinear_covar(gsl_multifit_nlinear_jac(w), 0.0, covariance);
+  const long double norm = gsl_blas_dnrm2(gsl_multifit_nlinear_residual(w));
+  const long double scale = norm * norm / static_cast<long double>(n - p);
+  const gsl_vector* x = gsl_multifit_nlinear_position(w);
+  for (size_t j = 0; j < p; ++j) {
+    const int element = run.fitted[j];
+    const long double value = ValueOf(element, gsl_vector_get(x, j));
+    const long double sigma_x = sqrtl(gsl_matrix_get(covariance, j, j) * scale);
+    const long double sigma =
+        element == kCouplingIndex ? (1 - value * value) * sigma_x : value * sigma_x;
+    result.elements.push_back({std::string(kElementItems[element]), value, sigma});
+  }
+  result.rms = CurrentRms(run, w);
+  result.rms_share = result.rms / run.peak;
+}
+
+// Writes the fitted values into their fields as the design dialog writes fields, in list
+// order, and asks for a repaint.
+void WriteBack(const FitRun& run, const FitResult& result) {
+  CheckFpu();
+  Platform& platform = ThePlatform();
+  for (size_t j = 0; j < run.p; ++j) {
+    platform.SetEditText(kElements[run.fitted[j]].edit, CompactText(result.elements[j].value));
+  }
+  platform.RequestRepaint();
+}
+
+// The block's lines after the heading: each element's value as its field shows it with its
+// uncertainty, then the RMS residual in the trace's unit and as a share of its peak.
+void LogResult(const FitRun& run, const FitResult& result) {
+  for (size_t j = 0; j < run.p; ++j) {
+    const FittedElement& e = result.elements[j];
+    Log(e.name + " = " + CompactText(e.value) + " \xB1 " + ShortText(e.sigma, 2) +
+        kElements[run.fitted[j]].unit);
+  }
+  Log("RMS residual " + PrefixedText(result.rms, TraceUnit(run.channel)) + ", " +
+      ShortText(result.rms_share * 100, 3) + " % of the trace's peak");
+}
+
+// The stages of a fit: the first eighth of the points, then a quarter, a half and all of them,
+// each starting where the one before ended. A ringing capture's phase drifts with any error of
+// the frequencies, so over all the points a start 30 % off in k12 lies among side minima; over
+// the first cycles the drift is small, and the early stages find the frequencies. The decay
+// that sets the resistances hardly shows there, and a resistance the points hardly see drifts
+// with their noise, so the early stages hold R1 and R2; with nothing else to fit, there are
+// none. A stage has at least 10 points for each fitted element (all when there are fewer).
+std::vector<size_t> StageSizes(const FitRun& run) {
+  const size_t n = run.n(), p = run.p;
+  bool frequencies = false;
+  for (size_t j = 0; j < p; ++j) frequencies = frequencies || !IsResistance(run.fitted[j]);
+  std::vector<size_t> sizes;
+  for (size_t share : {8, 4, 2, 1}) {
+    if (!frequencies && share != 1) continue;
+    const size_t size = std::max(n / share, std::min(n, 10 * p));
+    if (sizes.empty() || size > sizes.back()) sizes.push_back(size);
+  }
+  return sizes;
+}
+
+// GSL's start at x: the residuals and the Jacobian there.
+int StartGsl(FitRun& run, gsl_multifit_nlinear_workspace* w, gsl_multifit_nlinear_fdf& fdf,
+             const gsl_vector& x) {
+  run.cache_valid = false;
+  const int status = gsl_multifit_nlinear_init(&x, &fdf, w);
+  if (run.failure) std::rethrow_exception(run.failure);
+  return status;
+}
+
+enum class StageEnd { kConverged, kNotConverged, kStopped, kLimit };
+
+// One stage over the first run.used points from x, which receives where it ends: iterations
+// until the stage has converged by the tolerances, Stop, a failure or the fit's iteration
+// limit, with an event point after each iteration.
+StageEnd RunStage(FitRun& run, gsl_multifit_nlinear_workspace* w, gsl_multifit_nlinear_fdf& fdf,
+                  std::vector<double>& x, const Tolerances& tolerances) {
+  gsl_vector_view start = gsl_vector_view_array(x.data(), run.p);
+  if (StartGsl(run, w, fdf, start.vector) != GSL_SUCCESS)
+    return run.stopped ? StageEnd::kStopped : StageEnd::kNotConverged;
+  run.rms = CurrentRms(run, w);
+  const gsl_vector* position = gsl_multifit_nlinear_position(w);
+  for (;;) {
+    if (run.iterations >= FitIterationLimit) return StageEnd::kLimit;
+    const int64_t evaluations = run.evaluations, faulted = run.faulted;
+    const int status = gsl_multifit_nlinear_iterate(w);
+    if (run.failure) std::rethrow_exception(run.failure);
+    if (run.stopped) return StageEnd::kStopped;  // inside the iteration: x is the best so far
+    ++run.iterations;
+    std::copy(position->data, position->data + run.p, x.begin());
+    // No step reduced the sum (GSL_ENOPROG): where some trial could be evaluated, the point is
+    // a minimum as far as the steps can tell, and GSL's test says so by the last, tiny step.
+    const bool all_faulted = run.faulted - faulted == run.evaluations - evaluations;
+    if (status != GSL_SUCCESS && (status != GSL_ENOPROG || all_faulted))
+      return StageEnd::kNotConverged;
+    const long double before = run.rms;
+    run.rms = CurrentRms(run, w);
+    int info = 0;
+    if (gsl_multifit_nlinear_test(tolerances.step, kGradientTolerance, kResidualTolerance, &info,
+                                  w) == GSL_SUCCESS)
+      return StageEnd::kConverged;
+    // GSL 2.7's test leaves the sum of squares out: a sum that no longer falls has converged,
+    // also where the capture leaves a combination of the elements undetermined.
+    if (before * before - run.rms * run.rms <= tolerances.sum * run.rms * run.rms)
+      return StageEnd::kConverged;
+    LetEventsThrough(run);
+    if (StopRequested) {
+      run.stopped = true;
+      return StageEnd::kStopped;
+    }
+  }
+}
+
+}  // namespace
+
+const FitResult& LastFit() {
+  return last_fit;
+}
+
+void FitToMeasurement() {
+  last_fit = FitResult{};
+  const MeasuredTrace* trace = TheMeasuredTrace();
+  if (trace == nullptr) throw CommandError("No measured trace is loaded: load one to fit it");
+  FitRun run;
+  ReadSelection(run);
+  ListTerms = false;
+  ReadParameters();
+  run.inputs = CurrentInputs();
+  TakePoints(run, *trace);
+  const std::string source = trace->source;  // the trace may be replaced while events run
+  std::vector<double> x = StartParameters(run);
+  const size_t n = run.n(), p = run.p;
+  run.cached_x.assign(p, 0);
+  run.stepped_x.assign(p, 0);
+  run.cached.assign(n, 0);
+  run.stepped.assign(n, 0);
+  run.jacobian.assign(n * p, 0);
+  CheckStart(run, x);
+  GslErrorsReturned errors_returned;
+  Workspace workspace(n, p);
+  gsl_multifit_nlinear_workspace* w = workspace.get();
+  gsl_multifit_nlinear_fdf fdf{};
+  fdf.f = &Residuals;
+  fdf.df = &Jacobian;
+  fdf.fvv = nullptr;
+  fdf.n = n;
+  fdf.p = p;
+  fdf.params = &run;
+
+  StopRequested = false;
+  CheckFpu();
+  ThePlatform().SetButtonEnabled(Button::Bstop, true);
+  FitShown shown_progress;
+  run.events_at = ThePlatform().MonotonicMs();
+  bool converged = false;
+  const std::vector<size_t> stages = StageSizes(run);
+  for (size_t stage = 0; stage < stages.size() && !run.stopped; ++stage) {
+    const bool last = stage + 1 == stages.size();
+    run.used = stages[stage];
+    run.hold_resistances = !last;
+    const StageEnd end = RunStage(run, w, fdf, x, last ? kLastStage : kEarlyStage);
+    if (end == StageEnd::kLimit) break;
+    if (last) converged = end == StageEnd::kConverged;
+  }
+
+  FitResult result;
+  result.stopped = run.stopped;
+  result.converged = converged && !run.stopped;
+  result.points = int64_t(n);
+  result.iterations = run.iterations;
+  result.channel = std::string(TraceChannelName(run.channel));
+  result.source = source;
+  bool fitted = result.converged;
+  if (run.stopped && run.iterations > 0) {
+    // The values so far over all the points, without events: better than the start, or none.
+    run.stopped = false;
+    run.quiet = true;
+    run.used = n;
+    run.hold_resistances = false;
+    gsl_vector_view best = gsl_vector_view_array(x.data(), p);
+    fitted =
+        StartGsl(run, w, fdf, best.vector) == GSL_SUCCESS && CurrentRms(run, w) < run.start_rms;
+    run.stopped = true;
+  }
+  result.faulted_points = run.faulted;
+  if (fitted) {
+    FillResult(run, w, result);
+    StoreTrial(run, x.data());
+  } else {
+    StoreInputs(run.inputs);
+  }
+  ClearFpu();     // what GSL's arithmetic left is no fault of the circuit's
+  SilentBuild();  // the analysis data are those of the parameter set again
+  Log(Heading(run, source));
+  if (fitted) {
+    LogResult(run, result);
+    WriteBack(run, result);
+    if (result.stopped) Log("Fit stopped: the best values so far are in the fields");
+  } else if (result.stopped) {
+    Log("Fit stopped before it improved on the fields: they are unchanged");
+  } else {
+    Log("The fit did not converge: the fields are unchanged");
+  }
+  last_fit = result;
+}
+
+}  // namespace quibrex

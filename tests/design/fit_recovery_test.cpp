@@ -1,0 +1,231 @@
+// The element fit on synthetic scope captures made by the quadruple-precision reference: R1, R2
+// and k12 recovered from starts 30 % off for several lossy circuits and captured quantities,
+// within 0.1 % without noise and within three reported sigmas with 1 % noise; the reported
+// sigma against the scatter over noise draws; and a capture of another quantity than the one
+// named, which must not pass for a good fit. Each case prints its row of the recovery table.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/command.h"
+#include "app/number_text.h"
+#include "app/parameters.h"
+#include "design/fit.h"
+#include "results/measured_trace.h"
+#include "support/headless_fixture.h"
+#include "synthetic_capture.h"
+
+namespace quibrex {
+namespace {
+
+constexpr int kPoints = 2500;  // a scope's record: 16 ns apart over 40 us, 62.5 MS/s
+
+// A lossy circuit, the quantity captured and how long, and the start of R1, R2 and k12.
+struct Case {
+  const char* name;
+  reference::Elements truth;
+  int32_t channel;
+  long double t_end;
+  long double start_r1, start_r2, start_k12;
+};
+
+reference::Elements Lossy(long double r1, long double r2, long double k12) {
+  reference::Elements e = reference::DefaultElements();
+  e.R1 = r1;
+  e.R2 = r2;
+  e.K12 = k12;
+  return e;
+}
+
+// The defaults are a tuned pair (L1 C1 = L2 C2); a VC2 capture of a tuned pair cannot tell
+// R1/L1 from R2/L2 (its denominator is symmetric in them and its numerator has neither), so
+// the VC2 case detunes the secondary.
+reference::Elements Detuned(long double r1, long double r2, long double k12) {
+  reference::Elements e = Lossy(r1, r2, k12);
+  e.C2 = 12e-12L;
+  return e;
+}
+
+// The mode 2:3's coupling of the ideal design: (3^2 - 2^2) / (3^2 + 2^2).
+constexpr long double kMode23 = 5.0L / 13;
+
+const std::vector<Case>& Cases() {
+  static const std::vector<Case> cases = {
+      {"default coil, R1 10, R2 300: IL1", Lossy(10, 300, 0.6L), 3, 40e-6L, 13, 210, 0.42L},
+      {"default coil, R1 10, R2 300: VC1", Lossy(10, 300, 0.6L), 1, 40e-6L, 7, 390, 0.78L},
+      {"tighter coupling k12 0.8: IL1", Lossy(10, 300, 0.8L), 3, 40e-6L, 13, 390, 0.56L},
+      {"mode 2:3, k12 5/13: VC1", Lossy(10, 300, kMode23), 1, 60e-6L, 7, 210, 1.3L * kMode23},
+      {"mode 2:3, k12 5/13: IL1", Lossy(10, 300, kMode23), 3, 60e-6L, 13, 390, 0.7L * kMode23},
+      {"heavier losses R1 50, R2 3000: IL1", Lossy(50, 3000, 0.6L), 3, 40e-6L, 35, 3900, 0.78L},
+      {"detuned secondary C2 12 pF: VC2", Detuned(10, 300, 0.6L), 2, 40e-6L, 13, 210, 0.78L},
+  };
+  return cases;
+}
+
+class FitRecovery : public HeadlessTest {
+ protected:
+  void SetUp() override {
+    HeadlessTest::SetUp();
+    platform.canvas.recording = false;
+  }
+  void TearDown() override {
+    RemoveMeasuredTrace();
+    HeadlessTest::TearDown();
+  }
+  // The circuit's fields, R1, R2 and k12 at their start, those three selected, and the capture
+  // loaded; then the fit.
+  void Fit(const Case& c, const reference::Elements& fields, MeasuredTrace capture) {
+    Set(Edit::Ec1, CompactText(fields.C1));
+    Set(Edit::El1, CompactText(fields.L1));
+    Set(Edit::Ec2, CompactText(fields.C2));
+    Set(Edit::El2, CompactText(fields.L2));
+    Set(Edit::Evc1, CompactText(fields.Vc10));
+    Set(Edit::Er1, CompactText(c.start_r1));
+    Set(Edit::Er2, CompactText(c.start_r2));
+    Set(Edit::Ek12, CompactText(c.start_k12));
+    platform.selected = {false, false, true, false, false, true, true};
+    SetMeasuredTrace(std::move(capture));
+    ASSERT_TRUE(RunCommand(&FitToMeasurement));
+    ASSERT_TRUE(platform.errors.empty()) << platform.errors[0];
+  }
+  // The recovery table's rows of the last fit, on standard output.
+  static void PrintRows(const Case& c, const char* noise) {
+    const long double truth[] = {c.truth.R1, c.truth.R2, c.truth.K12};
+    const long double start[] = {c.start_r1, c.start_r2, c.start_k12};
+    const FitResult& fit = LastFit();
+    for (size_t j = 0; j < fit.elements.size() && j < 3; ++j) {
+      std::printf("| %s, %s | %s | %.6Lg | %.6Lg | %.9Lg | %.2Lg |\n", c.name, noise,
+                  fit.elements[j].name.c_str(), truth[j], start[j], fit.elements[j].value,
+                  fit.elements[j].sigma);
+    }
+    std::printf("| %s, %s | rms %.3Lg %% of the peak, %lld iterations |\n", c.name, noise,
+                fit.rms_share * 100, static_cast<long long>(fit.iterations));
+  }
+};
+
+TEST_F(FitRecovery, NoiselessCapturesGiveTheCircuitWithinATenthOfAPercent) {
+  for (const Case& c : Cases()) {
+    SCOPED_TRACE(c.name);
+    Fit(c, c.truth, reference::Capture(c.truth, c.channel, c.t_end, kPoints));
+    const FitResult& fit = LastFit();
+    ASSERT_TRUE(fit.converged);
+    EXPECT_FALSE(fit.stopped);
+    EXPECT_EQ(fit.points, kPoints);
+    EXPECT_EQ(fit.channel, TraceChannelName(c.channel));
+    ASSERT_EQ(fit.elements.size(), 3u);
+    const long double truth[] = {c.truth.R1, c.truth.R2, c.truth.K12};
+    const char* names[] = {"R1", "R2", "K"};
+    for (size_t j = 0; j < 3; ++j) {
+      EXPECT_EQ(fit.elements[j].name, names[j]);
+      EXPECT_NEAR(double(fit.elements[j].value / truth[j]), 1.0, 1e-3) << names[j];
+      EXPECT_TRUE(std::isfinite(fit.elements[j].sigma));
+      EXPECT_GE(fit.elements[j].sigma, 0);
+    }
+    EXPECT_LT(fit.rms_share, 1e-6L);
+    // The fields hold the fitted values as the design dialog writes fields.
+    EXPECT_EQ(Field(Edit::Er1), CompactText(fit.elements[0].value));
+    EXPECT_EQ(Field(Edit::Er2), CompactText(fit.elements[1].value));
+    EXPECT_EQ(Field(Edit::Ek12), CompactText(fit.elements[2].value));
+    PrintRows(c, "noiseless");
+  }
+}
+
+TEST_F(FitRecovery, OnePercentNoiseStaysWithinThreeReportedSigmas) {
+  uint64_t seed = 20261222;
+  for (const Case& c : Cases()) {
+    SCOPED_TRACE(c.name);
+    Fit(c, c.truth, reference::Capture(c.truth, c.channel, c.t_end, kPoints, 0.01L, ++seed));
+    const FitResult& fit = LastFit();
+    ASSERT_TRUE(fit.converged);
+    ASSERT_EQ(fit.elements.size(), 3u);
+    const long double truth[] = {c.truth.R1, c.truth.R2, c.truth.K12};
+    for (size_t j = 0; j < 3; ++j) {
+      const FittedElement& e = fit.elements[j];
+      EXPECT_GT(e.sigma, 0) << e.name;
+      EXPECT_LT(e.sigma, 0.2L * truth[j]) << e.name << ": an uncertainty that says nothing";
+      EXPECT_LE(fabsl(e.value - truth[j]), 3 * e.sigma) << e.name << " = " << double(e.value);
+    }
+    // The residual is the noise: 1 % of the peak (within the draw's own scatter).
+    EXPECT_NEAR(double(fit.rms_share), 0.01, 0.0005);
+    PrintRows(c, "1 % noise");
+  }
+}
+
+TEST_F(FitRecovery, TheReportedSigmaIsTheScatterOverNoiseDraws) {
+  // Twelve draws of the noise on one capture: the spread of the fitted values matches the
+  // uncertainty each fit reports, within what twelve draws can tell (a factor of two).
+  const Case& c = Cases()[0];
+  constexpr int kDraws = 12;
+  long double sum[3] = {}, sum_squares[3] = {}, sigma_sum[3] = {};
+  for (int draw = 0; draw < kDraws; ++draw) {
+    SCOPED_TRACE(draw);
+    Fit(c, c.truth, reference::Capture(c.truth, c.channel, c.t_end, kPoints, 0.01L, 7000 + draw));
+    const FitResult& fit = LastFit();
+    ASSERT_TRUE(fit.converged);
+    ASSERT_EQ(fit.elements.size(), 3u);
+    for (int j = 0; j < 3; ++j) {
+      sum[j] += fit.elements[j].value;
+      sum_squares[j] += fit.elements[j].value * fit.elements[j].value;
+      sigma_sum[j] += fit.elements[j].sigma;
+    }
+  }
+  for (int j = 0; j < 3; ++j) {
+    const long double mean = sum[j] / kDraws;
+    const long double scatter = sqrtl((sum_squares[j] - kDraws * mean * mean) / (kDraws - 1));
+    const long double reported = sigma_sum[j] / kDraws;
+    EXPECT_GT(reported, scatter / 2) << "element " << j;
+    EXPECT_LT(reported, scatter * 2) << "element " << j;
+  }
+}
+
+TEST_F(FitRecovery, ACaptureOfAnotherQuantityIsNoGoodFit) {
+  // The trace claims IL1; the capture is VC1, VC2 or IL2 of the same circuit, brought to IL1's
+  // magnitude so that only the waveform's shape can tell. The fit cannot make IL1 of it.
+  const Case& c = Cases()[0];
+  const MeasuredTrace il1 = reference::Capture(c.truth, 3, c.t_end, kPoints);
+  long double il1_peak = 0;
+  for (long double v : il1.v) il1_peak = std::max(il1_peak, fabsl(v));
+  for (int32_t captured : {1, 2, 4}) {
+    SCOPED_TRACE(captured);
+    MeasuredTrace other = reference::Capture(c.truth, captured, c.t_end, kPoints);
+    long double peak = 0;
+    for (long double v : other.v) peak = std::max(peak, fabsl(v));
+    for (long double& v : other.v) v *= il1_peak / peak;
+    other.settings.channel = 3;
+    Fit(c, c.truth, std::move(other));
+    const FitResult& fit = LastFit();
+    // Either the fit finds nothing, and says so, or its residual shows how poor it is.
+    if (fit.converged) {
+      EXPECT_GT(fit.rms_share, 0.2L) << "a poor fit shows as a large residual";
+    } else {
+      EXPECT_EQ(platform.NewLogLines().back(),
+                "The fit did not converge: the fields are unchanged");
+    }
+  }
+  // The same capture named rightly fits to the noise floor.
+  Fit(c, c.truth, il1);
+  ASSERT_TRUE(LastFit().converged);
+  EXPECT_LT(LastFit().rms_share, 1e-6L);
+}
+
+TEST_F(FitRecovery, TrialPointsWhoseCircuitFaultsAreRejectedStepsNotTheEnd) {
+  // A coupling of 0.95 fitted from 0.999: steps towards k12 = 1, where tanh of the fitted
+  // parameter rounds to 1 and the circuit divides by zero, fault. Each is a rejected step (or a
+  // backward difference in the Jacobian), and the fit runs on to its own end.
+  Case c{"k12 0.95 from 0.999", Lossy(10, 300, 0.95L), 1, 40e-6L, 10, 300, 0.999L};
+  Fit(c, c.truth, reference::Capture(c.truth, 1, c.t_end, kPoints));
+  const FitResult& fit = LastFit();
+  ASSERT_GT(fit.faulted_points, 1) << "the case must reach faulting points";
+  EXPECT_TRUE(platform.errors.empty());
+  EXPECT_GT(fit.iterations, 10);
+  EXPECT_TRUE(fit.converged || fit.iterations == FitIterationLimit);
+  const std::vector<std::string> lines = platform.NewLogLines();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines[0].rfind("Fit of VC1 to capture.csv: 2500 points, ", 0), 0u);
+}
+
+}  // namespace
+}  // namespace quibrex
