@@ -21,6 +21,7 @@
 #include "app/log.h"
 #include "app/number_text.h"
 #include "app/platform.h"
+#include "design/fit.h"
 #include "gui/latin1_qt.h"
 #include "gui/startup_qt.h"
 #include "gui/window_command_qt.h"
@@ -201,6 +202,11 @@ void DropMeasuredTrace() {
   RemoveMeasuredTrace();
   ResumeRepaints();
   ThePlatform().RequestRepaint();
+}
+
+void FitSelectedElements() {
+  if (RunningCommands() > 0 || TheMeasuredTrace() == nullptr) return;
+  RunWindowCommand(&FitToMeasurement);
 }
 
 }  // namespace quibrex

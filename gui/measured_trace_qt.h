@@ -1,5 +1,6 @@
 // The measured trace in the window: a scope capture loaded from a file with its settings, drawn
-// over the model's traces and removed again, from the plot area's context menu.
+// over the model's traces, removed again, and fitted by the element fit, all from the plot
+// area's context menu.
 #pragma once
 
 #include <QString>
@@ -23,5 +24,9 @@ void LoadMeasuredTrace(QWidget* parent);
 
 // "Remove measured trace": the trace dropped and the plot drawn again without it.
 void DropMeasuredTrace();
+
+// "Fit selected elements to the measurement": the element fit as a window command, Stop
+// enabled while it runs.
+void FitSelectedElements();
 
 }  // namespace quibrex

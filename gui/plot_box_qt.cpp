@@ -215,6 +215,7 @@ void PlotBox::BuildMenu() {
   add("LoadTrace", QString("Load measured trace") + QChar(0x2026),
       [this] { LoadMeasuredTrace(this); });
   add("RemoveTrace", "Remove measured trace", [] { DropMeasuredTrace(); });
+  add("FitTrace", "Fit selected elements to the measurement", [] { FitSelectedElements(); });
 }
 
 bool PlotBox::LastScales(PlotFrame* frame, PlotScales* scales) const {
@@ -356,7 +357,7 @@ void PlotBox::contextMenuEvent(QContextMenuEvent* event) {
       action->setEnabled(idle && !history_.empty());
     else if (name == "LoadTrace")
       action->setEnabled(idle);
-    else if (name == "RemoveTrace")
+    else if (name == "RemoveTrace" || name == "FitTrace")
       action->setEnabled(traced);
     else
       action->setEnabled(plotted);

@@ -1,12 +1,14 @@
 // The measured trace in the window, with real mouse events: loaded through the plot area's
 // context menu and its settings dialog, drawn over the model's traces with its legend entry,
-// refused when its settings or its file are bad, and removed.
+// refused when its settings or its file are bad, removed, and fitted so that the fields recover
+// the elements of a synthetic capture; Stop during a long fit keeps the best values so far.
 #include "results/measured_trace.h"
 
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -16,7 +18,9 @@
 #include "app/number_text.h"
 #include "app/parameters.h"
 #include "capture_support.h"
+#include "design/fit.h"
 #include "gui/measured_trace_qt.h"
+#include "gui/window_command_qt.h"
 #include "gui_support.h"
 
 using namespace quibrex;
@@ -117,11 +121,11 @@ bool ClickMenuItem(const char* name) {
   return true;
 }
 
-// The enabled state of the menu's trace actions: Load, Remove.
-std::array<bool, 2> TraceActionsEnabled(QMenu* menu) {
-  std::array<bool, 2> enabled{};
-  const char* names[] = {"LoadTrace", "RemoveTrace"};
-  for (int i = 0; i < 2; ++i) enabled[i] = menu->findChild<QAction*>(names[i])->isEnabled();
+// The enabled state of the menu's trace actions: Load, Remove, Fit.
+std::array<bool, 3> TraceActionsEnabled(QMenu* menu) {
+  std::array<bool, 3> enabled{};
+  const char* names[] = {"LoadTrace", "RemoveTrace", "FitTrace"};
+  for (int i = 0; i < 3; ++i) enabled[i] = menu->findChild<QAction*>(names[i])->isEnabled();
   return enabled;
 }
 
@@ -166,7 +170,7 @@ QImage Grabbed() {
 // Share of the capture's points in the time window with a grey pixel within one pixel of where
 // the frame's proportions put them (columns 80..719, rows 10..309), the current plotted as
 // IL1 * RFactor.
-double ShareOnTheOverlay(const QImage& image, const test::Capture& capture, long double t_min,
+double ShareOnTheOverlay(const QImage& image, const MeasuredTrace& capture, long double t_min,
                          long double t_max, long double v_min, long double v_max,
                          long double factor) {
   int inside = 0, on = 0;
@@ -193,6 +197,56 @@ bool PlotWith(const std::vector<std::pair<Edit, QString>>& texts) {
   return test::WaitForRepaintRuns(runs + 1);
 }
 
+// A field's value by the entry rules.
+long double FieldNumber(Edit edit) {
+  return ParseReal(FieldOf(edit)->text().toStdString());
+}
+
+// The lossy coil whose captures are fitted: the default circuit with R1 20 ohm, R2 2 kohm.
+reference::Elements LossyCoil() {
+  reference::Elements e = reference::DefaultElements();
+  e.R1 = 20;
+  e.R2 = 2000;
+  return e;
+}
+
+// The main window's texts of the elements, with R1, R2 and k12 as given.
+std::vector<std::pair<Edit, QString>> CoilTexts(const QString& r1, const QString& r2,
+                                                const QString& k12) {
+  return {{Edit::Ec1, "1e-9"},   {Edit::El1, "1000e-6"}, {Edit::Ec2, "10e-12"},
+          {Edit::El2, "100e-3"}, {Edit::Evc1, "1"},      {Edit::Ert, "1000"},
+          {Edit::Er1, r1},       {Edit::Er2, r2},        {Edit::Ek12, k12}};
+}
+
+// Selects exactly the element list's items R1, R2 and K with Ctrl-clicks of the mouse.
+void SelectR1R2K() {
+  QListWidget* list = Form1->LBelemento;
+  list->clearSelection();
+  for (int row : {2, 5, 6}) {
+    list->scrollToItem(list->item(row));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                      list->visualItemRect(list->item(row)).center());
+  }
+}
+
+// RMS difference between the reference IL1 of the fields' R1, R2 and k12 and every 50th point
+// of an equally spaced capture from t = 0: how well the values the window holds explain it.
+long double ResidualOfTheFields(const MeasuredTrace& capture) {
+  reference::Elements e = LossyCoil();
+  e.R1 = FieldNumber(Edit::Er1);
+  e.R2 = FieldNumber(Edit::Er2);
+  e.K12 = FieldNumber(Edit::Ek12);
+  const int count = int((capture.t.size() - 1) / 50) + 1;
+  const std::vector<reference::State> model =
+      reference::Circuit(e).Trajectory(0, capture.t[size_t(count - 1) * 50], count);
+  long double sum = 0;
+  for (int n = 0; n < count; ++n) {
+    const long double d = model[size_t(n)].il1 - capture.v[size_t(n) * 50];
+    sum += d * d;
+  }
+  return sqrtl(sum / count);
+}
+
 }  // namespace
 
 class MeasuredTraceTest : public QObject {
@@ -210,8 +264,8 @@ class MeasuredTraceTest : public QObject {
         {{Edit::Etmin, "0"}, {Edit::Etmax, "8e-6"}, {Edit::Eymin, "-11"}, {Edit::Eymax, "11"}}));
   }
 
-  // The trace items follow the menu's earlier items, which keep their order; Load is there
-  // from the start, Remove only once a trace is loaded.
+  // The three trace items follow the menu's earlier items, which keep their order; Load is
+  // there from the start, Remove and Fit only once a trace is loaded.
   void TheMenuEndsWithTheTraceItems() {
     QMenu* menu = OpenMenu();
     QVERIFY(menu != nullptr);
@@ -221,9 +275,10 @@ class MeasuredTraceTest : public QObject {
     const QString ellipsis(QChar(0x2026));
     QCOMPARE(texts, QStringList({"Fit to traces", "Zoom back", "-", "Save picture" + ellipsis,
                                  "Copy picture", "Copy data", "Save data" + ellipsis, "-",
-                                 "Load measured trace" + ellipsis, "Remove measured trace"}));
+                                 "Load measured trace" + ellipsis, "Remove measured trace",
+                                 "Fit selected elements to the measurement"}));
     QVERIFY(TheMeasuredTrace() == nullptr);
-    QCOMPARE(TraceActionsEnabled(menu), (std::array<bool, 2>{true, false}));
+    QCOMPARE(TraceActionsEnabled(menu), (std::array<bool, 3>{true, false, false}));
     menu->hide();
   }
 
@@ -231,8 +286,7 @@ class MeasuredTraceTest : public QObject {
   // offset 2u, it is logged in one line, kept in amperes from the trigger on, and drawn in grey
   // over the IL1 trace it was made from, with "meas" in the legend.
   void LoadingDrawsTheOverlayAndLogsOneLine() {
-    const test::Capture capture =
-        test::SyntheticCapture(reference::DefaultElements(), 3, 2500, 8e-6L);
+    const MeasuredTrace capture = reference::Capture(reference::DefaultElements(), 3, 8e-6L, 2500);
     chosen_path = dir_.filePath("capture.csv");
     QVERIFY(test::WriteBytes(chosen_path, test::CaptureText(capture, 1e-3L, 2e-6L)));
     const QImage before = Grabbed();
@@ -273,7 +327,7 @@ class MeasuredTraceTest : public QObject {
     QVERIFY2(share >= 0.95, qPrintable(QString::number(share)));
     QMenu* menu = OpenMenu();
     QVERIFY(menu != nullptr);
-    QCOMPARE(TraceActionsEnabled(menu), (std::array<bool, 2>{true, true}));
+    QCOMPARE(TraceActionsEnabled(menu), (std::array<bool, 3>{true, true, true}));
     menu->hide();
   }
 
@@ -421,7 +475,7 @@ class MeasuredTraceTest : public QObject {
   }
 
   // Remove takes the grey trace and its legend entry off the picture; the menu then offers
-  // Load alone of the two.
+  // Load alone of the three.
   void RemoveClearsTheOverlay() {
     QVERIFY(TheMeasuredTrace() != nullptr);
     QVERIFY(CountGrey(Form1->PaintBox1->image(), kFrameInside) > 600);
@@ -436,7 +490,185 @@ class MeasuredTraceTest : public QObject {
     QCOMPARE(test::LogLines(), first);
     QMenu* menu = OpenMenu();
     QVERIFY(menu != nullptr);
-    QCOMPARE(TraceActionsEnabled(menu), (std::array<bool, 2>{true, false}));
+    QCOMPARE(TraceActionsEnabled(menu), (std::array<bool, 3>{true, false, false}));
+    menu->hide();
+  }
+
+  // The fit from the menu: a capture of the lossy coil's IL1, 2500 points over 40 us, loaded
+  // with R1, R2 and k12 30 % off in the fields and those three selected. The fields then hold
+  // the capture's true values (within 0.001 % without noise, within three of the reported
+  // sigmas with 1 % noise), the other fields stay, the log holds the result block and the plot
+  // is drawn again with the overlay.
+  void FitFromTheMenuRecoversTheElements_data() {
+    QTest::addColumn<double>("noise");
+    QTest::newRow("noiseless") << 0.0;
+    QTest::newRow("1 % noise") << 0.01;
+  }
+  void FitFromTheMenuRecoversTheElements() {
+    QFETCH(double, noise);
+    const reference::Elements truth = LossyCoil();
+    const MeasuredTrace capture = reference::Capture(truth, 3, 40e-6L, 2500, noise, 7);
+    chosen_path = dir_.filePath("lossy.csv");
+    QVERIFY(test::WriteBytes(chosen_path, test::CaptureText(capture, 1, 0)));
+    std::vector<std::pair<Edit, QString>> texts = CoilTexts("14", "2600", "0.42");
+    texts.push_back({Edit::Etmax, "40u"});
+    QVERIFY(PlotWith(texts));
+    test::BoxWatcher boxes;
+    {
+      DialogAnswers answers({{2, "1", "0"}});
+      QVERIFY(ClickMenuItem("LoadTrace"));
+    }
+    QVERIFY(boxes.seen.empty());
+    SelectR1R2K();
+    QCOMPARE(Form1->LBelemento->selectedItems().size(), 3);
+
+    std::vector<QString> untouched;
+    for (Edit edit : {Edit::Ec1, Edit::El1, Edit::Ec2, Edit::El2, Edit::Evc1, Edit::Ert})
+      untouched.push_back(FieldOf(edit)->text());
+    const int first = test::LogLines();
+    const int runs = Form1->PaintBox1->repaint_runs();
+    QVERIFY(ClickMenuItem("FitTrace"));
+    QVERIFY2(boxes.seen.empty(), boxes.seen.empty() ? "" : qPrintable(boxes.seen[0].text));
+    QCOMPARE(RunningCommands(), 0);
+    QVERIFY(!Form1->Bstop->isEnabled());
+    QCOMPARE(Form1->windowTitle(), QString("Quibrex"));
+
+    const FitResult& fit = LastFit();
+    QVERIFY(fit.converged);
+    QVERIFY(!fit.stopped);
+    QCOMPARE(int(fit.elements.size()), 3);
+    const std::pair<Edit, long double> expected[] = {
+        {Edit::Er1, truth.R1}, {Edit::Er2, truth.R2}, {Edit::Ek12, truth.K12}};
+    for (int i = 0; i < 3; ++i) {
+      const long double value = FieldNumber(expected[i].first);
+      const long double error = fabsl(value - expected[i].second);
+      const QString about = QString("%1 = %2, true %3, sigma %4")
+                                .arg(FieldOf(expected[i].first)->objectName())
+                                .arg(double(value))
+                                .arg(double(expected[i].second))
+                                .arg(double(fit.elements[i].sigma));
+      QVERIFY2(fabsl(value - fit.elements[i].value) <= 1e-15L * fabsl(value), qPrintable(about));
+      if (noise == 0) {
+        QVERIFY2(error <= 1e-5L * expected[i].second, qPrintable(about));
+      } else {
+        QVERIFY2(fit.elements[i].sigma > 0, qPrintable(about));
+        QVERIFY2(error <= 3 * fit.elements[i].sigma, qPrintable(about));
+      }
+    }
+    int i = 0;
+    for (Edit edit : {Edit::Ec1, Edit::El1, Edit::Ec2, Edit::El2, Edit::Evc1, Edit::Ert})
+      QCOMPARE(FieldOf(edit)->text(), untouched[i++]);
+
+    // The block: a line for each element with its sigma after the sign, and the RMS.
+    const std::vector<std::string> lines = test::LogFrom(first);
+    QVERIFY(lines.size() >= 4);
+    for (const char* name : {"R1", "R2", "K"}) {
+      QVERIFY2(std::any_of(lines.begin(), lines.end(),
+                           [name](const std::string& line) {
+                             return line.find(name) != std::string::npos &&
+                                    line.find('\xB1') != std::string::npos;
+                           }),
+               name);
+    }
+    QVERIFY(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+      return line.find("RMS") != std::string::npos;
+    }));
+    QVERIFY(test::WaitForRepaintRuns(runs + 1));
+    QCOMPARE(double(R1), double(FieldNumber(Edit::Er1)));  // drawn from the fitted fields
+    QVERIFY(CountGrey(Form1->PaintBox1->image(), kFrameInside) > 600);
+    const double share = ShareOnTheOverlay(Grabbed(), capture, 0, 40e-6L, -11, 11, 1000);
+    QVERIFY2(share >= 0.95, qPrintable(QString::number(share)));
+  }
+
+  // A fit of a capture of 200 000 points lets events through: once it has begun, a 10 ms timer
+  // fires at least every 250 ms (100 ms and an evaluation, with room for a loaded machine), the
+  // title shows the iterations and the RMS in amperes, the menu's trace items are disabled, and
+  // Stop clicked after the sixth of the fit's twelve iterations ends it at once with the best
+  // values so far in the fields (closer to the capture than the start) and Stop disabled.
+  void StopDuringAFitKeepsTheBestValuesSoFar() {
+    const reference::Elements truth = LossyCoil();
+    const MeasuredTrace capture = reference::Capture(truth, 3, 40e-6L, 200000, 0.01, 11);
+    chosen_path = dir_.filePath("long.csv");
+    QVERIFY(test::WriteBytes(chosen_path, test::CaptureText(capture, 1, 0)));
+    QVERIFY(PlotWith(CoilTexts("14", "2600", "0.42")));
+    test::BoxWatcher boxes;
+    {
+      DialogAnswers answers({{2, "1", "0"}});
+      QVERIFY(ClickMenuItem("LoadTrace"));
+    }
+    QVERIFY(boxes.seen.empty());
+    QCOMPARE(int(TheMeasuredTrace()->t.size()), 200000);
+    SelectR1R2K();
+    const long double start_residual = ResidualOfTheFields(capture);
+
+    QElapsedTimer clock;
+    std::vector<qint64> fired;
+    QTimer ticks;
+    ticks.setInterval(10);
+    QObject::connect(&ticks, &QTimer::timeout, [&] { fired.push_back(clock.elapsed()); });
+    QString title_seen;
+    std::optional<std::array<bool, 3>> menu_during;
+    qint64 stopped_at = -1;
+    QTimer stopper;
+    stopper.setInterval(0);
+    QObject::connect(&stopper, &QTimer::timeout, [&] {
+      if (stopped_at >= 0 || !Form1->Bstop->isEnabled()) return;
+      const QString title = Form1->windowTitle();
+      const QRegularExpressionMatch m =
+          QRegularExpression("fitting: (\\d+) iterations?, RMS ").match(title);
+      if (!m.hasMatch() || m.captured(1).toInt() < 6) return;
+      title_seen = title;
+      if (QMenu* menu = OpenMenu()) {
+        menu_during = TraceActionsEnabled(menu);
+        menu->hide();
+      }
+      stopped_at = clock.elapsed();
+      QTest::mouseClick(Form1->Bstop, Qt::LeftButton);
+    });
+    const int first = test::LogLines();
+    clock.start();
+    ticks.start();
+    stopper.start();
+    QVERIFY(ClickMenuItem("FitTrace"));
+    const qint64 ended = clock.elapsed();
+    ticks.stop();
+    stopper.stop();
+    QVERIFY2(boxes.seen.empty(), boxes.seen.empty() ? "" : qPrintable(boxes.seen[0].text));
+    QVERIFY2(stopped_at >= 0, qPrintable(QString("the fit ended after %1 ms").arg(ended)));
+    QVERIFY2(ended - stopped_at < 1000, qPrintable(QString::number(ended - stopped_at)));
+    // From the fit's first event point on; before it, the points are taken and first evaluated.
+    QVERIFY2(fired.size() >= 3, qPrintable(QString::number(fired.size())));
+    qint64 longest = 0;
+    for (size_t i = 1; i < fired.size(); ++i) longest = std::max(longest, fired[i] - fired[i - 1]);
+    QVERIFY2(longest < 250, qPrintable(QString::number(longest)));
+    qInfo("first event point after %lld ms, then at most %lld ms without events", fired[0],
+          longest);
+
+    QVERIFY2(title_seen.startsWith(QString::fromUtf8("Quibrex \u2014 fitting: ")),
+             qPrintable(title_seen));
+    QVERIFY2(
+        title_seen.endsWith(" mA") || title_seen.endsWith(" \u00B5A") || title_seen.endsWith(" A"),
+        qPrintable(title_seen));
+    QVERIFY(menu_during.has_value());
+    QCOMPARE(*menu_during, (std::array<bool, 3>{false, false, false}));
+    QCOMPARE(Form1->windowTitle(), QString("Quibrex"));
+    QVERIFY(!Form1->Bstop->isEnabled());
+    QCOMPARE(RunningCommands(), 0);
+
+    const FitResult& fit = LastFit();
+    QVERIFY(fit.stopped);
+    QCOMPARE(int(fit.elements.size()), 3);
+    QVERIFY(fabsl(FieldNumber(Edit::Er1) - fit.elements[0].value) <=
+            1e-15L * fabsl(fit.elements[0].value));
+    const long double stopped_residual = ResidualOfTheFields(capture);
+    QVERIFY2(stopped_residual < 0.9L * start_residual,
+             qPrintable(
+                 QString("%1 then %2").arg(double(start_residual)).arg(double(stopped_residual))));
+    const std::vector<std::string> lines = test::LogFrom(first);
+    QVERIFY(std::find(lines.begin(), lines.end(), "Interrupted") != lines.end());
+    QMenu* menu = OpenMenu();  // enabled again once the fit has ended
+    QVERIFY(menu != nullptr);
+    QCOMPARE(TraceActionsEnabled(menu), (std::array<bool, 3>{true, true, true}));
     menu->hide();
   }
 
