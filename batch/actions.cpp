@@ -8,6 +8,7 @@
 #include "app/text_file.h"
 #include "batch/csv_table.h"
 #include "batch/json_report.h"
+#include "design/fit.h"
 #include "design/ideal_design.h"
 #include "design/optimizer.h"
 #include "results/plot.h"
@@ -22,6 +23,7 @@ namespace {
 BatchPlatform* platform = nullptr;
 OutputFile* csv_output = nullptr;
 std::string json_text;
+bool json_with_fit = false;  // the run fitted: the object carries the fit
 
 // The fields read and the circuit built without its listing.
 void ReadAndBuild() {
@@ -47,7 +49,7 @@ void CsvTableClick() {
 // --json: the report's analysis, its lines dropped, then the object.
 void JsonClick() {
   BatchAnalyseClick();
-  json_text = PeakReportJson();
+  json_text = PeakReportJson(json_with_fit ? &LastFit() : nullptr);
 }
 
 // --table in the job's format into its output.
@@ -70,6 +72,16 @@ bool Design(const Job& job) {
   platform->SetEditText(Edit::DesignEl2, platform->EditText(Edit::El2));
   platform->SetEditText(Edit::DesignEc2, platform->EditText(Edit::Ec2));
   return RunCommand(&BapplyClick);
+}
+
+// --fit: the element list as the job sets it, then the window's fit; a fit that does not
+// converge fails the run, with one line on the error stream beside its log block.
+bool Fit(const Job& job) {
+  platform->SetSelection(job.fit_selection);
+  if (!RunCommand(&FitToMeasurement)) return false;
+  if (LastFit().converged) return true;
+  platform->ReportError("The fit did not converge.");
+  return false;
 }
 
 // --optimize: the element list and criterion group as the job sets them, then the command.
@@ -128,7 +140,9 @@ void BatchListClick() {
 
 bool RunActions(const Job& job, BatchPlatform& batch_platform, const ActionOutputs& outputs) {
   platform = &batch_platform;
+  json_with_fit = job.fit;
   bool done = true;
+  if (done && job.fit) done = Fit(job);
   if (done && job.report) done = RunCommand(&BatchReportClick);
   if (done && job.list) done = RunCommand(&BatchListClick);
   if (done && !job.table.empty()) done = Table(job, outputs);

@@ -1,5 +1,5 @@
 // The actions of one batch run, each a command of the window's core run as the event loop runs
-// it: --report, --list, --table, --design, --optimize, --plot and --json, in that order.
+// it: --fit, --report, --list, --table, --design, --optimize, --plot and --json, in that order.
 #pragma once
 
 #include <cstdio>

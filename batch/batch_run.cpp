@@ -15,6 +15,7 @@
 #include "batch/sweep.h"
 #include "batch/usage_error.h"
 #include "design/random_state.h"
+#include "results/measured_trace.h"
 #include "results/plot.h"
 
 namespace quibrex {
@@ -66,6 +67,17 @@ JobOutputs OpenOutputs(const Job& job, std::FILE* out) {
   return outputs;
 }
 
+// The job's measured trace loaded for its run, and none after it, also after a failure.
+class TraceLoaded {
+ public:
+  explicit TraceLoaded(const std::optional<MeasuredTrace>& trace) {
+    if (trace) SetMeasuredTrace(*trace);
+  }
+  ~TraceLoaded() { RemoveMeasuredTrace(); }
+  TraceLoaded(const TraceLoaded&) = delete;
+  TraceLoaded& operator=(const TraceLoaded&) = delete;
+};
+
 // Runs the job on a platform of its own; the outputs are committed when everything succeeded.
 int RunJob(const Job& job, std::FILE* out, std::FILE* errors) {
   JobOutputs outputs = OpenOutputs(job, out);
@@ -76,6 +88,7 @@ int RunJob(const Job& job, std::FILE* out, std::FILE* errors) {
   SetPlatform(&platform);
   RandomState = 0;
   ResumeRepaints();
+  const TraceLoaded trace(job.measured);
   bool done;
   if (!job.sweeps.empty()) {
     done = RunSweep(job.sweeps, job.shard, platform, out) == 0;

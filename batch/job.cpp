@@ -1,7 +1,12 @@
 #include "batch/job.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <utility>
 
 #include "app/controls.h"
 #include "app/fpu.h"
@@ -48,23 +53,29 @@ int32_t OptionInt(std::string_view text, const std::string& option, std::string_
   }
 }
 
-// A value of field for an option (UTF-8), by the field's own rule (prefixes and its unit
-// included); throws UsageError naming the option for a text that is not a number or a value
-// beyond the extended range.
-long double OptionReal(std::string_view text, const std::string& option, Edit field) {
+// A quantity of an option (UTF-8) by the field rules for label's unit (prefixes included);
+// throws UsageError naming the option for a text that is not a number or a value beyond the
+// extended range.
+long double OptionQuantity(std::string_view text, const std::string& option, std::string_view label,
+                           Unit unit) {
   FpuFlagsKept keep;
   const std::string latin1 = FieldTextFromUtf8(text);
   long double value;
   try {
-    if (latin1.empty())
-      throw CommandError("\"\" is not a valid number for " + std::string(Info(field).label));
-    value = FieldValue(field, latin1);
+    if (latin1.empty()) throw CommandError("\"\" is not a valid number for " + std::string(label));
+    value = ParseQuantityField(latin1, label, unit);
   } catch (const CommandError& error) {
     throw UsageError(option + ": " + Utf8FromMessage(error.what()));
   }
   if (!std::isfinite(value))
     throw UsageError(option + ": " + std::string(text) + " is out of range");
   return value;
+}
+
+// A value of field for an option (UTF-8), by the field's own rule (prefixes and its unit
+// included), as OptionQuantity.
+long double OptionReal(std::string_view text, const std::string& option, Edit field) {
+  return OptionQuantity(text, option, Info(field).label, Info(field).unit);
 }
 
 // The default texts, then the design files in order, then the NAME=VALUE arguments.
@@ -128,22 +139,83 @@ int CriterionIndex(const std::string& text) {
   throw UsageError("--criterion must be 0..4 or a criterion's name, not \"" + text + "\"");
 }
 
+// The element list items a list of names (as "R1,R2,K") selects; throws UsageError naming
+// option for a name that is none of them.
+std::array<bool, 7> ElementSelection(const std::string& list, const std::string& option) {
+  std::array<bool, 7> selection{};
+  for (std::string_view name : Split(list, ',')) {
+    const int index = ElementIndex(name);
+    if (index < 0) {
+      throw UsageError(option + ": unknown element \"" + std::string(name) +
+                       "\" (C1, L1, R1, C2, L2, R2 or K)");
+    }
+    selection[index] = true;
+  }
+  return selection;
+}
+
 // --optimize's element list and --criterion.
 void PlanOptimize(const BatchOptions& options, Job& job) {
   if (options.optimize.empty()) {
     if (!options.criterion.empty()) throw UsageError("--criterion belongs to --optimize");
     return;
   }
-  for (std::string_view name : Split(options.optimize, ',')) {
-    const int index = ElementIndex(name);
-    if (index < 0) {
-      throw UsageError("--optimize: unknown element \"" + std::string(name) +
-                       "\" (C1, L1, R1, C2, L2, R2 or K)");
-    }
-    job.selection[index] = true;
-  }
+  job.selection = ElementSelection(options.optimize, "--optimize");
   job.optimize = true;
   if (!options.criterion.empty()) job.criterion = CriterionIndex(options.criterion);
+}
+
+// The bytes of a trace file; throws UsageError naming the file and the system's reason.
+std::string TraceFileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw UsageError("cannot read trace file " + path + ": " + std::strerror(errno));
+  std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (in.bad()) throw UsageError("cannot read trace file " + path + ": " + std::strerror(errno));
+  return bytes;
+}
+
+// --measured with its --channel, --scale and --offset: the trace read as the window reads it.
+void PlanMeasured(const BatchOptions& options, Job& job) {
+  if (options.measured.empty()) {
+    for (const auto& [given, option] :
+         {std::pair{&options.channel, "--channel"}, std::pair{&options.scale, "--scale"},
+          std::pair{&options.offset, "--offset"}}) {
+      if (!given->empty()) throw UsageError(std::string(option) + " belongs to --measured");
+    }
+    return;
+  }
+  if (options.channel.empty()) throw UsageError("--measured needs --channel VC1, VC2, IL1 or IL2");
+  TraceSettings settings;
+  settings.channel = TraceChannelOf(options.channel);
+  if (settings.channel == 0) {
+    throw UsageError("--channel must be VC1, VC2, IL1 or IL2, not \"" + options.channel + "\"");
+  }
+  if (!options.scale.empty()) {
+    settings.scale =
+        OptionQuantity(options.scale, "--scale " + options.scale, "the scale", Unit::kNone);
+    if (settings.scale == 0) throw UsageError("--scale " + options.scale + ": it must not be 0");
+  }
+  if (!options.offset.empty()) {
+    settings.offset =
+        OptionQuantity(options.offset, "--offset " + options.offset, "the offset", Unit::kSecond);
+  }
+  // Text files are UTF-8 here, the core's texts Latin-1: a row an error quotes reads as typed.
+  std::string text = TraceFileBytes(options.measured);
+  if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);  // a byte-order mark
+  TraceLoad load =
+      ParseMeasuredTrace(Latin1FromUtf8(text), Latin1FromUtf8(options.measured), settings);
+  if (!load.ok) throw UsageError(Utf8FromMessage(load.error));
+  job.measured = std::move(load.trace);
+}
+
+// --fit's element list, which needs a measured trace and runs alone of the other searches.
+void PlanFit(const BatchOptions& options, Job& job) {
+  if (options.fit.empty()) return;
+  if (options.measured.empty()) throw UsageError("--fit needs --measured FILE and --channel");
+  if (!options.optimize.empty()) throw UsageError("--fit cannot be combined with --optimize");
+  if (!options.design.empty()) throw UsageError("--fit cannot be combined with --design");
+  job.fit_selection = ElementSelection(options.fit, "--fit");
+  job.fit = true;
 }
 
 // --plot's format by the name's ending, and --size.
@@ -198,6 +270,7 @@ SweepAxis PlanAxis(const SweepOption& sweep) {
 
 // The first action the options ask for, by its option's name; empty for none.
 std::string FirstAction(const BatchOptions& options) {
+  if (!options.fit.empty()) return "--fit";
   if (options.report) return "--report";
   if (options.list) return "--list";
   if (!options.table.empty()) return "--table";
@@ -244,9 +317,11 @@ Job PlanJob(const BatchOptions& options) {
   PlanTable(options, job);
   PlanDesign(options, job);
   PlanOptimize(options, job);
+  PlanFit(options, job);
   PlanPlot(options, job);
   job.json = options.json;
   PlanSweeps(options, job);
+  PlanMeasured(options, job);
   job.save = options.save;
   const int data_streams =
       int(job.json) + int(job.table == "-") + int(!job.sweeps.empty()) + int(job.save == "-");

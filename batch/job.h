@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "batch/options.h"
 #include "batch/sweep.h"
 #include "gui/picture_file_qt.h"
+#include "results/measured_trace.h"
 
 namespace quibrex {
 
@@ -26,7 +28,10 @@ struct Job {
   bool design = false;
   std::string design_k, design_l;  // the dialog's multiplier texts
   bool optimize = false;
-  std::array<bool, 7> selection{};  // the element list, items C1 L1 R1 C2 L2 R2 K
+  std::array<bool, 7> selection{};        // the element list, items C1 L1 R1 C2 L2 R2 K
+  std::optional<MeasuredTrace> measured;  // --measured, read and checked
+  bool fit = false;
+  std::array<bool, 7> fit_selection{};  // the element list for --fit
   int criterion = 0;
   std::string plot;
   PictureFormat plot_format = PictureFormat::Png;
@@ -40,8 +45,8 @@ struct Job {
   bool DataOnStandardOutput() const;
 };
 
-// Checks the options and reads the design files. Throws UsageError naming the first thing
-// that is wrong.
+// Checks the options and reads the design files and the measured trace. Throws UsageError
+// naming the first thing that is wrong.
 Job PlanJob(const BatchOptions& options);
 
 }  // namespace quibrex

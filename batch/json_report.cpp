@@ -5,6 +5,8 @@
 #include "analysis/circuit.h"
 #include "app/fpu.h"
 #include "app/parameters.h"
+#include "batch/text_encoding.h"
+#include "design/fit.h"
 #include "results/report.h"
 
 namespace quibrex {
@@ -23,9 +25,25 @@ Json Output(int i, long double scale) {
   return Json{{"at_peak", D(Outputs[i].AtPeak / scale)}, {"max", D(Outputs[i].MaxValue / scale)}};
 }
 
+// A fit's outcome; the texts from the log's Latin-1 into UTF-8.
+Json FitObject(const FitResult& fit) {
+  Json elements = Json::object();
+  for (const FittedElement& e : fit.elements)
+    elements[e.name] = Json{{"value", D(e.value)}, {"sigma", D(e.sigma)}};
+  return Json{{"converged", fit.converged},
+              {"stopped", fit.stopped},
+              {"channel", fit.channel},
+              {"source", Utf8FromLatin1(fit.source)},
+              {"points", fit.points},
+              {"iterations", fit.iterations},
+              {"elements", std::move(elements)},
+              {"rms", D(fit.rms)},
+              {"rms_share", D(fit.rms_share)}};
+}
+
 }  // namespace
 
-std::string PeakReportJson() {
+std::string PeakReportJson(const FitResult* fit) {
   const PeakEnergies e = EnergiesAtPeak();
   Json report;
   report["t_peak"] = D(TPeak);
@@ -44,6 +62,7 @@ std::string PeakReportJson() {
   for (int32_t j = 1; j <= DenDegree; ++j)
     poles.push_back(Json{{"re", D(PoleRe[j] * TimeScale)}, {"im", D(PoleIm[j] * TimeScale)}});
   report["poles"] = std::move(poles);
+  if (fit != nullptr) report["fit"] = FitObject(*fit);
   CheckFpu();
   FpuFlagsKept keep;
   return report.dump(2) + "\n";

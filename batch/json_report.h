@@ -5,10 +5,15 @@
 
 namespace quibrex {
 
+struct FitResult;
+
 // After the Plot command's analysis and report: {"t_peak": s, "vc1" .. "il2": {"at_peak",
 // "max"} in V and A, "tuning_ratio": (fpri/fsec)^2, "energy_percent": {"l1", "l2", "m12", "c1",
 // "c2", "remaining"}, "frequency_ratio": x of the report's ratio 1:x, "poles": [{"re",
-// "im"}] in 1/s}, as doubles, indented, with a final line end.
-std::string PeakReportJson();
+// "im"}] in 1/s}, as doubles, indented, with a final line end. With a fit, its outcome follows
+// as "fit": {"converged", "stopped", "channel", "source", "points", "iterations", "elements":
+// {name: {"value", "sigma"}} in F, H, ohm, "rms" in the trace's unit (V or A), "rms_share" of
+// the trace's peak}.
+std::string PeakReportJson(const FitResult* fit = nullptr);
 
 }  // namespace quibrex

@@ -24,24 +24,32 @@ constexpr const char* kFooter = R"help(Fields:
   the window's defaults. Values are read by the window's rules; files come first,
   then the arguments, a later setting winning.
 
-Actions run in this order: --report, --list, --table, --design, --optimize, --plot,
---json; with none, --report. Then --save writes the fields as they stand. With --json,
---table - or a sweep, standard output carries that data alone and the log lines go
-to standard error. Output files are written under a temporary name and renamed when
+Actions run in this order: --fit, --report, --list, --table, --design, --optimize,
+--plot, --json; with none, --report. Then --save writes the fields as they stand. With
+--json, --table - or a sweep, standard output carries that data alone and the log lines
+go to standard error. Output files are written under a temporary name and renamed when
 every action has succeeded.
+
+A measured trace (--measured, --channel, --scale, --offset) is a text file of a time
+and a value on each row, split by a comma, semicolon, tab or blanks, with one header
+line at most and '#' comments; --plot draws it over the model's traces, --fit fits the
+listed elements to it (the window's fit: its log block, and a "fit" object in --json).
 
 Sweeps print one CSV row per value: the value(s), t_peak_s, vc2_V, vc1_V, il1_A,
 il2_A at the VC2 peak, and the energy in L1, L2, M12, C1, C2 and the remaining energy
 in percent of the initial energy. A row that fails holds nan after its value(s).
 
 Exit status: 0 done; 1 the analysis failed (the window's error box, on standard
-error), or some sweep rows failed; 2 a usage error.
+error), the fit did not converge, or some sweep rows failed; 2 a usage error (a bad
+trace file included).
 
 Examples:
   quibrex-batch R1=10 R2=300
   quibrex-batch --file coil.txt --table - --format csv | head
   quibrex-batch --design 1:2 --plot design.png --save design.txt
-  quibrex-batch R1=10 R2=300 --sweep k12=0.1:0.9:81 --shard 1/4 > part1.csv)help";
+  quibrex-batch R1=10 R2=300 --sweep k12=0.1:0.9:81 --shard 1/4 > part1.csv
+  quibrex-batch R1=8 R2=250 k12=0.5 --measured scope.csv --channel IL1 --scale 1e-3 \
+    --offset 2.5us --fit R1,R2,K --plot fit.png --save fitted.txt)help";
 
 // A description and its example, as --help lists them.
 std::string Described(const std::string& what, const std::string& example) {
@@ -119,6 +127,13 @@ void Describe(CLI::App& app, Parsed& parsed) {
                            "--criterion \"Maximum energy\""))
       ->type_name("N")
       ->group(actions);
+  app.add_option("--fit", options.fit,
+                 Described("The window's fit of the listed elements (C1,L1,R1,C2,L2,R2,K) to\n"
+                           "the --measured trace; its values replace the fields for the later\n"
+                           "actions and --save",
+                           "--fit R1,R2,K"))
+      ->type_name("LIST")
+      ->group(actions);
   app.add_option("--plot", options.plot,
                  Described("The plot as the window draws it, PNG or SVG by the name's ending",
                            "--plot wave.svg"))
@@ -133,6 +148,28 @@ void Describe(CLI::App& app, Parsed& parsed) {
                Described("The report as one JSON object (s, V, A, percent, 1/s)", "--json"))
       ->disable_flag_override()
       ->group(actions);
+
+  const char* measured = "Measured trace";
+  app.add_option("--measured", options.measured,
+                 Described("A scope capture: time and value on each row", "--measured scope.csv"))
+      ->type_name("FILE")
+      ->group(measured);
+  app.add_option(
+         "--channel", options.channel,
+         Described("What the trace measures: VC1, VC2, IL1 or IL2 (any case)", "--channel IL1"))
+      ->type_name("NAME")
+      ->group(measured);
+  app.add_option("--scale", options.scale,
+                 Described("The file's values times this are volts or amperes (default 1;\n"
+                           "1e-3 for mV or mA)",
+                           "--scale 1e-3"))
+      ->type_name("X")
+      ->group(measured);
+  app.add_option("--offset", options.offset,
+                 Described("The file's time of the trigger, the model's t = 0 (default 0)",
+                           "--offset 2.5us"))
+      ->type_name("T")
+      ->group(measured);
 
   const char* sweeps = "Sweeps";
   app.add_option("--sweep", parsed.linear_sweeps,

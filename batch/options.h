@@ -24,6 +24,11 @@ struct BatchOptions {
   std::string design;     // --design K:L
   std::string optimize;   // --optimize C1,L1,...
   std::string criterion;  // --criterion N or name
+  std::string fit;        // --fit R1,R2,K
+  std::string measured;   // --measured FILE
+  std::string channel;    // --channel VC1|VC2|IL1|IL2
+  std::string scale;      // --scale X
+  std::string offset;     // --offset T
   std::string plot;       // --plot FILE.png|FILE.svg
   std::string size;       // --size WxH
   bool json = false;
@@ -32,8 +37,8 @@ struct BatchOptions {
   bool help = false;
   bool version = false;
   bool any_action() const {
-    return report || list || !table.empty() || !design.empty() || !optimize.empty() ||
-           !plot.empty() || json;
+    return !fit.empty() || report || list || !table.empty() || !design.empty() ||
+           !optimize.empty() || !plot.empty() || json;
   }
 };
 

@@ -587,24 +587,17 @@ StageEnd RunStage(FitRun& run, gsl_multifit_nlinear_workspace* w, gsl_multifit_n
   }
 }
 
-}  // namespace
-
-const FitResult& LastFit() {
-  return last_fit;
-}
-
-void FitToMeasurement() {
-  last_fit = FitResult{};
+// The fit's inputs from the fields, the list and the loaded trace, its storage, and the start's
+// parameters, checked as the command's start; returns the trace's source for the log.
+std::string Prepare(FitRun& run, std::vector<double>& x) {
   const MeasuredTrace* trace = TheMeasuredTrace();
   if (trace == nullptr) throw CommandError("No measured trace is loaded: load one to fit it");
-  FitRun run;
   ReadSelection(run);
   ListTerms = false;
   ReadParameters();
   run.inputs = CurrentInputs();
   TakePoints(run, *trace);
-  const std::string source = trace->source;  // the trace may be replaced while events run
-  std::vector<double> x = StartParameters(run);
+  x = StartParameters(run);
   const size_t n = run.n(), p = run.p;
   run.cached_x.assign(p, 0);
   run.stepped_x.assign(p, 0);
@@ -612,55 +605,63 @@ void FitToMeasurement() {
   run.stepped.assign(n, 0);
   run.jacobian.assign(n * p, 0);
   CheckStart(run, x);
-  GslErrorsReturned errors_returned;
-  Workspace workspace(n, p);
-  gsl_multifit_nlinear_workspace* w = workspace.get();
+  return trace->source;  // a copy: the trace may be replaced while events run
+}
+
+// The callbacks GSL evaluates the fit by.
+gsl_multifit_nlinear_fdf Callbacks(FitRun& run) {
   gsl_multifit_nlinear_fdf fdf{};
   fdf.f = &Residuals;
   fdf.df = &Jacobian;
-  fdf.fvv = nullptr;
-  fdf.n = n;
-  fdf.p = p;
+  fdf.fvv = nullptr;  // GSL's finite difference along the step, for the acceleration
+  fdf.n = run.n();
+  fdf.p = run.p;
   fdf.params = &run;
+  return fdf;
+}
 
+// The stages in turn from x, with Stop enabled and the progress shown while they run; whether
+// the last one converged.
+bool RunStages(FitRun& run, gsl_multifit_nlinear_workspace* w, gsl_multifit_nlinear_fdf& fdf,
+               std::vector<double>& x) {
   StopRequested = false;
   CheckFpu();
   ThePlatform().SetButtonEnabled(Button::Bstop, true);
-  FitShown shown_progress;
+  const FitShown shown;
   run.events_at = ThePlatform().MonotonicMs();
-  bool converged = false;
   const std::vector<size_t> stages = StageSizes(run);
   for (size_t stage = 0; stage < stages.size() && !run.stopped; ++stage) {
     const bool last = stage + 1 == stages.size();
     run.used = stages[stage];
     run.hold_resistances = !last;
     const StageEnd end = RunStage(run, w, fdf, x, last ? kLastStage : kEarlyStage);
-    if (end == StageEnd::kLimit) break;
-    if (last) converged = end == StageEnd::kConverged;
+    if (end == StageEnd::kLimit) return false;
+    if (last) return end == StageEnd::kConverged;
   }
+  return false;
+}
 
-  FitResult result;
-  result.stopped = run.stopped;
-  result.converged = converged && !run.stopped;
-  result.points = int64_t(n);
-  result.iterations = run.iterations;
-  result.channel = std::string(TraceChannelName(run.channel));
-  result.source = source;
-  bool fitted = result.converged;
-  if (run.stopped && run.iterations > 0) {
-    // The values so far over all the points, without events: better than the start, or none.
-    run.stopped = false;
-    run.quiet = true;
-    run.used = n;
-    run.hold_resistances = false;
-    gsl_vector_view best = gsl_vector_view_array(x.data(), p);
-    fitted =
-        StartGsl(run, w, fdf, best.vector) == GSL_SUCCESS && CurrentRms(run, w) < run.start_rms;
-    run.stopped = true;
-  }
-  result.faulted_points = run.faulted;
+// Whether a stopped fit's values so far, evaluated over all the points without events, beat
+// the start; the workspace then holds their residuals and Jacobian.
+bool StoppedBetterThanStart(FitRun& run, gsl_multifit_nlinear_workspace* w,
+                            gsl_multifit_nlinear_fdf& fdf, std::vector<double>& x) {
+  if (run.iterations == 0) return false;
+  run.stopped = false;
+  run.quiet = true;
+  run.used = run.n();
+  run.hold_resistances = false;
+  gsl_vector_view best = gsl_vector_view_array(x.data(), run.p);
+  const bool better =
+      StartGsl(run, w, fdf, best.vector) == GSL_SUCCESS && CurrentRms(run, w) < run.start_rms;
+  run.stopped = true;
+  return better;
+}
+
+// The parameter set and the analysis data at the fitted values, or back at the start's, and
+// the log block; the fitted values go into their fields.
+void Conclude(FitRun& run, const FitResult& result, const std::vector<double>& x, bool fitted,
+              const std::string& source) {
   if (fitted) {
-    FillResult(run, w, result);
     StoreTrial(run, x.data());
   } else {
     StoreInputs(run.inputs);
@@ -677,6 +678,36 @@ void FitToMeasurement() {
   } else {
     Log("The fit did not converge: the fields are unchanged");
   }
+}
+
+}  // namespace
+
+const FitResult& LastFit() {
+  return last_fit;
+}
+
+void FitToMeasurement() {
+  last_fit = FitResult{};
+  FitRun run;
+  std::vector<double> x;
+  const std::string source = Prepare(run, x);
+  const GslErrorsReturned errors_returned;
+  const Workspace workspace(run.n(), run.p);
+  gsl_multifit_nlinear_fdf fdf = Callbacks(run);
+  const bool converged = RunStages(run, workspace.get(), fdf, x);
+
+  FitResult result;
+  result.stopped = run.stopped;
+  result.converged = converged && !run.stopped;
+  result.points = int64_t(run.n());
+  result.iterations = run.iterations;
+  result.channel = std::string(TraceChannelName(run.channel));
+  result.source = source;
+  const bool fitted =
+      result.converged || (run.stopped && StoppedBetterThanStart(run, workspace.get(), fdf, x));
+  result.faulted_points = run.faulted;
+  if (fitted) FillResult(run, workspace.get(), result);
+  Conclude(run, result, x, fitted, source);
   last_fit = result;
 }
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The README's batch examples, run as written from a folder laid out as a clean clone with its
-# build (build/ there is the build under test): each must succeed, and the sharded sweep put
-# back together must be the whole sweep run in one process.
+# build (build/ there is the build under test): each must succeed, the fit must find R1, and
+# the sharded sweep put back together must be the whole sweep run in one process.
 # Usage: readme_examples_test.sh README.md BUILD_DIR
 set -euo pipefail
 readme="$(realpath "$1")"
@@ -20,6 +20,9 @@ bash -euo pipefail examples.sh > output.txt
 grep -q '^At t=' output.txt || { echo "the report example printed no report" >&2; exit 1; }
 grep -q '^largest |VC2|: [0-9.]* V at t = ' output.txt ||
   { echo "the CSV example printed no result" >&2; exit 1; }
+grep -q '^Fit of IL1 to capture.csv: 2500 points, ' output.txt ||
+  { echo "the fit example printed no fit" >&2; exit 1; }
+grep -q '^R1=10\.0000' fitted.txt || { echo "the fit example saved no fitted R1" >&2; exit 1; }
 
 # The sweep the shards split, run whole.
 whole="$(sed -n 's/^ *\(build\/quibrex-batch .*\) --shard .*/\1/p' examples.sh)"

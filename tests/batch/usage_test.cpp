@@ -77,6 +77,28 @@ const UsageCase kUsageCases[] = {
      "only one of --json, --table -, --save - and a sweep can write to standard output"},
     {{"--sweep", "k12=0:1:3", "--save", "-"},
      "only one of --json, --table -, --save - and a sweep can write to standard output"},
+    {{"--fit", "R1,R2,K"}, "--fit needs --measured FILE and --channel"},
+    {{"--measured", "m.csv", "--save", "d.txt"}, "--measured needs --channel VC1, VC2, IL1 or IL2"},
+    {{"--measured", "m.csv", "--channel", "IL3"},
+     "--channel must be VC1, VC2, IL1 or IL2, not \"IL3\""},
+    {{"--channel", "IL1", "--report"}, "--channel belongs to --measured"},
+    {{"--scale", "1e-3", "--report"}, "--scale belongs to --measured"},
+    {{"--offset", "1u", "--report"}, "--offset belongs to --measured"},
+    {{"--measured", "m.csv", "--channel", "IL1", "--scale", "x"},
+     "--scale x: \"x\" is not a valid number for the scale"},
+    {{"--measured", "m.csv", "--channel", "IL1", "--scale", "0"}, "--scale 0: it must not be 0"},
+    {{"--measured", "m.csv", "--channel", "VC1", "--offset", "2 V"},
+     "--offset 2 V: \"2 V\" is not a valid number for the offset"},
+    {{"--measured", "m.csv", "--channel", "IL1", "--plot", "p.png"},
+     "cannot read trace file m.csv: No such file or directory"},
+    {{"--measured", "m.csv", "--channel", "IL1", "--fit", "R1,R3"},
+     "--fit: unknown element \"R3\" (C1, L1, R1, C2, L2, R2 or K)"},
+    {{"--measured", "m.csv", "--channel", "IL1", "--fit", "R1", "--optimize", "K"},
+     "--fit cannot be combined with --optimize"},
+    {{"--measured", "m.csv", "--channel", "IL1", "--fit", "R1", "--design", "1:2"},
+     "--fit cannot be combined with --design"},
+    {{"--measured", "m.csv", "--channel", "IL1", "--fit", "R1", "--sweep", "k12=0.1:0.9:3"},
+     "a sweep runs alone; it cannot be combined with --fit"},
 };
 
 TEST(UsageErrors, EachExitsTwoWithItsMessageAndWritesNoFile) {
@@ -172,10 +194,26 @@ TEST(WholeProgram, VersionAndHelpListingEveryOptionWithAnExample) {
   const BatchResult help = RunProgram({"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.err, "");
-  for (const char* option :
-       {"--file FILE", "--save FILE", "--report", "--list", "--table FILE", "--format ero|csv",
-        "--design K:L", "--optimize LIST", "--criterion N", "--plot FILE", "--size WxH", "--json",
-        "--sweep NAME=FROM:TO:N", "--sweep-log NAME=FROM:TO:N", "--shard I/N"}) {
+  for (const char* option : {"--file FILE",
+                             "--save FILE",
+                             "--report",
+                             "--list",
+                             "--table FILE",
+                             "--format ero|csv",
+                             "--design K:L",
+                             "--optimize LIST",
+                             "--criterion N",
+                             "--plot FILE",
+                             "--size WxH",
+                             "--json",
+                             "--sweep NAME=FROM:TO:N",
+                             "--sweep-log NAME=FROM:TO:N",
+                             "--shard I/N",
+                             "--fit LIST",
+                             "--measured FILE",
+                             "--channel NAME",
+                             "--scale X",
+                             "--offset T"}) {
     const size_t at = help.out.find(std::string("  ") + option);
     ASSERT_NE(at, std::string::npos) << option;
     const size_t next = help.out.find("\n  --", at + 3);

@@ -27,8 +27,15 @@ constexpr uint32_t kWhite = Rgb(255, 255, 255);
 std::vector<std::string> Texts(const std::vector<DrawCall>& calls) {
   std::vector<std::string> texts;
   for (const DrawCall& c : calls) {
-    std::string text = std::to_string(int(c.op)) + ":" + std::to_string(c.color) + ":" + c.text;
-    for (int a : c.args) text += "," + std::to_string(a);
+    std::string text = std::to_string(int(c.op));
+    text += ':';
+    text += std::to_string(c.color);
+    text += ':';
+    text += c.text;
+    for (int a : c.args) {
+      text += ',';
+      text += std::to_string(a);
+    }
     texts.push_back(text);
   }
   return texts;

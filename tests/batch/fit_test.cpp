@@ -1,0 +1,261 @@
+// --measured and --fit: the window's fit from the command line against the same fit in a
+// headless window (its log block, the fields --save keeps, the later actions and the "fit"
+// object of --json on the fitted design), the trace's scale and offset, the overlay in --plot,
+// a fit that does not converge and trace files that are refused.
+#include "design/fit.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <cmath>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "app/command.h"
+#include "app/number_text.h"
+#include "app/parameters.h"
+#include "batch/actions.h"
+#include "batch/design_file.h"
+#include "batch/fields.h"
+#include "batch_support.h"
+#include "results/measured_trace.h"
+#include "results/report.h"
+#include "synthetic_capture.h"
+
+namespace quibrex::testing {
+namespace {
+
+// The lossy default coil, and the fit's start 30 % off in R1, R2 and k12.
+reference::Elements Truth() {
+  reference::Elements e = reference::DefaultElements();
+  e.R1 = 10;
+  e.R2 = 300;
+  return e;
+}
+const Fields kStart = {{"R1", "13"}, {"R2", "210"}, {"k12", "0.42"}};
+constexpr std::array<bool, 7> kRrk = {false, false, true, false, false, true, true};
+
+// IL1 over 40 us, 2 500 points, as the CSV file the batch program reads.
+std::string CaptureText() {
+  return reference::CaptureCsv(reference::Capture(Truth(), 3, 40e-6L, 2500));
+}
+
+void WriteFile(const std::string& name, const std::string& text) {
+  std::ofstream(name, std::ios::binary) << text;
+}
+
+// The arguments of the fit from kStart to capture.csv, then more.
+std::vector<std::string> FitArguments(std::vector<std::string> more = {}) {
+  std::vector<std::string> arguments = Assignments(kStart);
+  for (const char* a : {"--measured", "capture.csv", "--channel", "IL1", "--fit", "R1,R2,K"})
+    arguments.push_back(a);
+  arguments.insert(arguments.end(), more.begin(), more.end());
+  return arguments;
+}
+
+// The same fit in a headless window, the trace read from the same text as the batch reads it.
+HeadlessPlatform WindowFit(const std::string& text) {
+  TraceLoad load = ParseMeasuredTrace(text, "capture.csv", {3, 1, 0});
+  EXPECT_TRUE(load.ok) << load.error;
+  SetMeasuredTrace(std::move(load.trace));
+  HeadlessPlatform window = RunHeadless(kStart, &FitToMeasurement, kRrk);
+  RemoveMeasuredTrace();
+  return window;
+}
+
+// The main fields of a headless window as the batch program saves them.
+std::string SavedFields(const HeadlessPlatform& window) {
+  FieldTexts texts;
+  for (int i = 0; i < kMainEditCount; ++i) texts[i] = window.edits[i];
+  return DesignFileText(texts);
+}
+
+// The fields of a headless window as NAME=VALUE settings.
+Fields FieldsOf(const HeadlessPlatform& window) {
+  Fields fields;
+  for (int i = 0; i < kMainEditCount; ++i)
+    fields.push_back({std::string(FieldName(static_cast<Edit>(i))), window.edits[i]});
+  return fields;
+}
+
+TEST(FitAction, TheLogBlockAndTheSavedFieldsAreTheWindowsFit) {
+  ScratchFolder folder;
+  const std::string text = CaptureText();
+  WriteFile("capture.csv", text);
+  const HeadlessPlatform window = WindowFit(text);
+  ASSERT_TRUE(window.errors.empty());
+  ASSERT_TRUE(LastFit().converged);
+  ASSERT_EQ(window.NewLogLines().size(), 5u);
+  const BatchResult batch = RunInProcess(FitArguments({"--save", "fitted.txt"}));
+  ASSERT_EQ(batch.status, 0) << batch.err;
+  EXPECT_EQ(batch.err, "");
+  EXPECT_EQ(batch.out, Printed(window.NewLogLines()));
+  EXPECT_NE(batch.out.find(" \xC2\xB1 "), std::string::npos) << "the plus-minus sign in UTF-8";
+  EXPECT_EQ(FileBytes("fitted.txt"), SavedFields(window));
+  // The fitted fields are the circuit's.
+  EXPECT_NEAR(double(ParseReal(window.edits[static_cast<int>(Edit::Er1)])), 10, 1e-6);
+  EXPECT_NEAR(double(ParseReal(window.edits[static_cast<int>(Edit::Er2)])), 300, 1e-4);
+  EXPECT_NEAR(double(ParseReal(window.edits[static_cast<int>(Edit::Ek12)])), 0.6, 1e-9);
+  EXPECT_EQ(TheMeasuredTrace(), nullptr) << "the run leaves no trace loaded";
+}
+
+TEST(FitAction, LaterActionsAndTheJsonObjectAreOnTheFittedDesign) {
+  ScratchFolder folder;
+  const std::string text = CaptureText();
+  WriteFile("capture.csv", text);
+  const HeadlessPlatform fitted = WindowFit(text);
+  const FitResult fit = LastFit();
+  ASSERT_TRUE(fit.converged);
+  const HeadlessPlatform plotted = RunHeadless(FieldsOf(fitted), &BatchReportClick);
+  const long double t_peak = TPeak;
+  const BatchResult batch = RunInProcess(FitArguments({"--report", "--json"}));
+  ASSERT_EQ(batch.status, 0) << batch.err;
+  // The log goes to standard error beside the JSON: the fit's block, then the report's lines.
+  std::vector<std::string> log = fitted.NewLogLines();
+  const std::vector<std::string> report = plotted.NewLogLines();
+  ASSERT_EQ(report.size(), 13u);
+  log.insert(log.end(), report.begin(), report.end());
+  EXPECT_EQ(batch.err, Printed(log));
+  const nlohmann::json json = nlohmann::json::parse(batch.out);
+  EXPECT_EQ(json["t_peak"].get<double>(), double(t_peak));
+  const nlohmann::json& f = json["fit"];
+  EXPECT_EQ(f["converged"], true);
+  EXPECT_EQ(f["stopped"], false);
+  EXPECT_EQ(f["channel"], "IL1");
+  EXPECT_EQ(f["source"], "capture.csv");
+  EXPECT_EQ(f["points"], 2500);
+  EXPECT_EQ(f["iterations"], fit.iterations);
+  ASSERT_EQ(f["elements"].size(), 3u);
+  for (const FittedElement& e : fit.elements) {
+    SCOPED_TRACE(e.name);
+    EXPECT_EQ(f["elements"][e.name]["value"].get<double>(), double(e.value));
+    EXPECT_EQ(f["elements"][e.name]["sigma"].get<double>(), double(e.sigma));
+  }
+  EXPECT_EQ(f["rms"].get<double>(), double(fit.rms));
+  EXPECT_EQ(f["rms_share"].get<double>(), double(fit.rms_share));
+  // Without --fit the object has no "fit".
+  const BatchResult plain = RunInProcess({"--json"});
+  EXPECT_FALSE(nlohmann::json::parse(plain.out).contains("fit"));
+}
+
+TEST(FitAction, ScaleOffsetAndRowsBeforeTheTrigger) {
+  // The capture in mA, triggered 2.5 us into the record, with pre-trigger rows of noise.
+  ScratchFolder folder;
+  const MeasuredTrace capture = reference::Capture(Truth(), 3, 40e-6L, 2500);
+  std::string text = "time (s)\tIL1 (mA)\n";
+  char row[96];
+  for (int k = 0; k < 100; ++k) {
+    std::snprintf(row, sizeof row, "%.21Lg\t%.3g\n", 2.5e-6L * k / 100, 0.01 * ((k * 37) % 7 - 3));
+    text += row;
+  }
+  for (size_t k = 0; k < capture.t.size(); ++k) {
+    std::snprintf(row, sizeof row, "%.21Lg\t%.21Lg\n", capture.t[k] + 2.5e-6L, capture.v[k] * 1000);
+    text += row;
+  }
+  WriteFile("capture.csv", text);
+  const BatchResult batch =
+      RunInProcess(FitArguments({"--scale", "1m", "--offset", "2.5 us", "--json"}));
+  ASSERT_EQ(batch.status, 0) << batch.err;
+  const nlohmann::json f = nlohmann::json::parse(batch.out)["fit"];
+  EXPECT_EQ(f["points"], 2500) << "the rows before the trigger are not fitted";
+  EXPECT_NEAR(f["elements"]["R1"]["value"].get<double>(), 10, 1e-5);
+  EXPECT_NEAR(f["elements"]["R2"]["value"].get<double>(), 300, 1e-3);
+  EXPECT_NEAR(f["elements"]["K"]["value"].get<double>(), 0.6, 1e-9);
+}
+
+TEST(FitAction, APlotDrawsTheTraceOverTheModelsInLightGrey) {
+  ScratchFolder folder;
+  WriteFile("capture.csv", CaptureText());
+  // Pixels within a rectangle: of the trace's colour, or of any grey lighter than the grid.
+  const auto count = [](const std::string& png, QRect area, bool any_light_grey) {
+    const QImage image =
+        QImage::fromData(reinterpret_cast<const uchar*>(png.data()), int(png.size()), "PNG")
+            .convertToFormat(QImage::Format_RGB32);
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+      for (int x = area.left(); x <= area.right(); ++x) {
+        const QRgb c = image.pixel(x, y);
+        n += any_light_grey ? qRed(c) == qGreen(c) && qGreen(c) == qBlue(c) && qRed(c) > 128
+                            : c == qRgb(192, 192, 192);
+      }
+    return n;
+  };
+  // The trace without a fit (the start's design under it), then the fitted design, and no
+  // trace at all.
+  std::vector<std::string> measured = Assignments(kStart);
+  for (const char* a : {"--measured", "capture.csv", "--channel", "IL1", "Tmax=40e-6", "Vmin=-30",
+                        "Vmax=30", "--plot", "m.png"})
+    measured.push_back(a);
+  ASSERT_EQ(RunInProcess(measured).status, 0);
+  ASSERT_EQ(
+      RunInProcess(FitArguments({"Tmax=40e-6", "Vmin=-30", "Vmax=30", "--plot", "f.png"})).status,
+      0);
+  ASSERT_EQ(RunInProcess({"Tmax=40e-6", "Vmin=-30", "Vmax=30", "--plot", "none.png"}).status, 0);
+  // Inside the frame, the 1-pixel line in its colour; beside the legend's four names, "meas".
+  const QRect frame(81, 11, 718 - 81, 308 - 11), legend(18, 98, 40, 18);
+  EXPECT_GT(count(FileBytes("m.png"), frame, false), 300);
+  EXPECT_GT(count(FileBytes("f.png"), frame, false), 300);
+  EXPECT_EQ(count(FileBytes("none.png"), frame, false), 0);
+  EXPECT_GT(count(FileBytes("m.png"), legend, true), 5);
+  EXPECT_EQ(count(FileBytes("none.png"), legend, true), 0);
+}
+
+TEST(FitAction, AFitThatDoesNotConvergeFailsTheRunAndSavesNothing) {
+  ScratchFolder folder;
+  WriteFile("capture.csv", CaptureText());
+  FitIterationLimit = 2;
+  const BatchResult batch = RunInProcess(FitArguments({"--save", "fitted.txt", "--report"}));
+  FitIterationLimit = kFitIterationLimit;
+  EXPECT_EQ(batch.status, 1);
+  EXPECT_EQ(batch.out,
+            "Fit of IL1 to capture.csv: 2500 points, 2 iterations\n"
+            "The fit did not converge: the fields are unchanged\n");
+  EXPECT_EQ(batch.err, "quibrex-batch: The fit did not converge.\n");
+  EXPECT_EQ(FolderEntries(), std::vector<std::string>{"capture.csv"});
+}
+
+TEST(FitAction, ARefusedTraceFileIsOneLineAndExitTwo) {
+  const struct {
+    const char* text;
+    const char* message;
+  } cases[] = {
+      {"t,i\n0,1\n1e-6,2\nabc,3\n", "Line 4 of bad.csv is not two numbers: \"abc,3\""},
+      {"0,1\n1e-6,nan\n",
+       "Line 2 of bad.csv holds a value that is not a finite number: "
+       "\"1e-6,nan\""},
+      {"0\n1\n", "Line 1 of bad.csv has one column: a time and a value are needed on each row"},
+      {"0,1\n2e-6,1\n1e-6,1\n",
+       "Line 3 of bad.csv: the time \"1e-6\" is not later than "
+       "\"2e-6\" on line 2"},
+      {"", "The trace file bad.csv is empty"},
+      {"# only a comment\n", "The trace file bad.csv has no rows of two numbers"},
+      {"0,1\n1,\xC2\xB5\n", "Line 2 of bad.csv is not two numbers: \"1,\xC2\xB5\""},
+      {"0,1\n1,\xB5\n", "Line 2 of bad.csv is not two numbers: \"1,?\""},  // not UTF-8
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    ScratchFolder folder;
+    WriteFile("bad.csv", c.text);
+    const BatchResult batch = RunInProcess(
+        {"R1=13", "--measured", "bad.csv", "--channel", "IL1", "--fit", "R1", "--save", "d.txt"});
+    EXPECT_EQ(batch.status, 2);
+    EXPECT_EQ(batch.out, "");
+    EXPECT_EQ(batch.err, std::string("quibrex-batch: ") + c.message + "\n");
+    EXPECT_EQ(FolderEntries(), std::vector<std::string>{"bad.csv"});
+  }
+}
+
+TEST(FitAction, TheWholeProgramFitsAsTheLibraryDoes) {
+  ScratchFolder folder;
+  WriteFile("capture.csv", CaptureText());
+  const BatchResult in_process = RunInProcess(FitArguments({"--save", "a.txt"}));
+  const BatchResult program = RunProgram(FitArguments({"--save", "b.txt"}));
+  ASSERT_EQ(program.status, 0) << program.err;
+  EXPECT_EQ(program.out, in_process.out);
+  EXPECT_EQ(FileBytes("b.txt"), FileBytes("a.txt"));
+}
+
+}  // namespace
+}  // namespace quibrex::testing
