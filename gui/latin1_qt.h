@@ -1,4 +1,4 @@
-// The program's texts are Latin-1 byte strings; Qt's are QStrings. The one conversion each way.
+// The program's texts are Latin-1 byte strings; Qt's are QStrings. The conversions between them.
 #pragma once
 
 #include <QString>
@@ -15,6 +15,22 @@ inline QString Latin1(std::string_view text) {
 // text as Latin-1 bytes, character for byte; a character outside Latin-1 becomes '?'.
 inline std::string Latin1Bytes(const QString& text) {
   return text.toLatin1().toStdString();
+}
+
+// A field's text as the core reads it: Latin-1 as before, except that the Greek mu, the
+// capital omega and the ohm sign, which Latin-1 lacks and the entry rules read, come as their
+// UTF-8 sequences instead of "?".
+inline std::string FieldBytes(const QString& text) {
+  std::string bytes;
+  qsizetype start = 0;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i].unicode();
+    if (c != u'\u03BC' && c != u'\u03A9' && c != u'\u2126') continue;
+    bytes += Latin1Bytes(text.mid(start, i - start));
+    bytes += text.mid(i, 1).toUtf8().toStdString();
+    start = i + 1;
+  }
+  return bytes + Latin1Bytes(text.mid(start));
 }
 
 }  // namespace quibrex

@@ -16,8 +16,10 @@
 #include "app/number_text.h"
 #include "gui/canvas_geometry_qt.h"
 #include "gui/latin1_qt.h"
+#include "gui/measured_trace_qt.h"
 #include "gui/plot_export_qt.h"
 #include "gui/window_command_qt.h"
+#include "results/measured_trace.h"
 #include "results/plot.h"
 
 namespace quibrex {
@@ -209,6 +211,11 @@ void PlotBox::BuildMenu() {
   add("CopyPicture", "Copy picture", [this] { CopyPlotPicture(image_); });
   add("CopyData", "Copy data", [] { CopyPlotData(); });
   add("SaveData", QString("Save data") + QChar(0x2026), [this] { SavePlotData(this); });
+  menu_->addSeparator();
+  add("LoadTrace", QString("Load measured trace") + QChar(0x2026),
+      [this] { LoadMeasuredTrace(this); });
+  add("RemoveTrace", "Remove measured trace", [] { DropMeasuredTrace(); });
+  add("FitTrace", "Fit selected elements to the measurement", [] { FitSelectedElements(); });
 }
 
 bool PlotBox::LastScales(PlotFrame* frame, PlotScales* scales) const {
@@ -338,11 +345,22 @@ void PlotBox::wheelEvent(QWheelEvent* event) {
 }
 
 void PlotBox::contextMenuEvent(QContextMenuEvent* event) {
+  // Nothing while a command runs: a trace loaded or removed under a running fit would pull its
+  // points away from it.
   const bool idle = RunningCommands() == 0;
   const bool plotted = idle && LastPlotDrawn().complete;
+  const bool traced = idle && TheMeasuredTrace() != nullptr;
   for (QAction* action : menu_->actions()) {
     if (action->isSeparator()) continue;
-    action->setEnabled(action->objectName() == "ZoomBack" ? idle && !history_.empty() : plotted);
+    const QString name = action->objectName();
+    if (name == "ZoomBack")
+      action->setEnabled(idle && !history_.empty());
+    else if (name == "LoadTrace")
+      action->setEnabled(idle);
+    else if (name == "RemoveTrace" || name == "FitTrace")
+      action->setEnabled(traced);
+    else
+      action->setEnabled(plotted);
   }
   menu_->popup(event->globalPos());
 }

@@ -10,6 +10,8 @@
 #include "gui/design_dialog_qt.h"
 #include "gui/latin1_qt.h"
 #include "gui/main_window_qt.h"
+#include "results/measured_trace.h"
+#include "results/plot_cursor.h"
 
 namespace quibrex {
 
@@ -26,22 +28,6 @@ namespace {
 // An error box's text: Latin-1, with the byte kEllipsis shown as the ellipsis.
 QString BoxText(std::string_view message) {
   return Latin1(message).replace(QChar(static_cast<unsigned char>(kEllipsis)), QChar(0x2026));
-}
-
-// A field's text as the core reads it: Latin-1 as before, except that the Greek mu, the
-// capital omega and the ohm sign, which Latin-1 lacks and the entry rules read, come as their
-// UTF-8 sequences instead of "?".
-std::string FieldBytes(const QString& text) {
-  std::string bytes;
-  qsizetype start = 0;
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    const char16_t c = text[i].unicode();
-    if (c != u'\u03BC' && c != u'\u03A9' && c != u'\u2126') continue;
-    bytes += Latin1Bytes(text.mid(start, i - start));
-    bytes += text.mid(i, 1).toUtf8().toStdString();
-    start = i + 1;
-  }
-  return bytes + Latin1Bytes(text.mid(start));
 }
 
 }  // namespace
@@ -169,6 +155,16 @@ void QtPlatform::ShowSearchProgress(int64_t tries, int64_t accepted) {
   form1_.setWindowTitle(QString("Quibrex \u2014 optimizing: %1 tries, %2 accepted")
                             .arg(qlonglong(tries))
                             .arg(qlonglong(accepted)));
+}
+
+void QtPlatform::ShowFitProgress(int64_t iterations, long double rms) {
+  FpuFlagsKept keep;
+  const MeasuredTrace* trace = TheMeasuredTrace();
+  const char* unit = trace != nullptr ? TraceUnit(trace->settings.channel) : "V";
+  form1_.setWindowTitle(QString("Quibrex \u2014 fitting: %1 %2, RMS %3")
+                            .arg(qlonglong(iterations))
+                            .arg(iterations == 1 ? "iteration" : "iterations")
+                            .arg(Latin1(PrefixedText(rms, unit))));
 }
 
 void QtPlatform::EndSearchProgress() {

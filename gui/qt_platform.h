@@ -37,6 +37,8 @@ class QtPlatform final : public Platform {
   // "Quibrex — optimizing: 12345 tries, 67 accepted" in the main window's title.
   void ShowSearchProgress(int64_t tries, int64_t accepted) override;
   void EndSearchProgress() override;
+  // "Quibrex — fitting: 12 iterations, RMS 1.23456789 mA": the RMS in the loaded trace's unit.
+  void ShowFitProgress(int64_t iterations, long double rms) override;
 
  private:
   QLineEdit* Field(Edit edit) const;

@@ -12,6 +12,7 @@
 #include "app/headless_platform.h"
 #include "gui/latin1_qt.h"
 #include "gui_support.h"
+#include "results/measured_trace.h"
 
 using namespace quibrex;
 
@@ -269,6 +270,42 @@ class PlatformTest : public QObject {
     ThePlatform().RequestRepaint();
     ThePlatform().ProcessPendingEvents();
     QCOMPARE(std::fetestexcept(FE_ALL_EXCEPT), 0);
+  }
+
+  // A fit's progress in the title: its iterations and its RMS in the loaded trace's unit with a
+  // prefix; the end of the search gives the window its own title back. The flags stay as they
+  // were, a fault of the fit's own included.
+  void FitProgressShowsInTheTitle() {
+    struct Case {
+      int32_t channel;
+      int64_t iterations;
+      long double rms;
+      const char* title;
+    };
+    const Case cases[] = {
+        {3, 12, 1.23456789e-3L, "Quibrex \u2014 fitting: 12 iterations, RMS 1.23456789 mA"},
+        {2, 1, 2500, "Quibrex \u2014 fitting: 1 iteration, RMS 2.50000000 kV"},
+        {1, 0, 0.5L, "Quibrex \u2014 fitting: 0 iterations, RMS 500.000000 mV"},
+        {4, 3, 2.5e-6L, "Quibrex \u2014 fitting: 3 iterations, RMS 2.50000000 \u00B5A"},
+    };
+    for (const Case& c : cases) {
+      MeasuredTrace trace;
+      trace.settings.channel = c.channel;
+      trace.t = {0, 1e-6L};
+      trace.v = {0, 0};
+      SetMeasuredTrace(trace);
+      std::feclearexcept(FE_ALL_EXCEPT);
+      ThePlatform().ShowFitProgress(c.iterations, c.rms);
+      QCOMPARE(std::fetestexcept(FE_ALL_EXCEPT), 0);
+      QCOMPARE(Form1->windowTitle(), QString::fromUtf8(c.title));
+    }
+    std::feraiseexcept(FE_DIVBYZERO);
+    ThePlatform().ShowFitProgress(5, 1.0L / 3);
+    QCOMPARE(std::fetestexcept(FE_ALL_EXCEPT), FE_DIVBYZERO);
+    std::feclearexcept(FE_ALL_EXCEPT);
+    ThePlatform().EndSearchProgress();
+    QCOMPARE(Form1->windowTitle(), QString("Quibrex"));
+    RemoveMeasuredTrace();
   }
 
   void FieldEditsResumeHeldRepaints() {
