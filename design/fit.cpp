@@ -191,13 +191,23 @@ long double ValueOf(int element, long double x) {
   return element == kCouplingIndex ? tanhl(x) : expl(x);
 }
 
+// The value of fitted element j at its parameter xj. A parameter still where it started (an
+// element held by the early stages, or one the fit did not move) gives the value read at the
+// start to the bit, not its round trip through the logarithm, so a field it was read from keeps
+// its text.
+long double FittedValue(const FitRun& run, size_t j, double xj) {
+  const int element = run.fitted[j];
+  const long double start = run.inputs[element];
+  if (xj == double(ParameterOf(element, start))) return start;
+  return ValueOf(element, xj);
+}
+
 // The parameter set at the fitted parameters x: the inputs read at the start, the fitted
 // elements from x.
 void StoreTrial(const FitRun& run, const double* x) {
   StoreInputs(run.inputs);
   for (size_t j = 0; j < run.p; ++j) {
-    const int element = run.fitted[j];
-    *kElements[element].value = ValueOf(element, x[j]);
+    *kElements[run.fitted[j]].value = FittedValue(run, j, x[j]);
   }
 }
 
@@ -465,7 +475,8 @@ void CheckStart(FitRun& run, const std::vector<double>& x) {
 // The heading of the fit's log block.
 std::string Heading(const FitRun& run, const std::string& source) {
   return "Fit of " + std::string(TraceChannelName(run.channel)) + " to " + source + ": " +
-         IntText(int64_t(run.n())) + " points, " + IntText(run.iterations) + " iterations";
+         IntText(int64_t(run.n())) + " points, " + IntText(run.iterations) +
+         (run.iterations == 1 ? " iteration" : " iterations");
 }
 
 // The fitted values and their one-sigma uncertainties: the covariance of the parameters at the
@@ -482,7 +493,7 @@ void FillResult(const FitRun& run, gsl_multifit_nlinear_workspace* w, FitResult&
   const gsl_vector* x = gsl_multifit_nlinear_position(w);
   for (size_t j = 0; j < p; ++j) {
     const int element = run.fitted[j];
-    const long double value = ValueOf(element, gsl_vector_get(x, j));
+    const long double value = FittedValue(run, j, gsl_vector_get(x, j));
     const long double sigma_x = sqrtl(gsl_matrix_get(covariance, j, j) * scale);
     const long double sigma =
         element == kCouplingIndex ? (1 - value * value) * sigma_x : value * sigma_x;

@@ -382,6 +382,31 @@ TEST_F(FitRunTest, StopEndsTheFitWithTheBestValuesSoFar) {
   EXPECT_FALSE(platform.progress_shown);
 }
 
+TEST_F(FitRunTest, AStopWhileTheResistancesAreHeldKeepsTheirTextsAsTyped) {
+  // The first stage holds R1 and R2: stopped in it, they go back into their fields as typed,
+  // not as the round trip of their logarithms (14 came back as 13.999999999999997).
+  Prepare();
+  Set(Edit::Er1, "14");
+  Set(Edit::Er2, "0.3k");
+  DriveClock([](int64_t) -> int64_t { return 1; });
+  int points = 0;
+  platform.on_process_events = [&] {
+    if (platform.fit_progress.back().iterations >= 1 && points++ == 0) RunCommand(&BstopClick);
+  };
+  const Outcome outcome = Run();
+  platform.on_process_events = nullptr;
+  const FitResult& fit = LastFit();
+  ASSERT_TRUE(fit.stopped);
+  ASSERT_EQ(fit.elements.size(), 3u);
+  EXPECT_EQ(outcome.log.back(), "Fit stopped: the best values so far are in the fields");
+  EXPECT_EQ(Field(Edit::Er1), "14");
+  EXPECT_EQ(fit.elements[0].value, 14.0L);
+  EXPECT_EQ(fit.elements[1].value, 300.0L);
+  EXPECT_EQ(Field(Edit::Er2), CompactText(300.0L));
+  EXPECT_NE(Field(Edit::Ek12), "0.42") << "the coupling moved in the first stage";
+  EXPECT_EQ(outcome.log[1], "Fit of IL1 to capture.csv: 2500 points, 1 iteration");
+}
+
 TEST_F(FitRunTest, StopBeforeTheFirstStepLeavesTheFields) {
   // 50 ms a reading: the first event point comes inside the first evaluation.
   Prepare();
