@@ -19,10 +19,10 @@
 namespace quibrex {
 namespace {
 
-class EventPointsTest : public HeadlessTest {
+class EventPointsTest : public SteppedClockTest {
  protected:
   void SetUp() override {
-    HeadlessTest::SetUp();
+    SteppedClockTest::SetUp();
     platform.canvas.recording = false;
     RandomState = 12345;
   }
@@ -43,21 +43,6 @@ class EventPointsTest : public HeadlessTest {
     EXPECT_TRUE(RunCommand(&BoptimizeClick));
     return {platform.NewLogLines(), platform.edits, RandomState};
   }
-
-  // A clock whose every reading is one trial later: step(i) ms after the i-th reading.
-  void DriveClock(int64_t (*step)(int64_t)) {
-    now = 0;
-    readings = 0;
-    platform.clock = [this, step] {
-      last_reading = now;
-      now += step(readings++);
-      return last_reading;
-    };
-  }
-
-  int64_t now = 0;
-  int64_t readings = 0;
-  int64_t last_reading = 0;  // what the clock said last: at an event point, when it was decided
 
  private:
   std::optional<std::array<std::string, kEditCount>> started_fields_;

@@ -37,10 +37,10 @@ reference::Elements Truth() {
   return e;
 }
 
-class FitRunTest : public HeadlessTest {
+class FitRunTest : public SteppedClockTest {
  protected:
   void SetUp() override {
-    HeadlessTest::SetUp();
+    SteppedClockTest::SetUp();
     platform.canvas.recording = false;
     ResumeRepaints();
   }
@@ -48,7 +48,7 @@ class FitRunTest : public HeadlessTest {
     RemoveMeasuredTrace();
     FitIterationLimit = kFitIterationLimit;
     ResumeRepaints();
-    HeadlessTest::TearDown();
+    SteppedClockTest::TearDown();
   }
   // R1, R2 and k12 30 % off and selected; the capture of `points` points loaded.
   void Prepare(int points = 2500) {
@@ -72,19 +72,6 @@ class FitRunTest : public HeadlessTest {
     EXPECT_EQ(RunCommand(&FitToMeasurement), succeeds);
     return {platform.NewLogLines(), platform.edits};
   }
-  // A clock whose every reading is step(i) ms after the one before.
-  void DriveClock(int64_t (*step)(int64_t)) {
-    now = 0;
-    readings = 0;
-    platform.clock = [this, step] {
-      last_reading = now;
-      now += step(readings++);
-      return last_reading;
-    };
-  }
-  int64_t now = 0;
-  int64_t readings = 0;
-  int64_t last_reading = 0;
 
  private:
   std::optional<std::array<std::string, kEditCount>> started_fields_;

@@ -16,6 +16,11 @@
 
 namespace quibrex::test {
 
+// The main window's field for edit.
+inline QLineEdit* FieldOf(quibrex::Edit edit) {
+  return Form1->edits[int(edit)];
+}
+
 // Creates Form1 and the hidden Form2 with the Qt platform installed, and shows Form1.
 inline void StartProgramWindows() {
   SetUpApplication();

@@ -24,6 +24,7 @@
 #include "gui_support.h"
 
 using namespace quibrex;
+using quibrex::test::FieldOf;
 
 namespace {
 
@@ -31,10 +32,6 @@ namespace {
 QString chosen_path;
 QString ChooseForTest(QWidget*, const QString&, const QString&) {
   return chosen_path;
-}
-
-QLineEdit* FieldOf(Edit edit) {
-  return Form1->edits[int(edit)];
 }
 
 // One answer to the trace settings dialog: the quantity's index from 0 (VC1) and the texts

@@ -22,6 +22,7 @@
 #include "results/plot_cursor.h"
 
 using namespace quibrex;
+using quibrex::test::FieldOf;
 
 namespace {
 
@@ -29,10 +30,6 @@ namespace {
 QString chosen_path;
 QString ChooseForTest(QWidget*, const QString&, const QString&) {
   return chosen_path;
-}
-
-QLineEdit* FieldOf(Edit edit) {
-  return Form1->edits[int(edit)];
 }
 
 // The four window fields' texts: Tmin, Tmax, Vmin, Vmax.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "app/headless_platform.h"
@@ -24,6 +25,26 @@ class HeadlessTest : public ::testing::Test {
   const std::string& Field(Edit edit) const { return platform.edits[static_cast<int>(edit)]; }
 
   HeadlessPlatform platform;
+};
+
+// The fixture of the tests that watch time pass on the platform's clock, one reading at a time.
+class SteppedClockTest : public HeadlessTest {
+ protected:
+  // A clock whose every reading is step(i) ms after the one before: the i-th reading (from 0)
+  // says now, and now moves on by step(i).
+  void DriveClock(int64_t (*step)(int64_t)) {
+    now = 0;
+    readings = 0;
+    platform.clock = [this, step] {
+      last_reading = now;
+      now += step(readings++);
+      return last_reading;
+    };
+  }
+
+  int64_t now = 0;
+  int64_t readings = 0;
+  int64_t last_reading = 0;  // what the clock said last: at an event point, when it was decided
 };
 
 }  // namespace quibrex
