@@ -27,19 +27,13 @@
 namespace quibrex::testing {
 namespace {
 
-// The lossy default coil, and the fit's start 30 % off in R1, R2 and k12.
-reference::Elements Truth() {
-  reference::Elements e = reference::DefaultElements();
-  e.R1 = 10;
-  e.R2 = 300;
-  return e;
-}
+// The fit's start, 30 % off the lossy default coil in R1, R2 and k12.
 const Fields kStart = {{"R1", "13"}, {"R2", "210"}, {"k12", "0.42"}};
 constexpr std::array<bool, 7> kRrk = {false, false, true, false, false, true, true};
 
 // IL1 over 40 us, 2 500 points, as the CSV file the batch program reads.
 std::string CaptureText() {
-  return reference::CaptureCsv(reference::Capture(Truth(), 3, 40e-6L, 2500));
+  return reference::CaptureCsv(reference::Capture(reference::LossyDefaultCoil(), 3, 40e-6L, 2500));
 }
 
 void WriteFile(const std::string& name, const std::string& text) {
@@ -143,7 +137,7 @@ TEST(FitAction, LaterActionsAndTheJsonObjectAreOnTheFittedDesign) {
 TEST(FitAction, ScaleOffsetAndRowsBeforeTheTrigger) {
   // The capture in mA, triggered 2.5 us into the record, with pre-trigger rows of noise.
   ScratchFolder folder;
-  const MeasuredTrace capture = reference::Capture(Truth(), 3, 40e-6L, 2500);
+  const MeasuredTrace capture = reference::Capture(reference::LossyDefaultCoil(), 3, 40e-6L, 2500);
   std::string text = "time (s)\tIL1 (mA)\n";
   char row[96];
   for (int k = 0; k < 100; ++k) {

@@ -29,14 +29,6 @@
 namespace quibrex {
 namespace {
 
-// The lossy default coil captured as IL1 over 40 us.
-reference::Elements Truth() {
-  reference::Elements e = reference::DefaultElements();
-  e.R1 = 10;
-  e.R2 = 300;
-  return e;
-}
-
 class FitRunTest : public SteppedClockTest {
  protected:
   void SetUp() override {
@@ -56,7 +48,7 @@ class FitRunTest : public SteppedClockTest {
     Set(Edit::Er2, "210");
     Set(Edit::Ek12, "0.42");
     platform.selected = {false, false, true, false, false, true, true};
-    SetMeasuredTrace(reference::Capture(Truth(), 3, 40e-6L, points));
+    SetMeasuredTrace(reference::Capture(reference::LossyDefaultCoil(), 3, 40e-6L, points));
   }
   // What a fit leaves that the user sees.
   struct Outcome {
@@ -442,7 +434,7 @@ TEST_F(FitRunTest, OneElementAloneAndAllSevenFit) {
   // R1/L1, R2/L2 and sqrt(C1/L1), so L2, C2 and R2 can move together: the fit matches the
   // capture to its noise, finds the others within three sigmas, and says by uncertainties
   // larger than their values that those three are not determined.
-  SetMeasuredTrace(reference::Capture(Truth(), 3, 40e-6L, 1000, 0.01L, 99));
+  SetMeasuredTrace(reference::Capture(reference::LossyDefaultCoil(), 3, 40e-6L, 1000, 0.01L, 99));
   platform.selected.fill(true);
   Set(Edit::Ec1, "1.02e-9");
   Set(Edit::El1, "0.98e-3");

@@ -21,6 +21,12 @@ inline QLineEdit* FieldOf(quibrex::Edit edit) {
   return Form1->edits[int(edit)];
 }
 
+// The path the next file dialog "chooses": ChooseForTest stands in for the dialog.
+inline QString chosen_path;
+inline QString ChooseForTest(QWidget*, const QString&, const QString&) {
+  return chosen_path;
+}
+
 // Creates Form1 and the hidden Form2 with the Qt platform installed, and shows Form1.
 inline void StartProgramWindows() {
   SetUpApplication();

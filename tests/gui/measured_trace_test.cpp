@@ -24,15 +24,11 @@
 #include "gui_support.h"
 
 using namespace quibrex;
+using quibrex::test::ChooseForTest;
+using quibrex::test::chosen_path;
 using quibrex::test::FieldOf;
 
 namespace {
-
-// The path the next open dialog "chooses".
-QString chosen_path;
-QString ChooseForTest(QWidget*, const QString&, const QString&) {
-  return chosen_path;
-}
 
 // One answer to the trace settings dialog: the quantity's index from 0 (VC1) and the texts
 // typed, then OK or Cancel clicked.

@@ -22,15 +22,11 @@
 #include "results/plot_cursor.h"
 
 using namespace quibrex;
+using quibrex::test::ChooseForTest;
+using quibrex::test::chosen_path;
 using quibrex::test::FieldOf;
 
 namespace {
-
-// The path the next save dialog "chooses".
-QString chosen_path;
-QString ChooseForTest(QWidget*, const QString&, const QString&) {
-  return chosen_path;
-}
 
 // The four window fields' texts: Tmin, Tmax, Vmin, Vmax.
 QStringList WindowTexts() {

@@ -25,6 +25,13 @@ long double Noise::Next() {
   return radius * cosl(angle);
 }
 
+Elements LossyDefaultCoil() {
+  Elements e = DefaultElements();
+  e.R1 = 10;
+  e.R2 = 300;
+  return e;
+}
+
 MeasuredTrace Capture(const Elements& elements, int32_t channel, long double t_end, int count,
                       long double noise_share, uint64_t seed) {
   MeasuredTrace trace;

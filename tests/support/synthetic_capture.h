@@ -25,6 +25,10 @@ class Noise {
   long double spare_ = 0;
 };
 
+// The fit's standard case: the default coil with R1 10 ohm and R2 300 ohm, whose IL1 rings
+// down with clear beat notches over 40 us.
+Elements LossyDefaultCoil();
+
 // Output channel (1 VC1, 2 VC2, 3 IL1, 4 IL2; volts and amperes) of the circuit at count
 // instants from 0 to t_end, plus Gaussian noise whose deviation is noise_share of the largest
 // noiseless magnitude. The trace's settings name the channel, scale 1, offset 0.
