@@ -96,6 +96,9 @@ class TextFile {
   virtual int Close() = 0;
   // Drops an unfinished file: closes it, leaves nothing of it and the earlier file as it was.
   virtual void Discard() = 0;
+  // What the last Close could not keep of the earlier file, as a sentence for the log (its
+  // owner, when the system did not allow it); empty when it kept everything.
+  virtual std::string Note() const { return {}; }
 };
 
 class Platform {

@@ -3,37 +3,31 @@
 
 #include <string>
 
+#include "app/output_commit.h"
 #include "app/platform.h"
 
 namespace quibrex {
 
-// The file is written under a temporary name beside it, "<name>.tmp<process id>", synced to the
-// disk, closed and renamed over the name; a failure, a Discard or the destructor removes the
-// temporary file instead. An earlier file that could not be rewritten in place (read-only, a
-// directory) is refused as such, and its permissions pass to the new one. Written bytes are
-// held back until kFlushAt of them are, and until Flush and Close: a table of the default size
-// takes one system call instead of one per value.
+// The file is written by the output rule of app/output_commit.h: under a temporary name beside
+// it, synced and renamed over the name (a symbolic link followed, a file of several links or a
+// special file written into); a failure, a Discard or the destructor leaves nothing of it. An
+// earlier file that could not be rewritten in place (read-only, a directory) is refused as
+// such, and its permissions and owner pass to the new one. Written bytes are held back until
+// kFlushAt of them are, and until Flush and Close: a table of the default size takes one
+// system call instead of one per value.
 class PosixTextFile final : public TextFile {
  public:
-  ~PosixTextFile() override;
   int Rewrite(const std::string& name) override;
   int Write(std::string_view bytes) override;
   int Flush() override;
   int Close() override;
   void Discard() override;
+  std::string Note() const override { return output_.note(); }
 
   static constexpr size_t kFlushAt = 65536;
 
  private:
-  // Hands bytes to the system, all of them; 0 or the errno value of the failure.
-  int WriteAll(std::string_view bytes);
-  // WriteAll of the held-back bytes, which are then dropped.
-  int WritePending();
-
-  int fd_ = -1;
-  std::string pending_;    // written, not yet handed to the system
-  std::string name_;       // the name the file takes when it is finished
-  std::string temporary_;  // the name it is written under, empty when there is none
+  PendingOutput output_;
 };
 
 // The error box's text for a file error code: "File not found" (2), "Invalid filename" (3),

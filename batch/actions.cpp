@@ -5,7 +5,6 @@
 #include "analysis/circuit.h"
 #include "app/command.h"
 #include "app/parameters.h"
-#include "app/text_file.h"
 #include "batch/csv_table.h"
 #include "batch/json_report.h"
 #include "design/fit.h"
@@ -100,11 +99,7 @@ bool Plot(const Job& job, OutputFile& output) {
   platform->SetCanvas(nullptr);
   if (!done) return false;
   const QByteArray bytes = picture->Bytes();
-  if (const int code = output.Write(std::string_view(bytes.constData(), size_t(bytes.size())));
-      code != 0) {
-    platform->ReportError(IoErrorMessage(code) + ".");
-    return false;
-  }
+  output.Write(std::string_view(bytes.constData(), size_t(bytes.size())));
   return true;
 }
 

@@ -7,11 +7,15 @@
 namespace quibrex {
 
 int OutputTableFile::Rewrite(const std::string&) {
-  return output_ != nullptr ? output_->Restart() : 5;
+  if (output_ == nullptr) return 5;
+  output_->Restart();
+  return 0;
 }
 
 int OutputTableFile::Write(std::string_view bytes) {
-  return output_ != nullptr ? output_->Write(bytes) : 5;
+  if (output_ == nullptr) return 5;
+  output_->Write(bytes);
+  return 0;
 }
 
 BatchPlatform::BatchPlatform(const FieldTexts& texts, std::FILE* log, std::FILE* errors)

@@ -96,18 +96,19 @@ int RunJob(const Job& job, std::FILE* out, std::FILE* errors) {
     done = RunActions(job, platform, {outputs.table.get(), outputs.plot.get(), out});
   }
   SetPlatform(nullptr);
+  // A write that failed fails the run as a file it could not write, whatever the action made
+  // of it.
+  for (const OutputFile* output : {outputs.table.get(), outputs.plot.get()}) {
+    if (output != nullptr) output->CheckWritten();
+  }
   if (std::fflush(out) != 0 || std::ferror(out)) {
     throw UsageError(std::string("cannot write standard output: ") + std::strerror(errno));
   }
   if (!done) return 1;
 
-  if (outputs.save) {
-    const std::string text = DesignFileText(platform.MainFields());
-    if (outputs.save->Write(text) != 0) throw UsageError("cannot write " + job.save);
-  }
-  for (OutputFile* output : {outputs.table.get(), outputs.plot.get(), outputs.save.get()}) {
-    if (output != nullptr) output->Commit();
-  }
+  if (outputs.save) outputs.save->Write(DesignFileText(platform.MainFields()));
+  OutputFile* const files[] = {outputs.table.get(), outputs.plot.get(), outputs.save.get()};
+  CommitOutputFiles(files, errors);
   return 0;
 }
 

@@ -5,16 +5,16 @@
 #include "analysis/time_response.h"
 #include "app/fpu.h"
 #include "app/parameters.h"
-#include "app/text_file.h"
 
 namespace quibrex {
 
 namespace {
 
-// Writes bytes, ending the command with the system's message when that fails.
+// Writes bytes once the values are checked; a failed write is reported by the commit, which
+// names the file.
 void Write(OutputFile& output, const std::string& bytes) {
   CheckFpu();
-  if (const int code = output.Write(bytes); code != 0) throw CommandError(IoErrorMessage(code));
+  output.Write(bytes);
 }
 
 }  // namespace
@@ -27,7 +27,7 @@ std::string CsvReal(long double x) {
 }
 
 void WriteCsvTable(OutputFile& output) {
-  if (const int code = output.Restart(); code != 0) throw CommandError(IoErrorMessage(code));
+  output.Restart();
   Write(output, "t,vc1,vc2,il1,il2\n");
   const long double step = checked((TMax - TMin) / static_cast<long double>(Points - 1));
   long double t = TMin;

@@ -1,50 +1,52 @@
-// An output of the batch program. A file is written under a temporary name in the target's
-// folder and renamed over the target by Commit, so that nothing half-written ever appears under
-// the requested name; "-" is standard output, written at Commit. An output never committed
-// leaves nothing behind.
+// An output of the batch program, written by the output rule of app/output_commit.h: a file is
+// written under a temporary name beside its target and put in place with the job's other
+// outputs once every action has succeeded, so that nothing half-written ever appears under
+// the requested name; "-" is standard output, written at the commit. An output never
+// committed leaves nothing behind.
 #pragma once
 
 #include <cstdio>
+#include <span>
 #include <string>
 #include <string_view>
 
-namespace quibrex {
+#include "app/output_commit.h"
 
-// Makes an interrupt, hang-up or termination signal remove the temporary files of the outputs
-// not yet committed before the process ends by it, as the program's main wants.
-void RemoveOutputsOnSignals();
+namespace quibrex {
 
 class OutputFile {
  public:
-  // Creates the temporary file beside name, or prepares standard output for "-". Throws
-  // UsageError naming the file when it cannot be written there.
+  // Prepares the output name, or standard output for "-". Throws UsageError naming the file
+  // when it cannot be written there.
   OutputFile(std::string name, std::FILE* standard_output);
-  ~OutputFile();
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
 
   const std::string& name() const { return name_; }
   bool IsStandardOutput() const { return standard_output_ != nullptr; }
 
-  // Appends bytes; returns 0 or a file error code (app/text_file.h).
-  int Write(std::string_view bytes);
-  // Forgets what was written, as a file opened again for writing.
-  int Restart();
-  // Puts the bytes in place: renames the temporary file over the target, or writes them to
-  // standard output. Throws UsageError naming the file when that fails.
-  void Commit();
+  // Appends bytes. A failed write is kept, and later ones are dropped: CheckWritten and the
+  // commit report it, naming the file.
+  void Write(std::string_view bytes);
+  // Forgets what was written, as a file opened again.
+  void Restart();
+  // Throws UsageError naming the file and the system's reason when a write failed.
+  void CheckWritten() const;
 
  private:
-  // Writes the pending bytes to the file; returns 0 or the errno value of the failure.
-  int Flush();
+  friend void CommitOutputFiles(std::span<OutputFile* const>, std::FILE*);
 
   std::string name_;
-  std::string temporary_;  // the temporary file's name; empty for standard output
-  int slot_ = -1;          // its place among the names a signal removes, -1 for none
   std::FILE* standard_output_ = nullptr;
-  int fd_ = -1;
-  std::string pending_;  // bytes not yet written to the file
-  bool committed_ = false;
+  PendingOutput file_;
+  std::string standard_bytes_;  // what standard output receives at the commit
+  int error_ = 0;               // the errno value of the first failed write
 };
+
+// Puts the outputs (null ones skipped) in place together: every file complete before the first
+// takes its name, standard output last. Throws UsageError naming the file that failed, the
+// system's reason and, when some were already written, which; then the others are as they
+// were. What could not be kept of an earlier file (its owner) is said on errors.
+void CommitOutputFiles(std::span<OutputFile* const> outputs, std::FILE* errors);
 
 }  // namespace quibrex

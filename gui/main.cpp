@@ -7,6 +7,7 @@
 #include <ctime>
 #include <string_view>
 
+#include "app/output_commit.h"
 #include "gui/main_window_qt.h"
 #include "gui/startup_qt.h"
 
@@ -69,6 +70,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "quibrex: no display found; set DISPLAY or run it under xvfb-run\n");
     return 1;
   }
+  quibrex::RemoveOutputsOnSignals();  // a save cut short leaves no temporary file
   QApplication app(argc, argv);
   quibrex::SetUpApplication();
   quibrex::CreateForms();

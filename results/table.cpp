@@ -95,6 +95,7 @@ void SaveTable() {
   }
   writer.Close();
   Log(std::string("Table written in file ") + kTableName);
+  if (const std::string note = ThePlatform().TableFile().Note(); !note.empty()) Log(note);
 }
 
 void Button1Click() {

@@ -50,7 +50,8 @@ class HeldBackWritesTest : public ::testing::Test {
   // Size of the one temporary file, -1 when there is none.
   static long TemporarySize(const std::string& name) {
     for (const auto& entry : std::filesystem::directory_iterator(".")) {
-      if (entry.path().filename().string().rfind(name + ".tmp", 0) == 0) {
+      const std::string entry_name = entry.path().filename().string();
+      if (entry_name.starts_with("." + name + ".") && entry_name.ends_with(".tmp")) {
         return static_cast<long>(entry.file_size());
       }
     }
