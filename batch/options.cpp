@@ -27,8 +27,9 @@ constexpr const char* kFooter = R"help(Fields:
 Actions run in this order: --fit, --report, --list, --table, --design, --optimize,
 --plot, --json; with none, --report. Then --save writes the fields as they stand. With
 --json, --table - or a sweep, standard output carries that data alone and the log lines
-go to standard error. Output files are written under a temporary name and renamed when
-every action has succeeded.
+go to standard error. Output files are written under a temporary name beside them and put
+in place together when every action has succeeded; a link is followed, and a FIFO, a
+device or a file of several links is written into, never replaced.
 
 A measured trace (--measured, --channel, --scale, --offset) is a text file of a time
 and a value on each row, split by a comma, semicolon, tab or blanks, with one header

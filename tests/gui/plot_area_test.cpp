@@ -1,5 +1,8 @@
 // The plot area as an instrument, with real mouse events: the readout under the pointer, zoom
 // by dragging and by the wheel, Zoom back, Fit to traces, and the pictures and data it exports.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDir>
@@ -332,6 +335,39 @@ class PlotAreaTest : public QObject {
     QCOMPARE(QApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32),
              box->image().convertToFormat(QImage::Format_RGB32));
     QVERIFY(PlotWith({{Edit::Epts, "200"}}));
+  }
+
+  // Save data through a symbolic link writes the link's target and keeps the link; Save
+  // picture onto a file of two links writes into it, so both names show the picture.
+  void SavesKeepLinksAsTheyAre() {
+    PlotBox* box = Form1->PaintBox1;
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir("kept"));
+    QVERIFY(QFile::link(dir.filePath("kept/samples.csv"), dir.filePath("samples.csv")));
+    chosen_path = dir.filePath("samples.csv");
+    box->menu()->findChild<QAction*>("SaveData")->trigger();
+    QVERIFY(QFileInfo(dir.filePath("samples.csv")).isSymLink());
+    QFile csv(dir.filePath("kept/samples.csv"));
+    QVERIFY(csv.open(QIODevice::ReadOnly));
+    QVERIFY(csv.readLine().startsWith("t,VC1,VC2,IL1*R,IL2*R"));
+
+    const std::string first = QFile::encodeName(dir.filePath("first.png")).toStdString();
+    const std::string second = QFile::encodeName(dir.filePath("second.png")).toStdString();
+    {
+      QFile earlier(dir.filePath("first.png"));
+      QVERIFY(earlier.open(QIODevice::WriteOnly));
+      earlier.write("an earlier picture");
+    }
+    QCOMPARE(::link(first.c_str(), second.c_str()), 0);
+    chosen_path = dir.filePath("second.png");
+    box->menu()->findChild<QAction*>("SavePicture")->trigger();
+    QImage saved;
+    QVERIFY(saved.load(dir.filePath("first.png"), "PNG"));
+    QCOMPARE(saved.size(), box->size());
+    struct stat status {};
+    QCOMPARE(::stat(first.c_str(), &status), 0);
+    QCOMPARE(int(status.st_nlink), 2);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 3);
   }
 
   // A run of rejected trials answers in time: a timer fires within it, reads the progress in
