@@ -85,6 +85,46 @@ TEST(BatchOutputs, ADeviceNodeAndAForeignOwnedFileKeepWhatTheyAre) {
   EXPECT_TRUE(FileBytes("theirs.ero").starts_with("# Quibrex design"));
 }
 
+// As a user other than root, in a folder of root's that takes no new names: the null node and
+// the program's own standard output are written into, as a writable file of the folder is; in
+// a folder the user may write, a file of another user's is replaced with its group and mode,
+// and the note says whose it is now.
+TEST(BatchOutputs, AnotherUserWritesIntoWhatItCannotReplace) {
+  if (!Root()) GTEST_SKIP() << "running as another user needs root";
+  ScratchFolder scratch;
+  ASSERT_EQ(::chmod(".", 0755), 0);
+  ASSERT_EQ(::mknod("null", S_IFCHR | 0666, makedev(1, 3)), 0);
+  ASSERT_EQ(::chmod("null", 0666), 0);
+  ASSERT_EQ(::symlink("/proc/self/fd/1", "stdout.png"), 0);
+  Put("design.txt", "root's design");
+  ASSERT_EQ(::chmod("design.txt", 0666), 0);
+  ASSERT_EQ(::mkdir("open", 0777), 0);
+  ASSERT_EQ(::chmod("open", 0777), 0);
+  Put("open/theirs.csv", "their table");
+  ASSERT_EQ(::chown("open/theirs.csv", 4321, 8765), 0);
+  ASSERT_EQ(::chmod("open/theirs.csv", 0664), 0);
+  const std::string nobody = "setpriv --reuid=65534 --regid=65534 --clear-groups";
+  BatchResult run =
+      RunProgram({"--table", "null", "--plot", "stdout.png", "--save", "design.txt"}, nobody);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(S_ISCHR(Lstat("null").st_mode));
+  EXPECT_TRUE(run.out.starts_with("\x89PNG"));
+  EXPECT_TRUE(FileBytes("design.txt").starts_with("# Quibrex design"));
+  EXPECT_EQ(Lstat("design.txt").st_uid, 0u) << "written into, so still root's";
+  // Of their group: the group is kept, the owner cannot be.
+  run = RunProgram({"--table", "open/theirs.csv", "--format", "csv"},
+                   "setpriv --reuid=65534 --regid=8765 --clear-groups");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err,
+            "quibrex-batch: note: open/theirs.csv now belongs to you: its owner could not be "
+            "kept\n");
+  const struct stat theirs = Lstat("open/theirs.csv");
+  EXPECT_EQ(theirs.st_uid, 65534u);
+  EXPECT_EQ(theirs.st_gid, 8765u);
+  EXPECT_EQ(theirs.st_mode & 07777, 0664u) << "never wider than it was";
+  EXPECT_TRUE(FileBytes("open/theirs.csv").starts_with("t,vc1,vc2,il1,il2\n"));
+}
+
 TEST(BatchOutputs, ALegalLongNameIsWritten) {
   ScratchFolder scratch;
   for (const size_t length : {249u, 255u}) {
