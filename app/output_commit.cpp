@@ -433,7 +433,20 @@ CommitFailure CommitOutputs(std::span<PendingOutput* const> outputs) {
       written += (written.empty() ? "" : ", ") + output.name();
     }
   }
-  if (failure.error != 0) {
+  if (failure.error == 0) {
+    // The renames themselves on the disk: each folder that took a new name, synced.
+    for (size_t i = 0; i < count; ++i) {
+      if (!placed[i]) continue;
+      std::string folder, base;
+      SplitPath(outputs[i]->target(), folder, base);
+      const int fd =
+          ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      if (fd >= 0) {
+        Sync(fd);
+        ::close(fd);
+      }
+    }
+  } else {
     written = PutBack(outputs, written, backups, placed, existed);
     if (!written.empty()) failure.outcome = "written already: " + written;
   }
