@@ -48,6 +48,14 @@ void AxisIndices(const std::vector<SweepAxis>& axes, int64_t row, int32_t* indic
   }
 }
 
+// Writes a whole row (or the header) and flushes it: the stream's buffer is empty between rows
+// and holds exactly one row when it is written, so that a process ended by a signal, which does
+// not flush, leaves whole rows only.
+void WriteRow(const std::string& row, std::FILE* out) {
+  std::fwrite(row.data(), 1, row.size(), out);
+  std::fflush(out);
+}
+
 }  // namespace
 
 long double AxisValue(const SweepAxis& axis, int32_t i) {
@@ -72,7 +80,7 @@ int64_t RunSweep(const std::vector<SweepAxis>& axes, const Shard& shard, BatchPl
                  std::FILE* out) {
   int64_t rows = 1;
   for (const SweepAxis& axis : axes) rows *= axis.count;
-  if (shard.index == 1) std::fputs(SweepHeader(axes).c_str(), out);
+  if (shard.index == 1) WriteRow(SweepHeader(axes), out);
   int64_t failed = 0;
   int32_t indices[2] = {0, 0};
   std::string line, prefix;
@@ -102,9 +110,8 @@ int64_t RunSweep(const std::vector<SweepAxis>& axes, const Shard& shard, BatchPl
       line += k + 1 < kRowValueCount ? ',' : '\n';
     }
     if (!done) ++failed;
-    std::fputs(line.c_str(), out);
+    WriteRow(line, out);
   }
-  std::fflush(out);
   return failed;
 }
 
