@@ -33,13 +33,18 @@ void BatchPlatform::AppendLog(const std::string& line) {
   ForEachLogLine(line, [this](std::string_view piece) {
     const std::string part = row_prefix_ + Utf8FromLatin1(piece) + '\n';
     std::fwrite(part.data(), 1, part.size(), log_);
+    // Each line reaches the stream as it is written, so that the lines of a long run are not
+    // lost with the buffer when a signal ends the process.
+    std::fflush(log_);
   });
 }
 
 void BatchPlatform::ReportError(const std::string& message) {
   ++errors_reported_;
-  std::fprintf(errors_, "%s: %s%s\n", kProgramName, row_prefix_.c_str(),
-               Utf8FromMessage(message).c_str());
+  const std::string text =
+      std::string(kProgramName) + ": " + row_prefix_ + Utf8FromMessage(message) + '\n';
+  std::fwrite(text.data(), 1, text.size(), errors_);
+  std::fflush(errors_);
 }
 
 BatchPlatform& TheBatchPlatform() {

@@ -1,5 +1,6 @@
 // The batch program ended by a signal half-way through its work, as a job scheduler ends it:
-// a sweep to a file holds whole rows only.
+// a sweep to a file holds whole rows only, and the log lines written before the signal are in
+// the output file.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -86,6 +87,29 @@ TEST(SignalTest, ASweepEndedByASignalLeavesWholeRowsOnly) {
     }
     EXPECT_EQ(FileBytes("errors.txt"), "") << "no row failed, nothing half-written";
   }
+}
+
+TEST(SignalTest, TheLogLinesBeforeASigtermAreInTheOutputFile) {
+  const ScratchFolder folder;
+  {
+    const OutputDescriptor out("log.txt"), err("errors.txt");
+    // An optimiser run that keeps trying for hours: its tolerance never shrinks.
+    RunningProgram program({"--optimize", "L1,K", "Attempts=1000000000"}, out.fd(), err.fd());
+    ASSERT_TRUE(WaitUntil(
+        [&] { return FileBytes("log.txt").find('\n') != std::string::npos || program.Ended(); }));
+    ASSERT_FALSE(program.Ended()) << FileBytes("errors.txt");
+    program.Signal(SIGTERM);
+    const int status = program.Wait();
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGTERM);
+  }
+  // The lines the run had written when the signal came: the selection and the start, whole. The
+  // signal may come between two of them.
+  const std::string log = FileBytes("log.txt");
+  const std::string lines = "Selected L1\nSelected K\nOptimizing...\n";
+  EXPECT_EQ(lines.substr(0, log.size()), log);
+  EXPECT_EQ(log.back(), '\n');
+  EXPECT_EQ(FileBytes("errors.txt"), "");
 }
 
 }  // namespace
