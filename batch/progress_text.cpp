@@ -42,14 +42,24 @@ std::string SweepProgressText(int64_t done, int64_t rows, int64_t elapsed_ms) {
         static_cast<int64_t>(static_cast<double>(done) / static_cast<double>(rows) * kBarCells);
     filled = std::clamp<int64_t>(filled, 0, kBarCells);
   }
-  std::string text = "[" + std::string(size_t(filled), '#') +
-                     std::string(size_t(kBarCells - filled), ' ') + "] " + IntText(done) + "/" +
-                     IntText(rows) + " rows";
+  // Appended piece by piece: GCC 12 misreports the one-expression form at -O3 (-Wrestrict).
+  std::string text = "[";
+  text.append(size_t(filled), '#');
+  text.append(size_t(kBarCells - filled), ' ');
+  text += "] ";
+  text += IntText(done);
+  text += '/';
+  text += IntText(rows);
+  text += " rows";
   if (done <= 0 || elapsed_ms <= 0) return text;
   const double rate = static_cast<double>(done) * 1000.0 / static_cast<double>(elapsed_ms);
   const double left = std::ceil(static_cast<double>(rows - done) / rate);
-  return text + ", " + RateText(rate) + " rows/s, " + DurationText(static_cast<int64_t>(left)) +
-         " left";
+  text += ", ";
+  text += RateText(rate);
+  text += " rows/s, ";
+  text += DurationText(static_cast<int64_t>(left));
+  text += " left";
+  return text;
 }
 
 std::string SearchProgressText(int64_t tries, int64_t accepted,
