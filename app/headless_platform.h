@@ -86,6 +86,7 @@ class HeadlessPlatform final : public Platform {
     progress.push_back({tries, accepted});
     progress_shown = true;
   }
+  void ShowSearchBest(long double vc2) override { search_best.push_back(vc2); }
   void EndSearchProgress() override { progress_shown = false; }
   void ShowFitProgress(int64_t iterations, long double rms) override {
     fit_progress.push_back({iterations, rms});
@@ -114,7 +115,8 @@ class HeadlessPlatform final : public Platform {
   struct Progress {
     int64_t tries, accepted;
   };
-  std::vector<Progress> progress;  // each progress a search has shown, in order
+  std::vector<Progress> progress;        // each progress a search has shown, in order
+  std::vector<long double> search_best;  // each best VC2 a search has given, in order
   struct FitProgress {
     int64_t iterations;
     long double rms;

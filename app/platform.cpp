@@ -25,6 +25,8 @@ int64_t Platform::MonotonicMs() {
 
 void Platform::ShowSearchProgress(int64_t, int64_t) {}
 
+void Platform::ShowSearchBest(long double) {}
+
 void Platform::EndSearchProgress() {}
 
 void Platform::ShowFitProgress(int64_t, long double) {}

@@ -139,6 +139,9 @@ class Platform {
   virtual int64_t MonotonicMs();
   // A search is running: its trials and acceptances so far, for the window's title.
   virtual void ShowSearchProgress(int64_t tries, int64_t accepted);
+  // Just before each ShowSearchProgress: VC2 at the peak of the best design so far, for a
+  // progress display that shows it (the window's title does not).
+  virtual void ShowSearchBest(long double vc2);
   // The search has ended: the title is the window's own again.
   virtual void EndSearchProgress();
   // A fit is running: its iterations so far and the RMS residual of its best values, for the

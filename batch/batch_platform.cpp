@@ -1,8 +1,13 @@
 #include "batch/batch_platform.h"
 
+#include <utility>
+
 #include "app/controls.h"
+#include "app/fpu.h"
 #include "app/log.h"
+#include "batch/progress_text.h"
 #include "batch/text_encoding.h"
+#include "results/measured_trace.h"
 
 namespace quibrex {
 
@@ -18,10 +23,12 @@ int OutputTableFile::Write(std::string_view bytes) {
   return 0;
 }
 
-BatchPlatform::BatchPlatform(const FieldTexts& texts, std::FILE* log, std::FILE* errors)
-    : log_(log), errors_(errors) {
+BatchPlatform::BatchPlatform(const FieldTexts& texts, std::FILE* log, std::FILE* errors,
+                             ProgressLine::Clock clock, ProgressLine::TerminalWidth terminal_width)
+    : log_(log), errors_(errors), progress_(errors, std::move(clock), std::move(terminal_width)) {
   for (const EditInfo& info : kEdits) edits_[static_cast<int>(info.edit)] = info.initial;
   for (int i = 0; i < kMainEditCount; ++i) edits_[i] = texts[i];
+  progress_.EraseOnSignals();
 }
 
 bool BatchPlatform::ListSelected(int index) const {
@@ -34,16 +41,42 @@ std::string BatchPlatform::ListItem(int index) const {
 
 void BatchPlatform::AppendLog(const std::string& line) {
   if (log_muted_) return;
+  const ProgressAside aside(progress_, log_);
   ForEachLogLine(line, [this](std::string_view piece) {
     const std::string part = row_prefix_ + Utf8FromLatin1(piece) + '\n';
     std::fwrite(part.data(), 1, part.size(), log_);
+    // Each line reaches the stream as it is written, so that the lines of a long run are not
+    // lost with the buffer when a signal ends the process.
+    std::fflush(log_);
   });
 }
 
 void BatchPlatform::ReportError(const std::string& message) {
   ++errors_reported_;
-  std::fprintf(errors_, "%s: %s%s\n", kProgramName, row_prefix_.c_str(),
-               Utf8FromMessage(message).c_str());
+  const ProgressAside aside(progress_, errors_);
+  const std::string text =
+      std::string(kProgramName) + ": " + row_prefix_ + Utf8FromMessage(message) + '\n';
+  std::fwrite(text.data(), 1, text.size(), errors_);
+  std::fflush(errors_);
+}
+
+void BatchPlatform::ShowSearchProgress(int64_t tries, int64_t accepted) {
+  if (!progress_.Due()) return;
+  FpuFlagsKept keep;
+  progress_.Show(SearchProgressText(tries, accepted, search_best_));
+}
+
+void BatchPlatform::ShowFitProgress(int64_t iterations, long double rms) {
+  if (!progress_.Due()) return;
+  FpuFlagsKept keep;
+  const MeasuredTrace* trace = TheMeasuredTrace();
+  progress_.Show(FitProgressText(iterations, rms,
+                                 trace != nullptr ? TraceUnit(trace->settings.channel) : "V"));
+}
+
+void BatchPlatform::EndSearchProgress() {
+  progress_.End();
+  search_best_.reset();
 }
 
 BatchPlatform& TheBatchPlatform() {

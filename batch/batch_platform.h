@@ -1,15 +1,18 @@
 // The platform layer of the batch program: field texts from the command line, log lines to a
-// stream, an error box as a message on standard error, the table file as an output file, and a
-// plot area that is either a picture being drawn or a blind canvas of the window's size.
+// stream, an error box as a message on standard error, the table file as an output file, a
+// plot area that is either a picture being drawn or a blind canvas of the window's size, and
+// the progress of long work as a line on standard error when that is a terminal.
 #pragma once
 
 #include <array>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "app/platform.h"
 #include "batch/fields.h"
 #include "batch/output_file.h"
+#include "batch/progress_line.h"
 
 namespace quibrex {
 
@@ -59,8 +62,11 @@ class OutputTableFile final : public TextFile {
 class BatchPlatform final : public Platform {
  public:
   // Fields hold texts; the design dialog's fields start as the window's. Log lines go to log,
-  // error messages to errors.
-  BatchPlatform(const FieldTexts& texts, std::FILE* log, std::FILE* errors);
+  // error messages to errors, and the progress line to errors when terminal_width finds a
+  // terminal there (on its clock; a signal erases it too when errors has a descriptor).
+  BatchPlatform(const FieldTexts& texts, std::FILE* log, std::FILE* errors,
+                ProgressLine::Clock clock = &SteadyMilliseconds,
+                ProgressLine::TerminalWidth terminal_width = &TerminalColumns);
 
   std::string EditText(Edit edit) const override { return edits_[static_cast<int>(edit)]; }
   void SetEditText(Edit edit, const std::string& text) override {
@@ -81,10 +87,15 @@ class BatchPlatform final : public Platform {
   // "quibrex-batch: " and the row prefix before the message, on the error stream.
   void ReportError(const std::string& message) override;
   TextFile& TableFile() override { return table_file_; }
-  // The steady clock; a batch run shows no progress, having no title to show it in.
+  // The steady clock.
   int64_t MonotonicMs() override { return Platform::MonotonicMs(); }
-  void ShowSearchProgress(int64_t, int64_t) override {}
-  void EndSearchProgress() override {}
+  // The progress line: "optimizing: ... tries, ... accepted, best VC2 ...".
+  void ShowSearchProgress(int64_t tries, int64_t accepted) override;
+  void ShowSearchBest(long double vc2) override { search_best_ = vc2; }
+  // "fitting: ... iterations, RMS ..." in the measured trace's unit.
+  void ShowFitProgress(int64_t iterations, long double rms) override;
+  // The progress line erased.
+  void EndSearchProgress() override;
 
   // The main window's field texts as they stand.
   FieldTexts MainFields() const;
@@ -99,6 +110,8 @@ class BatchPlatform final : public Platform {
   // Written before each log line and error message: a sweep row's "k12=0.5: ".
   void SetRowPrefix(std::string prefix) { row_prefix_ = std::move(prefix); }
   int errors_reported() const { return errors_reported_; }
+  // The progress line on the error stream, also for the batch program's own long work.
+  ProgressLine& Progress() { return progress_; }
 
  private:
   std::array<std::string, kEditCount> edits_;
@@ -112,6 +125,8 @@ class BatchPlatform final : public Platform {
   bool log_muted_ = false;
   std::string row_prefix_;
   int errors_reported_ = 0;
+  std::optional<long double> search_best_;
+  ProgressLine progress_;
 };
 
 // The installed platform, which must be a BatchPlatform: for the batch program's own commands.

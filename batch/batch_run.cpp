@@ -85,6 +85,7 @@ int RunJob(const Job& job, std::FILE* out, std::FILE* errors) {
   if (!job.plot.empty()) pictures.emplace();
 
   BatchPlatform platform(job.fields, job.DataOnStandardOutput() ? errors : out, errors);
+  if (job.quiet) platform.Progress().Silence();
   SetPlatform(&platform);
   RandomState = 0;
   ResumeRepaints();

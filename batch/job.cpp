@@ -323,6 +323,7 @@ Job PlanJob(const BatchOptions& options) {
   PlanSweeps(options, job);
   PlanMeasured(options, job);
   job.save = options.save;
+  job.quiet = options.quiet;
   const int data_streams =
       int(job.json) + int(job.table == "-") + int(!job.sweeps.empty()) + int(job.save == "-");
   if (data_streams > 1)

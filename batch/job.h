@@ -40,6 +40,7 @@ struct Job {
   std::vector<SweepAxis> sweeps;
   Shard shard;
   std::string save;
+  bool quiet = false;  // no progress line
   // Standard output carries data (JSON, a table, sweep rows or the saved fields), so log lines
   // go to standard error.
   bool DataOnStandardOutput() const;

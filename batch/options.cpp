@@ -40,6 +40,12 @@ Sweeps print one CSV row per value: the value(s), t_peak_s, vc2_V, vc1_V, il1_A,
 il2_A at the VC2 peak, and the energy in L1, L2, M12, C1, C2 and the remaining energy
 in percent of the initial energy. A row that fails holds nan after its value(s).
 
+When standard error is a terminal, a sweep, --optimize and --fit show their progress
+on one line there (rows done, rows/s and time left; tries, accepted and the best VC2;
+iterations and the RMS residual), at most ten times a second, and erase it when they
+end; --quiet leaves it out. Nothing of it is written when standard error is not a
+terminal.
+
 Exit status: 0 done; 1 the analysis failed (the window's error box, on standard
 error), the fit did not converge, or some sweep rows failed; 2 a usage error (a bad
 trace file included).
@@ -72,6 +78,9 @@ void Describe(CLI::App& app, Parsed& parsed) {
   app.get_formatter()->column_width(26);
   app.set_help_flag("-h,--help", "Print this help and exit");
   app.add_flag("--version", options.version, std::string("Print the version and exit"))
+      ->disable_flag_override();
+  app.add_flag("--quiet", options.quiet,
+               std::string("No progress line on standard error (drawn only on a terminal)"))
       ->disable_flag_override();
 
   const char* fields = "Fields";

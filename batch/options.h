@@ -34,6 +34,7 @@ struct BatchOptions {
   bool json = false;
   std::vector<SweepOption> sweeps;  // --sweep and --sweep-log, in order
   std::string shard;                // --shard I/N
+  bool quiet = false;               // --quiet: no progress line
   bool help = false;
   bool version = false;
   bool any_action() const {

@@ -11,6 +11,8 @@
 #include "batch/batch_platform.h"
 #include "batch/csv_table.h"
 #include "batch/fields.h"
+#include "batch/progress_line.h"
+#include "batch/progress_text.h"
 #include "results/report.h"
 
 namespace quibrex {
@@ -48,6 +50,32 @@ void AxisIndices(const std::vector<SweepAxis>& axes, int64_t row, int32_t* indic
   }
 }
 
+// Writes a whole row (or the header) and flushes it: the stream's buffer is empty between rows
+// and holds exactly one row when it is written, so that a process ended by a signal, which does
+// not flush, leaves whole rows only. The progress line steps aside when out is on its terminal.
+void WriteRow(const std::string& row, std::FILE* out, ProgressLine& progress) {
+  const ProgressAside aside(progress, out);
+  std::fwrite(row.data(), 1, row.size(), out);
+  std::fflush(out);
+}
+
+// The number of rows a shard computes of rows.
+int64_t ShardRows(int64_t rows, const Shard& shard) {
+  return rows >= shard.index ? (rows - shard.index) / shard.count + 1 : 0;
+}
+
+// The progress line ended when the sweep ends, also by an exception.
+class SweepProgress {
+ public:
+  explicit SweepProgress(ProgressLine& line) : line_(line) {}
+  ~SweepProgress() { line_.End(); }
+  SweepProgress(const SweepProgress&) = delete;
+  SweepProgress& operator=(const SweepProgress&) = delete;
+
+ private:
+  ProgressLine& line_;
+};
+
 }  // namespace
 
 long double AxisValue(const SweepAxis& axis, int32_t i) {
@@ -72,7 +100,12 @@ int64_t RunSweep(const std::vector<SweepAxis>& axes, const Shard& shard, BatchPl
                  std::FILE* out) {
   int64_t rows = 1;
   for (const SweepAxis& axis : axes) rows *= axis.count;
-  if (shard.index == 1) std::fputs(SweepHeader(axes).c_str(), out);
+  ProgressLine& progress = platform.Progress();
+  const SweepProgress ended(progress);
+  const int64_t shard_rows = ShardRows(rows, shard);
+  const int64_t started = progress.Now();
+  int64_t done_rows = 0;
+  if (shard.index == 1) WriteRow(SweepHeader(axes), out, progress);
   int64_t failed = 0;
   int32_t indices[2] = {0, 0};
   std::string line, prefix;
@@ -102,9 +135,11 @@ int64_t RunSweep(const std::vector<SweepAxis>& axes, const Shard& shard, BatchPl
       line += k + 1 < kRowValueCount ? ',' : '\n';
     }
     if (!done) ++failed;
-    std::fputs(line.c_str(), out);
+    WriteRow(line, out, progress);
+    ++done_rows;
+    if (progress.Due())
+      progress.Show(SweepProgressText(done_rows, shard_rows, progress.Now() - started));
   }
-  std::fflush(out);
   return failed;
 }
 

@@ -38,11 +38,11 @@ struct Shard {
 std::string SweepHeader(const std::vector<SweepAxis>& axes);
 
 // Runs the shard's rows of the sweep (the first axis outer) on the platform's fields and
-// writes the header (shard 1 only) and the rows to out as they are done. Each row is the
-// Plot command's analysis and report for the field texts of its values, written as the window
-// writes values back; a row whose analysis fails reports on the error stream with its values
-// before the message, holds nan after its values, and the sweep goes on. Returns the number
-// of failed rows.
+// writes the header (shard 1 only) and the rows to out as they are done, each whole and flushed
+// by itself, so that a signal never leaves half a row. Each row is the Plot command's analysis
+// and report for the field texts of its values, written as the window writes values back; a row
+// whose analysis fails reports on the error stream with its values before the message, holds
+// nan after its values, and the sweep goes on. Returns the number of failed rows.
 int64_t RunSweep(const std::vector<SweepAxis>& axes, const Shard& shard, BatchPlatform& platform,
                  std::FILE* out);
 

@@ -61,6 +61,7 @@ constexpr int64_t kEventInterval = 100;
 void LetEventsThrough(SearchRun& run) {
   FpuFlagsKept kept;
   Platform& platform = ThePlatform();
+  platform.ShowSearchBest(Outputs[2].BestValue);
   platform.ShowSearchProgress(run.trials, run.accepted);
   platform.ProcessPendingEvents();
   run.events_at = platform.MonotonicMs();

@@ -1,5 +1,6 @@
 #include "batch_support.h"
 
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -77,6 +78,53 @@ BatchResult RunProgram(const std::vector<std::string>& arguments, const std::str
   std::remove((base + ".out").c_str());
   std::remove((base + ".err").c_str());
   return result;
+}
+
+RunningProgram::RunningProgram(const std::vector<std::string>& arguments, int out_fd, int err_fd) {
+  std::vector<std::string> words{QUIBREX_BATCH_PROGRAM};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  pid_ = ::fork();
+  if (pid_ < 0) std::abort();
+  if (pid_ == 0) {
+    ::dup2(out_fd, STDOUT_FILENO);
+    ::dup2(err_fd, STDERR_FILENO);
+    ::close(STDIN_FILENO);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+}
+
+RunningProgram::~RunningProgram() {
+  if (ended_) return;
+  ::kill(pid_, SIGKILL);
+  Wait();
+}
+
+void RunningProgram::Signal(int signal_number) const {
+  if (!ended_) ::kill(pid_, signal_number);
+}
+
+int RunningProgram::Wait() {
+  while (!ended_) {
+    if (::waitpid(pid_, &status_, 0) == pid_) ended_ = true;
+  }
+  return status_;
+}
+
+bool RunningProgram::Ended() {
+  if (!ended_ && ::waitpid(pid_, &status_, WNOHANG) == pid_) ended_ = true;
+  return ended_;
+}
+
+bool WaitUntil(const std::function<bool()>& condition, int timeout_ms) {
+  for (int waited = 0; waited < timeout_ms; waited += 10) {
+    if (condition()) return true;
+    ::usleep(10000);
+  }
+  return condition();
 }
 
 std::vector<std::string> Assignments(const Fields& fields) {

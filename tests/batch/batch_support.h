@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,6 +25,32 @@ BatchResult RunInProcess(const std::vector<std::string>& arguments);
 // build/quibrex-batch as a child process in the current folder, arguments quoted for the shell,
 // with env (e.g. "env -u DISPLAY") before it when given.
 BatchResult RunProgram(const std::vector<std::string>& arguments, const std::string& env = "");
+
+// build/quibrex-batch started as a child process with standard output and standard error on the
+// given descriptors (standard input closed), running while the object lives: the destructor
+// ends it by SIGKILL when it is still running, so that a failed test leaves no process behind.
+class RunningProgram {
+ public:
+  RunningProgram(const std::vector<std::string>& arguments, int out_fd, int err_fd);
+  ~RunningProgram();
+  RunningProgram(const RunningProgram&) = delete;
+  RunningProgram& operator=(const RunningProgram&) = delete;
+
+  void Signal(int signal_number) const;
+  // Waits for the end of the process and returns its wait status.
+  int Wait();
+  // Whether the process has ended, without waiting; its status is then kept for Wait.
+  bool Ended();
+
+ private:
+  int pid_ = -1;
+  int status_ = 0;
+  bool ended_ = false;
+};
+
+// Calls condition every 10 ms until it holds or timeout_ms have passed; returns whether it held.
+// The timeout is a generous bound for a slow machine, never a measure of speed.
+bool WaitUntil(const std::function<bool()>& condition, int timeout_ms = 120000);
 
 // Field settings as NAME=VALUE texts, the batch program's arguments.
 using Fields = std::vector<std::pair<std::string, std::string>>;

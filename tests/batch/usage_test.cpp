@@ -222,6 +222,8 @@ TEST(WholeProgram, VersionAndHelpListingEveryOptionWithAnExample) {
   }
   EXPECT_NE(help.out.find("multiplied\n"), std::string::npos);
   EXPECT_NE(help.out.find("by RFactor"), std::string::npos) << "the CSV's currents are said";
+  EXPECT_NE(help.out.find("  --quiet "), std::string::npos);
+  EXPECT_NE(help.out.find("show their progress\non one line"), std::string::npos);
   EXPECT_EQ(RunProgram({"-h"}).out, help.out);
 }
 

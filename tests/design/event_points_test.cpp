@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -119,6 +120,33 @@ TEST_F(EventPointsTest, AcceptingRunIsTheSameOnARunningClock) {
   EXPECT_EQ(Run(), still);
   EXPECT_GT(platform.process_events_calls, accepted_points);
   EXPECT_FALSE(platform.progress_shown);
+}
+
+TEST_F(EventPointsTest, EachEventPointGivesTheBestVc2BeforeItsProgress) {
+  platform.selected[0] = true;  // C1
+  platform.selected[4] = true;  // L2
+  Set(Edit::Etol1, "0.1");
+  Set(Edit::Etol2, "0.001");
+  Set(Edit::Etentativas, "300");
+  DriveClock(&IrregularStep);
+  int best_before_progress = 0;
+  platform.on_process_events = [&] {
+    if (platform.search_best.size() == platform.progress.size()) ++best_before_progress;
+  };
+  Run();
+  platform.on_process_events = nullptr;
+  ASSERT_GT(platform.progress.size(), 1u);
+  EXPECT_EQ(platform.search_best.size(), platform.progress.size());
+  EXPECT_EQ(best_before_progress, int(platform.progress.size()));
+  // Criterion 0 keeps the largest |VC2|: it never falls, and it grew with the acceptances.
+  for (size_t i = 1; i < platform.search_best.size(); ++i) {
+    EXPECT_GE(fabsl(platform.search_best[i]), fabsl(platform.search_best[i - 1])) << i;
+    if (platform.progress[i].accepted == platform.progress[i - 1].accepted) {
+      EXPECT_EQ(platform.search_best[i], platform.search_best[i - 1]) << i;
+    }
+  }
+  ASSERT_GT(platform.progress.back().accepted, 0);
+  EXPECT_GT(fabsl(platform.search_best.back()), fabsl(platform.search_best.front()));
 }
 
 TEST_F(EventPointsTest, StopActsAtAnEventPointInTime) {
