@@ -40,8 +40,9 @@ il2_A at the VC2 peak, and the energy in L1, L2, M12, C1, C2 and the remaining e
 in percent of the initial energy. A row that fails holds nan after its value(s).
 
 Exit status: 0 done; 1 the analysis failed (the window's error box, on standard
-error), the fit did not converge, or some sweep rows failed; 2 a usage error (a bad
-trace file included).
+error), the fit did not converge or was refused (the capture does not determine the
+fitted elements, or the model does not match it), or some sweep rows failed; 2 a
+usage error (a bad trace file included).
 
 Examples:
   quibrex-batch R1=10 R2=300
