@@ -74,12 +74,20 @@ bool Design(const Job& job) {
 }
 
 // --fit: the element list as the job sets it, then the window's fit; a fit that does not
-// converge fails the run, with one line on the error stream beside its log block.
+// converge, or whose values are not used, fails the run, with one line on the error stream
+// beside its log block.
 bool Fit(const Job& job) {
   platform->SetSelection(job.fit_selection);
   if (!RunCommand(&FitToMeasurement)) return false;
-  if (LastFit().converged) return true;
-  platform->ReportError("The fit did not converge.");
+  const FitResult& fit = LastFit();
+  if (fit.converged && fit.accepted) return true;
+  if (!fit.converged) {
+    platform->ReportError("The fit did not converge.");
+  } else if (!fit.matches) {
+    platform->ReportError("The fit is not used: the model does not match the capture.");
+  } else {
+    platform->ReportError("The fit is not used: the capture does not determine the elements.");
+  }
   return false;
 }
 

@@ -30,6 +30,8 @@ Json FitObject(const FitResult& fit) {
   Json elements = Json::object();
   for (const FittedElement& e : fit.elements)
     elements[e.name] = Json{{"value", D(e.value)}, {"sigma", D(e.sigma)}};
+  Json problems = Json::array();
+  for (const std::string& problem : fit.problems) problems.push_back(Utf8FromLatin1(problem));
   return Json{{"converged", fit.converged},
               {"stopped", fit.stopped},
               {"channel", fit.channel},
@@ -38,7 +40,9 @@ Json FitObject(const FitResult& fit) {
               {"iterations", fit.iterations},
               {"elements", std::move(elements)},
               {"rms", D(fit.rms)},
-              {"rms_share", D(fit.rms_share)}};
+              {"rms_share", D(fit.rms_share)},
+              {"accepted", fit.accepted},
+              {"problems", std::move(problems)}};
 }
 
 }  // namespace

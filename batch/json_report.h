@@ -13,7 +13,8 @@ struct FitResult;
 // "im"}] in 1/s}, as doubles, indented, with a final line end. With a fit, its outcome follows
 // as "fit": {"converged", "stopped", "channel", "source", "points", "iterations", "elements":
 // {name: {"value", "sigma"}} in F, H, ohm, "rms" in the trace's unit (V or A), "rms_share" of
-// the trace's peak}.
+// the trace's peak, "accepted": whether the values went into the fields, "problems": [why not,
+// one sentence each]}.
 std::string PeakReportJson(const FitResult* fit = nullptr);
 
 }  // namespace quibrex

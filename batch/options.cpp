@@ -47,8 +47,9 @@ end; --quiet leaves it out. Nothing of it is written when standard error is not 
 terminal.
 
 Exit status: 0 done; 1 the analysis failed (the window's error box, on standard
-error), the fit did not converge, or some sweep rows failed; 2 a usage error (a bad
-trace file included).
+error), the fit did not converge or was refused (the capture does not determine the
+fitted elements, or the model does not match it), or some sweep rows failed; 2 a
+usage error (a bad trace file included).
 
 Examples:
   quibrex-batch R1=10 R2=300

@@ -2,6 +2,7 @@
 
 #include <gsl/gsl_blas.h>
 #include <gsl/gsl_errno.h>
+#include <gsl/gsl_linalg.h>
 #include <gsl/gsl_matrix.h>
 #include <gsl/gsl_multifit_nlinear.h>
 #include <gsl/gsl_vector.h>
@@ -503,6 +504,199 @@ void FillResult(const FitRun& run, gsl_multifit_nlinear_workspace* w, FitResult&
   result.rms_share = result.rms / run.peak;
 }
 
+// The elements' names in the texts on the result, and the loop each belongs to (0 for k12).
+std::string LabelOf(int element) {
+  return std::string(Info(kElements[element].edit).label);
+}
+
+int LoopOf(int element) {
+  return element == kCouplingIndex ? 0 : element < 3 ? 1 : 2;
+}
+
+// The order in which a text names elements: by loop, L before C before R, k12 last.
+constexpr std::array<int, kElementCount> kNamingOrder = {1, 0, 2, 4, 3, 5, 6};
+
+// "A", "A and B", "A, B and C".
+std::string ListText(const std::vector<std::string>& names) {
+  std::string text;
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) text += i + 1 == names.size() ? " and " : ", ";
+    text += names[i];
+  }
+  return text;
+}
+
+// "a VC1 capture", "an IL1 capture".
+std::string CaptureText(const FitRun& run) {
+  const std::string name(TraceChannelName(run.channel));
+  return (name[0] == 'I' ? "an " : "a ") + name + " capture";
+}
+
+// The capture of the other loop to suggest for elements all of one loop that the capture's
+// own loop does not show, or "" (VC1 and IL1 are the primary's, VC2 and IL2 the secondary's).
+std::string OtherCapture(const FitRun& run, const std::vector<int>& elements) {
+  const int captured = run.channel == 1 || run.channel == 3 ? 1 : 2;
+  for (const int element : elements) {
+    if (LoopOf(element) != 3 - captured) return "";
+  }
+  return captured == 1 ? ", or use a VC2 capture" : ", or use an IL1 capture";
+}
+
+// The directions of the fitted parameters that hardly move the residuals: the right singular
+// vectors of the Jacobian at the workspace's point whose singular values lie below
+// kFitNullShare of the largest.
+std::vector<std::vector<double>> NullDirections(const FitRun& run,
+                                                gsl_multifit_nlinear_workspace* w) {
+  FpuFlagsKept kept;
+  const size_t n = run.used, p = run.p;
+  std::vector<double> a(n * p), q(p * p), s(p);
+  const gsl_matrix* jacobian = gsl_multifit_nlinear_jac(w);
+  for (size_t k = 0; k < n; ++k)
+    for (size_t j = 0; j < p; ++j) a[k * p + j] = gsl_matrix_get(jacobian, k, j);
+  gsl_matrix_view a_view = gsl_matrix_view_array(a.data(), n, p);
+  gsl_matrix_view q_view = gsl_matrix_view_array(q.data(), p, p);
+  gsl_vector_view s_view = gsl_vector_view_array(s.data(), p);
+  std::vector<std::vector<double>> directions;
+  if (gsl_linalg_SV_decomp_jacobi(&a_view.matrix, &q_view.matrix, &s_view.vector) != GSL_SUCCESS)
+    return directions;
+  const double largest = *std::max_element(s.begin(), s.end());
+  for (size_t i = 0; i < p; ++i) {
+    if (!(s[i] > kFitNullShare * largest)) {
+      std::vector<double> v(p);
+      for (size_t j = 0; j < p; ++j) v[j] = q[j * p + i];
+      directions.push_back(std::move(v));
+    }
+  }
+  return directions;
+}
+
+// A component of a null direction below this share of its largest one leaves its element out
+// of it; components within this share of each other count as equal in magnitude.
+constexpr double kComponentShare = 0.05;
+
+// The sentence on the elements a set of null directions moves, which it adds to named, or ""
+// when named holds them all already. One direction whose components are +-1 up to scale over
+// C, L and R keeps every product or ratio of the first element named with another constant
+// (ln of one plus or minus ln of the other), and those are what the capture determines; other
+// directions leave "only combinations of them".
+std::string NullDirectionProblem(const FitRun& run,
+                                 const std::vector<std::vector<double>>& directions,
+                                 std::vector<int>& named) {
+  std::vector<double> magnitude(run.p, 0);
+  for (const std::vector<double>& v : directions) {
+    double largest = 0;
+    for (const double c : v) largest = std::max(largest, std::fabs(c));
+    for (size_t j = 0; j < run.p; ++j)
+      magnitude[j] = std::max(magnitude[j], std::fabs(v[j]) / largest);
+  }
+  std::vector<size_t> involved;  // indices into the fitted parameters, in naming order
+  for (const int element : kNamingOrder) {
+    for (size_t j = 0; j < run.p; ++j) {
+      if (run.fitted[j] == element && magnitude[j] >= kComponentShare) involved.push_back(j);
+    }
+  }
+  std::vector<std::string> names;
+  std::vector<int> elements;
+  bool unit_components = directions.size() == 1;
+  for (const size_t j : involved) {
+    elements.push_back(run.fitted[j]);
+    names.push_back(LabelOf(run.fitted[j]));
+    const double c = std::fabs(directions[0][j]) / std::fabs(directions[0][involved[0]]);
+    unit_components =
+        unit_components && run.fitted[j] != kCouplingIndex && std::fabs(c - 1) <= kComponentShare;
+  }
+  // Directions along elements already at their bounds only, where the change of variables has
+  // no slope left, tell nothing more.
+  if (std::all_of(elements.begin(), elements.end(), [&](int element) {
+        return std::find(named.begin(), named.end(), element) != named.end();
+      }))
+    return "";
+  named.insert(named.end(), elements.begin(), elements.end());
+  const std::string capture = CaptureText(run);
+  const std::string other = OtherCapture(run, elements);
+  if (names.size() == 1)
+    return names[0] + " is not determined by " + capture +
+           ": it hardly moves the model. Leave it out of the fit" + other + ".";
+  std::string text = ListText(names) + " are not determined separately by " + capture + ": only ";
+  if (unit_components) {
+    const std::vector<double>& v = directions[0];
+    const double first = v[involved[0]];
+    std::vector<std::string> combinations;
+    for (size_t i = 1; i < involved.size(); ++i) {
+      combinations.push_back((v[involved[i]] * first < 0) ? names[0] + "\xB7" + names[i]
+                                                          : names[i] + "/" + names[0]);
+    }
+    text += ListText(combinations) + (combinations.size() == 1 ? " is. " : " are. ");
+  } else {
+    text += "combinations of them are. ";
+  }
+  if (directions.size() > 1) {
+    text += "Fit fewer of them";
+  } else {
+    text += names.size() == 2 ? "Fit one of them" : "Leave one of them out of the fit";
+  }
+  return text + other + ".";
+}
+
+// What keeps a fit's values from being used, into result: the model not matching the capture,
+// elements at the bounds of their parameters, directions the capture does not determine, and
+// uncertainties larger than the values. At a stopped fit's point, which is no minimum, the
+// residual and the uncertainties it scales tell nothing: only the bounds and the Jacobian count.
+void Examine(const FitRun& run, gsl_multifit_nlinear_workspace* w, FitResult& result) {
+  const bool at_minimum = !result.stopped;
+  if (at_minimum && !(result.rms_share <= kFitMismatchShare)) {
+    result.matches = false;
+    result.problems.push_back("The model does not match the capture: the RMS residual is " +
+                              ShortText(result.rms_share * 100, 3) +
+                              " % of the trace's peak, more than " +
+                              ShortText(kFitMismatchShare * 100, 3) +
+                              " %. Check the trace's quantity, scale and time of the trigger.");
+  }
+  std::vector<int> named;
+  const std::string capture = CaptureText(run);
+  for (size_t j = 0; j < run.p; ++j) {
+    const int element = run.fitted[j];
+    const long double value = result.elements[j].value;
+    const std::string label = LabelOf(element);
+    if (element == kCouplingIndex) {
+      if (!(fabsl(value) <= kFitCouplingBound)) {
+        named.push_back(element);
+        result.problems.push_back(label + " ended at its bound (" + CompactText(value) +
+                                  "): the capture does not determine it.");
+      }
+      continue;
+    }
+    const long double ratio = value / run.inputs[element];
+    if (!(ratio <= kFitRunOffFactor && ratio >= 1 / kFitRunOffFactor)) {
+      named.push_back(element);
+      result.problems.push_back(
+          label + " ran off to " + ShortText(value, 3) + kElements[element].unit +
+          (ratio > 1 ? ", more than " : ", less than 1/") + CompactText(kFitRunOffFactor) +
+          (ratio > 1 ? " times" : " of") + " its start: the capture does not determine it.");
+    }
+  }
+  const std::vector<std::vector<double>> directions = NullDirections(run, w);
+  if (!directions.empty()) {
+    std::string problem = NullDirectionProblem(run, directions, named);
+    if (!problem.empty()) result.problems.push_back(std::move(problem));
+  }
+  if (at_minimum) {
+    for (size_t j = 0; j < run.p; ++j) {
+      const int element = run.fitted[j];
+      const FittedElement& e = result.elements[j];
+      if (std::find(named.begin(), named.end(), element) != named.end()) continue;
+      if (e.sigma <= fabsl(e.value)) continue;
+      named.push_back(element);
+      result.problems.push_back(LabelOf(element) + " is not determined by " + capture +
+                                ": its uncertainty " + ShortText(e.sigma, 2) +
+                                kElements[element].unit + " is larger than its value " +
+                                ShortText(e.value, 3) + kElements[element].unit + ".");
+    }
+  }
+  result.determined = named.empty();
+  result.accepted = result.determined && result.matches;
+}
+
 // Writes the fitted values into their fields as the design dialog writes fields, in list
 // order, and asks for a repaint.
 void WriteBack(const FitRun& run, const FitResult& result) {
@@ -668,11 +862,12 @@ bool StoppedBetterThanStart(FitRun& run, gsl_multifit_nlinear_workspace* w,
   return better;
 }
 
-// The parameter set and the analysis data at the fitted values, or back at the start's, and
-// the log block; the fitted values go into their fields.
+// The parameter set and the analysis data at the fitted values when they are used, or back at
+// the start's, and the log block; used values go into their fields. Values that are not used
+// are logged as found, then why, and the fields stay.
 void Conclude(FitRun& run, const FitResult& result, const std::vector<double>& x, bool fitted,
               const std::string& source) {
-  if (fitted) {
+  if (result.accepted) {
     StoreTrial(run, x.data());
   } else {
     StoreInputs(run.inputs);
@@ -680,10 +875,13 @@ void Conclude(FitRun& run, const FitResult& result, const std::vector<double>& x
   ClearFpu();     // what GSL's arithmetic left is no fault of the circuit's
   SilentBuild();  // the analysis data are those of the parameter set again
   Log(Heading(run, source));
-  if (fitted) {
-    LogResult(run, result);
+  if (fitted) LogResult(run, result);
+  if (result.accepted) {
     WriteBack(run, result);
     if (result.stopped) Log("Fit stopped: the best values so far are in the fields");
+  } else if (fitted) {
+    for (const std::string& problem : result.problems) Log(problem);
+    Log("The fit is not used: the fields are unchanged");
   } else if (result.stopped) {
     Log("Fit stopped before it improved on the fields: they are unchanged");
   } else {
@@ -717,7 +915,10 @@ void FitToMeasurement() {
   const bool fitted =
       result.converged || (run.stopped && StoppedBetterThanStart(run, workspace.get(), fdf, x));
   result.faulted_points = run.faulted;
-  if (fitted) FillResult(run, workspace.get(), result);
+  if (fitted) {
+    FillResult(run, workspace.get(), result);
+    Examine(run, workspace.get(), result);
+  }
   Conclude(run, result, x, fitted, source);
   last_fit = result;
 }

@@ -17,9 +17,15 @@ struct FittedElement {
 
 // What the last fit found, for the batch program's JSON and the tests. A stopped fit has
 // elements only when its values so far beat the start's; one that did not converge has none.
+// A converged or stopped fit whose values are not used (not determined, or not a match) keeps
+// its elements as the log shows them.
 struct FitResult {
-  bool converged = false;
-  bool stopped = false;  // ended by Stop with the best values so far
+  bool converged = false;             // as GSL's tests said, also for values that are not used
+  bool stopped = false;               // ended by Stop with the best values so far
+  bool accepted = false;              // its values went into the fields
+  bool determined = true;             // no element or combination the capture leaves open
+  bool matches = true;                // the RMS residual within kFitMismatchShare of the peak
+  std::vector<std::string> problems;  // why the values are not used, one sentence each (Latin-1)
   std::vector<FittedElement> elements;
   long double rms = 0;        // RMS residual in the trace's unit (V or A)
   long double rms_share = 0;  // rms over the trace's largest magnitude
@@ -31,6 +37,18 @@ struct FitResult {
 };
 const FitResult& LastFit();
 
+// A converged fit's values are used only when the capture determines them and the model
+// matches it: each fitted parameter (ln of a value, atanh of k12) moves the residuals, in units
+// of the trace's peak, by a singular value of the Jacobian above kFitNullShare of the largest;
+// each one-sigma uncertainty is at most the element's magnitude; |k12| stays at most
+// kFitCouplingBound and C, L and R within kFitRunOffFactor of their start; and the RMS residual
+// is at most kFitMismatchShare of the trace's peak. A stopped fit, which is at no minimum, is
+// held to the Jacobian and the bounds only.
+inline constexpr double kFitNullShare = 1e-6;
+inline constexpr long double kFitCouplingBound = 1 - 1e-6L;
+inline constexpr long double kFitRunOffFactor = 1e4L;
+inline constexpr long double kFitMismatchShare = 0.2L;
+
 // The most iterations a fit makes; one that has not converged by then counts as not converged.
 inline constexpr int64_t kFitIterationLimit = 100;
 extern int64_t FitIterationLimit;  // kFitIterationLimit unless a test sets another
@@ -38,8 +56,9 @@ extern int64_t FitIterationLimit;  // kFitIterationLimit unless a test sets anot
 // "Fit selected elements to the measurement": reads the fields, fits the elements selected in
 // the optimiser's element list to the measured trace from the fields' values, logs the result
 // block, and writes the fitted values into their fields and asks for a repaint; a fit that does
-// not converge says so and leaves the fields as they were. Stop ends it with the best values so
-// far. Errors (no trace, no element selected) stop the command with a message.
+// not converge, or whose values the capture does not determine or the model does not match,
+// says so and leaves the fields as they were. Stop ends it with the best values so far. Errors
+// (no trace, no element selected) stop the command with a message.
 void FitToMeasurement();
 
 }  // namespace quibrex

@@ -1,12 +1,15 @@
 // --measured and --fit: the window's fit from the command line against the same fit in a
 // headless window (its log block, the fields --save keeps, the later actions and the "fit"
 // object of --json on the fitted design), the trace's scale and offset, the overlay in --plot,
-// a fit that does not converge and trace files that are refused.
+// a fit that does not converge, fits whose values are not used, and trace files that are
+// refused.
 #include "design/fit.h"
 
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -14,6 +17,7 @@
 #include <vector>
 
 #include "app/command.h"
+#include "app/controls.h"
 #include "app/number_text.h"
 #include "app/parameters.h"
 #include "batch/actions.h"
@@ -129,6 +133,8 @@ TEST(FitAction, LaterActionsAndTheJsonObjectAreOnTheFittedDesign) {
   }
   EXPECT_EQ(f["rms"].get<double>(), double(fit.rms));
   EXPECT_EQ(f["rms_share"].get<double>(), double(fit.rms_share));
+  EXPECT_EQ(f["accepted"], true);
+  EXPECT_EQ(f["problems"], nlohmann::json::array());
   // Without --fit the object has no "fit".
   const BatchResult plain = RunInProcess({"--json"});
   EXPECT_FALSE(nlohmann::json::parse(plain.out).contains("fit"));
@@ -208,6 +214,85 @@ TEST(FitAction, AFitThatDoesNotConvergeFailsTheRunAndSavesNothing) {
             "The fit did not converge: the fields are unchanged\n");
   EXPECT_EQ(batch.err, "quibrex-batch: The fit did not converge.\n");
   EXPECT_EQ(FolderEntries(), std::vector<std::string>{"capture.csv"});
+}
+
+// The lossy default coil's IL1 capture's instants and peak with the values f(t) times the peak,
+// as the CSV file the batch program reads.
+std::string ReshapedText(long double (*f)(long double)) {
+  MeasuredTrace trace = reference::Capture(reference::LossyDefaultCoil(), 3, 40e-6L, 2500);
+  long double peak = 0;
+  for (long double v : trace.v) peak = std::max(peak, fabsl(v));
+  for (size_t k = 0; k < trace.t.size(); ++k) trace.v[k] = f(trace.t[k]) * peak;
+  return reference::CaptureCsv(trace);
+}
+
+TEST(FitAction, AFitWhoseValuesAreNotUsedFailsTheRunAndSavesNothing) {
+  // Converged fits the window refuses: the same log block, one line on the error stream, exit
+  // 1, no --save file and no later action. All seven elements from IL1 (only L2 C2 and R2/L2
+  // of the secondary are fixed), a constant, an IL1 capture taken for VC1, and a square wave.
+  const std::string undetermined =
+      "quibrex-batch: The fit is not used: the capture does not determine the elements.\n";
+  const std::string mismatch =
+      "quibrex-batch: The fit is not used: the model does not match the capture.\n";
+  const struct {
+    const char* name;
+    std::string text;
+    const char* channel;
+    std::array<bool, 7> selected;
+    std::string err;
+    std::string problem;  // the first problem's line
+  } cases[] = {
+      {"all seven from IL1",
+       CaptureText(),
+       "IL1",
+       {true, true, true, true, true, true, true},
+       undetermined,
+       "L2, C2 and R2 are not determined separately by an IL1 capture: only L2\xB7"
+       "C2 and R2/L2 are. Leave one of them out of the fit, or use a VC2 capture."},
+      {"a constant", ReshapedText([](long double) { return 0.5L; }), "IL1", kRrk, mismatch,
+       "The model does not match the capture: "},
+      {"IL1 taken for VC1", CaptureText(), "VC1", kRrk, mismatch,
+       "The model does not match the capture: "},
+      {"a square wave",
+       ReshapedText([](long double t) { return int(t / 2e-6L) % 2 == 0 ? 1.0L : -1.0L; }), "IL1",
+       kRrk, mismatch, "The model does not match the capture: "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchFolder folder;
+    WriteFile("capture.csv", c.text);
+    TraceLoad load = ParseMeasuredTrace(c.text, "capture.csv", {c.channel[0] == 'V' ? 1 : 3, 1, 0});
+    ASSERT_TRUE(load.ok) << load.error;
+    SetMeasuredTrace(std::move(load.trace));
+    const HeadlessPlatform window = RunHeadless(kStart, &FitToMeasurement, c.selected);
+    RemoveMeasuredTrace();
+    ASSERT_TRUE(window.errors.empty());
+    ASSERT_TRUE(LastFit().converged);
+    ASSERT_FALSE(LastFit().accepted);
+    const std::vector<std::string> lines = window.NewLogLines();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines.back(), "The fit is not used: the fields are unchanged");
+    const std::string& problem = LastFit().problems.at(0);
+    EXPECT_EQ(problem.substr(0, c.problem.size()), c.problem);
+
+    std::string fitted;
+    for (size_t i = 0; i < c.selected.size(); ++i) {
+      if (!c.selected[i]) continue;
+      if (!fitted.empty()) fitted += ",";
+      fitted += kElementItems[i];
+    }
+    std::vector<std::string> arguments = Assignments(kStart);
+    for (const std::string& a :
+         {std::string("--measured"), std::string("capture.csv"), std::string("--channel"),
+          std::string(c.channel), std::string("--fit"), fitted, std::string("--save"),
+          std::string("fitted.txt"), std::string("--report")})
+      arguments.push_back(a);
+    const BatchResult batch = RunInProcess(arguments);
+    EXPECT_EQ(batch.status, 1);
+    EXPECT_EQ(batch.out, Printed(lines)) << "the window's block, and no report after it";
+    EXPECT_EQ(batch.err, c.err);
+    EXPECT_EQ(FolderEntries(), std::vector<std::string>{"capture.csv"});
+  }
 }
 
 TEST(FitAction, ARefusedTraceFileIsOneLineAndExitTwo) {

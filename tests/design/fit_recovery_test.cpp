@@ -125,6 +125,7 @@ TEST_F(FitRecovery, NoiselessCapturesGiveTheCircuitWithinATenthOfAPercent) {
       EXPECT_GE(fit.elements[j].sigma, 0);
     }
     EXPECT_LT(fit.rms_share, 1e-6L);
+    EXPECT_TRUE(fit.accepted) << (fit.problems.empty() ? "" : fit.problems[0]);
     // The fields hold the fitted values as the design dialog writes fields.
     EXPECT_EQ(Field(Edit::Er1), CompactText(fit.elements[0].value));
     EXPECT_EQ(Field(Edit::Er2), CompactText(fit.elements[1].value));
@@ -150,6 +151,7 @@ TEST_F(FitRecovery, OnePercentNoiseStaysWithinThreeReportedSigmas) {
     }
     // The residual is the noise: 1 % of the peak (within the draw's own scatter).
     EXPECT_NEAR(double(fit.rms_share), 0.01, 0.0005);
+    EXPECT_TRUE(fit.accepted) << (fit.problems.empty() ? "" : fit.problems[0]);
     PrintRows(c, "1 % noise");
   }
 }
