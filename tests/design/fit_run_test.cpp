@@ -433,7 +433,7 @@ TEST_F(FitRunTest, OneElementAloneAndAllSevenFit) {
   // All seven from 2 % off each on a capture with 1 % noise. IL1 fixes L1 C1, L2 C2, k12,
   // R1/L1, R2/L2 and sqrt(C1/L1), so L2, C2 and R2 can move together: the fit matches the
   // capture to its noise, finds the others within three sigmas, and says by uncertainties
-  // larger than their values that those three are not determined.
+  // larger than their values that those three are not determined; so the fit is not used.
   SetMeasuredTrace(reference::Capture(reference::LossyDefaultCoil(), 3, 40e-6L, 1000, 0.01L, 99));
   platform.selected.fill(true);
   Set(Edit::Ec1, "1.02e-9");
@@ -461,6 +461,8 @@ TEST_F(FitRunTest, OneElementAloneAndAllSevenFit) {
       EXPECT_LT(fit.elements[j].sigma, 0.1L * truth[j]);
     }
   }
+  EXPECT_FALSE(fit.accepted);
+  EXPECT_EQ(Field(Edit::El2), "98e-3") << "the fields keep the start";
 }
 
 }  // namespace
