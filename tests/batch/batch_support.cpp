@@ -1,5 +1,6 @@
 #include "batch_support.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -51,6 +52,13 @@ std::string Quoted(const std::string& text) {
 }
 
 }  // namespace
+
+OutputDescriptor::OutputDescriptor(const std::string& name)
+    : fd_(::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)) {}
+
+OutputDescriptor::~OutputDescriptor() {
+  if (fd_ >= 0) ::close(fd_);
+}
 
 BatchResult RunInProcess(const std::vector<std::string>& arguments) {
   MemoryStream out, err;

@@ -72,6 +72,20 @@ std::string FileBytes(const std::string& path);
 // The names in the current folder, hidden ones included, sorted.
 std::vector<std::string> FolderEntries();
 
+// A file of the current folder opened for writing, for a child's standard streams; closed with
+// the object.
+class OutputDescriptor {
+ public:
+  explicit OutputDescriptor(const std::string& name);
+  ~OutputDescriptor();
+  OutputDescriptor(const OutputDescriptor&) = delete;
+  OutputDescriptor& operator=(const OutputDescriptor&) = delete;
+  int fd() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
 // A fresh folder under /tmp that is the current folder while the object lives.
 class ScratchFolder {
  public:

@@ -17,22 +17,6 @@
 namespace quibrex::testing {
 namespace {
 
-// A file of the scratch folder opened for writing, closed with the object.
-class OutputDescriptor {
- public:
-  explicit OutputDescriptor(const std::string& name)
-      : fd_(::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)) {}
-  ~OutputDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  OutputDescriptor(const OutputDescriptor&) = delete;
-  OutputDescriptor& operator=(const OutputDescriptor&) = delete;
-  int fd() const { return fd_; }
-
- private:
-  int fd_;
-};
-
 // The number of line ends in a file so far.
 size_t LinesIn(const std::string& name) {
   const std::string bytes = FileBytes(name);

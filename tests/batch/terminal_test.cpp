@@ -21,22 +21,6 @@ namespace {
 constexpr char kErase[] = "\r\x1b[K";
 constexpr size_t kEraseSize = sizeof kErase - 1;
 
-// A file of the scratch folder opened for writing, closed with the object.
-class OutputDescriptor {
- public:
-  explicit OutputDescriptor(const std::string& name)
-      : fd_(::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)) {}
-  ~OutputDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  OutputDescriptor(const OutputDescriptor&) = delete;
-  OutputDescriptor& operator=(const OutputDescriptor&) = delete;
-  int fd() const { return fd_; }
-
- private:
-  int fd_;
-};
-
 // A pseudo-terminal of 100 columns whose master side the test reads.
 class PseudoTerminal {
  public:
