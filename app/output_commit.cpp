@@ -152,8 +152,13 @@ void RemoveOutputsOnSignals() {
 
 std::string TemporaryName(const std::string& folder, const std::string& base, long name_max,
                           unsigned counter, const char* kind) {
-  const std::string tail =
-      "." + std::to_string(::getpid()) + "-" + std::to_string(counter) + "." + kind;
+  // Appended piece by piece: GCC 12 misreports the one-expression form at -O3 (-Wrestrict).
+  std::string tail = ".";
+  tail += std::to_string(::getpid());
+  tail += '-';
+  tail += std::to_string(counter);
+  tail += '.';
+  tail += kind;
   size_t room = name_max > 0 ? size_t(name_max) : size_t(NAME_MAX);
   room = room > tail.size() + 1 ? room - tail.size() - 1 : 0;
   size_t kept = std::min(base.size(), room);
@@ -161,7 +166,11 @@ std::string TemporaryName(const std::string& folder, const std::string& base, lo
   if (kept < base.size()) {
     while (kept > 0 && (static_cast<unsigned char>(base[kept]) & 0xC0) == 0x80) --kept;
   }
-  return folder + "." + base.substr(0, kept) + tail;
+  std::string name = folder;
+  name += '.';
+  name.append(base, 0, kept);
+  name += tail;
+  return name;
 }
 
 PendingOutput::~PendingOutput() {
