@@ -1,27 +1,10 @@
 #include "batch/design_file.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-#include <iterator>
-
+#include "batch/input_file.h"
 #include "batch/text_encoding.h"
 #include "batch/usage_error.h"
 
 namespace quibrex {
-
-namespace {
-
-// The file's bytes; throws UsageError naming the file and the system's reason.
-std::string FileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw UsageError("cannot read design file " + path + ": " + std::strerror(errno));
-  std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (in.bad()) throw UsageError("cannot read design file " + path + ": " + std::strerror(errno));
-  return bytes;
-}
-
-}  // namespace
 
 Edit AssignField(std::string_view assignment, FieldTexts& texts) {
   const size_t equals = assignment.find('=');
@@ -38,7 +21,7 @@ Edit AssignField(std::string_view assignment, FieldTexts& texts) {
 }
 
 void ReadDesignFile(const std::string& path, FieldTexts& texts) {
-  const std::string bytes = FileBytes(path);
+  const std::string bytes = InputFileBytes(path, "design file");
   std::string_view rest = bytes;
   if (rest.substr(0, 3) == "\xEF\xBB\xBF") rest.remove_prefix(3);  // a byte-order mark
   for (int number = 1; !rest.empty(); ++number) {

@@ -1,11 +1,7 @@
 #include "batch/job.h"
 
 #include <cctype>
-#include <cerrno>
 #include <cmath>
-#include <cstring>
-#include <fstream>
-#include <iterator>
 #include <utility>
 
 #include "app/controls.h"
@@ -13,6 +9,7 @@
 #include "app/number_text.h"
 #include "app/parameters.h"
 #include "batch/design_file.h"
+#include "batch/input_file.h"
 #include "batch/text_encoding.h"
 #include "batch/usage_error.h"
 #include "design/mode_design.h"
@@ -165,15 +162,6 @@ void PlanOptimize(const BatchOptions& options, Job& job) {
   if (!options.criterion.empty()) job.criterion = CriterionIndex(options.criterion);
 }
 
-// The bytes of a trace file; throws UsageError naming the file and the system's reason.
-std::string TraceFileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw UsageError("cannot read trace file " + path + ": " + std::strerror(errno));
-  std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (in.bad()) throw UsageError("cannot read trace file " + path + ": " + std::strerror(errno));
-  return bytes;
-}
-
 // --measured with its --channel, --scale and --offset: the trace read as the window reads it.
 void PlanMeasured(const BatchOptions& options, Job& job) {
   if (options.measured.empty()) {
@@ -200,7 +188,7 @@ void PlanMeasured(const BatchOptions& options, Job& job) {
         OptionQuantity(options.offset, "--offset " + options.offset, "the offset", Unit::kSecond);
   }
   // Text files are UTF-8 here, the core's texts Latin-1: a row an error quotes reads as typed.
-  std::string text = TraceFileBytes(options.measured);
+  std::string text = InputFileBytes(options.measured, "trace file");
   if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);  // a byte-order mark
   TraceLoad load =
       ParseMeasuredTrace(Latin1FromUtf8(text), Latin1FromUtf8(options.measured), settings);

@@ -1,15 +1,25 @@
-// Usage errors: each case exits 2 with one line naming what is wrong and writes no file; an
-// analysis failure leaves an existing output as it was; and the whole program as a process:
+// Usage errors: each case exits 2 with one line naming what is wrong and writes no file; input
+// files that never end or are too large are refused; an analysis failure leaves an existing
+// output as it was; and the whole program as a process:
 // exit statuses, --help and --version.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "batch/batch_run.h"
+#include "batch/input_file.h"
+#include "batch/usage_error.h"
 #include "batch_support.h"
 
 namespace quibrex::testing {
@@ -28,6 +38,7 @@ const UsageCase kUsageCases[] = {
     {{"Points=1e3", "--plot", "p.png"}, "\"1e3\" is not a valid number for Points"},
     {{"--file", "nope.txt", "--save", "d.txt"},
      "cannot read design file nope.txt: No such file or directory"},
+    {{"--file", ".", "--save", "d.txt"}, "cannot read design file .: Is a directory"},
     {{"--table", "missing/t.ero"}, "cannot write missing/t.ero: No such file or directory"},
     {{"--table", "t.ero", "--plot", "missing/p.png"},
      "cannot write missing/p.png: No such file or directory"},
@@ -91,6 +102,8 @@ const UsageCase kUsageCases[] = {
      "--offset 2 V: \"2 V\" is not a valid number for the offset"},
     {{"--measured", "m.csv", "--channel", "IL1", "--plot", "p.png"},
      "cannot read trace file m.csv: No such file or directory"},
+    {{"--measured", "/", "--channel", "IL1", "--save", "d.txt"},
+     "cannot read trace file /: Is a directory"},
     {{"--measured", "m.csv", "--channel", "IL1", "--fit", "R1,R3"},
      "--fit: unknown element \"R3\" (C1, L1, R1, C2, L2, R2 or K)"},
     {{"--measured", "m.csv", "--channel", "IL1", "--fit", "R1", "--optimize", "K"},
@@ -111,6 +124,84 @@ TEST(UsageErrors, EachExitsTwoWithItsMessageAndWritesNoFile) {
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(FolderEntries(), std::vector<std::string>{});
   }
+}
+
+// The two readers of input files, each refusing a file that never ends or is too large.
+struct InputFileCase {
+  std::vector<std::string> options;  // the arguments before the file's name
+  const char* what;                  // the kind of file the message names
+};
+const InputFileCase kInputFileCases[] = {
+    {{"--save", "d.txt", "--file"}, "design file"},
+    {{"--save", "d.txt", "--channel", "IL1", "--measured"}, "trace file"},
+};
+
+// Runs each reader on path and expects the one line refusing it as larger than 256 MB.
+void ExpectRefusedAsTooLarge(const std::string& path) {
+  for (const InputFileCase& c : kInputFileCases) {
+    std::vector<std::string> arguments = c.options;
+    arguments.push_back(path);
+    const BatchResult result = RunInProcess(arguments);
+    SCOPED_TRACE(std::string(c.what) + " " + path);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.err, "quibrex-batch: cannot read " + std::string(c.what) + " " + path +
+                              ": larger than 256 MB\n");
+    EXPECT_EQ(result.out, "");
+  }
+}
+
+TEST(InputFiles, AFileLargerThanTheLimitIsRefused) {
+  ScratchFolder folder;
+  {
+    std::ofstream("big");  // made large without being written: a file with a hole
+  }
+  ASSERT_EQ(::truncate("big", (int64_t{256} << 20) + 1), 0);
+  ExpectRefusedAsTooLarge("big");
+  EXPECT_EQ(FolderEntries(), std::vector<std::string>{"big"}) << "nothing saved";
+}
+
+TEST(InputFiles, TheLimitIsTheMostBytesAFileMayHold) {
+  ScratchFolder folder;
+  std::ofstream("five") << "12345";
+  EXPECT_EQ(InputFileBytes("five", "test file", 5), "12345");
+  try {
+    InputFileBytes("five", "test file", 4);
+    ADD_FAILURE() << "a file one byte beyond the limit was read";
+  } catch (const UsageError& error) {
+    EXPECT_STREQ(error.what(), "cannot read test file five: larger than 4 bytes");
+  }
+  EXPECT_EQ(InputFileBytes("five", "test file", int64_t{1} << 20), "12345");
+}
+
+TEST(InputFiles, APipeThatNeverEndsIsRefused) {
+  ScratchFolder folder;
+  ASSERT_EQ(::mkfifo("endless", 0600), 0);
+  // A writer for each reader in turn, writing until the reader closes its end.
+  const auto old_handler = std::signal(SIGPIPE, SIG_IGN);
+  std::thread writer([] {
+    const std::string block(1 << 16, 'x');
+    for (size_t reader = 0; reader < std::size(kInputFileCases); ++reader) {
+      const int fd = ::open("endless", O_WRONLY);
+      if (fd < 0) return;
+      while (::write(fd, block.data(), block.size()) > 0) {
+      }
+      ::close(fd);
+    }
+  });
+  ExpectRefusedAsTooLarge("endless");
+  writer.join();
+  std::signal(SIGPIPE, old_handler);
+  EXPECT_EQ(FolderEntries(), std::vector<std::string>{"endless"}) << "nothing saved";
+}
+
+TEST(InputFiles, ADeviceThatNeverEndsIsRefused) {
+  ScratchFolder folder;
+  // A node of its own with the numbers of /dev/zero, which reads as zeros for ever.
+  if (::mknod("zero", S_IFCHR | 0600, makedev(1, 5)) != 0) {
+    GTEST_SKIP() << "making a device node needs root: " << std::strerror(errno);
+  }
+  ExpectRefusedAsTooLarge(folder.path() + "/zero");
+  EXPECT_EQ(FolderEntries(), std::vector<std::string>{"zero"}) << "nothing saved";
 }
 
 TEST(Outputs, AFailedRunLeavesAnExistingFileAsItWas) {
