@@ -1,7 +1,12 @@
 #include "batch/job.h"
 
+#include <sys/stat.h>
+
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <iterator>
 #include <utility>
 
 #include "app/controls.h"
@@ -291,6 +296,69 @@ void PlanSweeps(const BatchOptions& options, Job& job) {
     throw UsageError(option + ": I must be 1 to N");
 }
 
+// Where an output file name leads, for telling whether two names reach one file: the file
+// itself (links followed) when it exists, else its folder so resolved and its base name, else,
+// in a folder that does not exist either, the name with "." and ".." folded.
+struct OutputPlace {
+  std::string path;
+  bool exists = false;
+  dev_t device = 0;
+  ino_t inode = 0;
+};
+
+OutputPlace PlaceOf(const std::string& name) {
+  OutputPlace place;
+  struct stat status {};
+  if (::stat(name.c_str(), &status) == 0) {
+    place.exists = true;
+    place.device = status.st_dev;
+    place.inode = status.st_ino;
+  }
+  const auto resolved = [](const std::string& path) -> std::optional<std::string> {
+    char* real = ::realpath(path.c_str(), nullptr);
+    if (real == nullptr) return std::nullopt;
+    std::string text(real);
+    std::free(real);
+    return text;
+  };
+  if (const std::optional<std::string> file = resolved(name)) {
+    place.path = *file;
+    return place;
+  }
+  const size_t slash = name.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : name.substr(0, slash + 1);
+  const std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
+  if (const std::optional<std::string> real_folder = resolved(folder)) {
+    place.path = *real_folder + "/" + base;
+  } else {
+    place.path = std::filesystem::path(name).lexically_normal().string();
+  }
+  return place;
+}
+
+bool SamePlace(const OutputPlace& a, const OutputPlace& b) {
+  if (a.exists && b.exists) return a.device == b.device && a.inode == b.inode;
+  return a.path == b.path;
+}
+
+// --table, --plot and --save each name a file of their own: two outputs written to one file
+// would leave only the one renamed last. Standard output ("-") is the data streams' concern.
+void CheckDistinctOutputs(const Job& job) {
+  const std::pair<const char*, const std::string*> outputs[] = {
+      {"--table", &job.table}, {"--plot", &job.plot}, {"--save", &job.save}};
+  for (size_t i = 0; i < std::size(outputs); ++i) {
+    const std::string& first = *outputs[i].second;
+    if (first.empty() || first == "-") continue;
+    const OutputPlace place = PlaceOf(first);
+    for (size_t j = i + 1; j < std::size(outputs); ++j) {
+      const std::string& second = *outputs[j].second;
+      if (second.empty() || second == "-" || !SamePlace(place, PlaceOf(second))) continue;
+      throw UsageError(std::string(outputs[i].first) + " and " + outputs[j].first +
+                       " name the same file " + first);
+    }
+  }
+}
+
 }  // namespace
 
 bool Job::DataOnStandardOutput() const {
@@ -316,6 +384,7 @@ Job PlanJob(const BatchOptions& options) {
   if (data_streams > 1)
     throw UsageError(
         "only one of --json, --table -, --save - and a sweep can write to standard output");
+  CheckDistinctOutputs(job);
   return job;
 }
 

@@ -114,6 +114,10 @@ const UsageCase kUsageCases[] = {
      "--sweep-log needs NAME=FROM:TO:N, not an empty text"},
     {{"--file", "a.txt", "--file", "", "--save", ""},
      "--file needs a file name, not an empty text"},
+    {{"--table", "x", "--save", "x"}, "--table and --save name the same file x"},
+    {{"--table", "x.svg", "--plot", "./x.svg"}, "--table and --plot name the same file x.svg"},
+    {{"--save", "missing/d.txt", "--plot", "missing/./d.png", "--table", "missing//d.png"},
+     "--table and --plot name the same file missing//d.png"},
     {{"--fit", "R1,R2,K"}, "--fit needs --measured FILE and --channel"},
     {{"--measured", "m.csv", "--save", "d.txt"}, "--measured needs --channel VC1, VC2, IL1 or IL2"},
     {{"--measured", "m.csv", "--channel", "IL3"},
@@ -228,6 +232,33 @@ TEST(InputFiles, ADeviceThatNeverEndsIsRefused) {
   }
   ExpectRefusedAsTooLarge(folder.path() + "/zero");
   EXPECT_EQ(FolderEntries(), std::vector<std::string>{"zero"}) << "nothing saved";
+}
+
+TEST(Outputs, NamesThatReachOneFileThroughLinksAreRefused) {
+  struct LinkCase {
+    std::vector<std::string> arguments;
+    const char* message;  // after "quibrex-batch: "
+  };
+  const LinkCase cases[] = {
+      {{"--table", "link.ero", "--save", "t.ero"},
+       "--table and --save name the same file link.ero"},
+      {{"--plot", "hard.png", "--table", "t.ero"}, "--table and --plot name the same file t.ero"},
+      {{"--save", "here/new.txt", "--table", "new.txt"},
+       "--table and --save name the same file new.txt"},
+  };
+  for (const LinkCase& c : cases) {
+    ScratchFolder folder;
+    std::ofstream("t.ero") << "old table";
+    ASSERT_EQ(::symlink("t.ero", "link.ero"), 0);
+    ASSERT_EQ(::link("t.ero", "hard.png"), 0);
+    ASSERT_EQ(::symlink(".", "here"), 0);
+    const BatchResult result = RunInProcess(c.arguments);
+    SCOPED_TRACE(c.message);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.err, std::string("quibrex-batch: ") + c.message + "\n");
+    EXPECT_EQ(FileBytes("t.ero"), "old table");
+    EXPECT_EQ(FolderEntries(), (std::vector<std::string>{"hard.png", "here", "link.ero", "t.ero"}));
+  }
 }
 
 TEST(Outputs, AFailedRunLeavesAnExistingFileAsItWas) {
