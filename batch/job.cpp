@@ -283,6 +283,9 @@ void PlanSweeps(const BatchOptions& options, Job& job) {
   if (options.sweeps.size() > 2) throw UsageError("at most two sweeps make a grid");
   const std::string action = FirstAction(options);
   if (!action.empty()) throw UsageError("a sweep runs alone; it cannot be combined with " + action);
+  // A sweep leaves the fields at its last row's values, which are no design to keep.
+  if (!options.save.empty())
+    throw UsageError("a sweep runs alone; it cannot be combined with --save");
   for (const SweepOption& sweep : options.sweeps) job.sweeps.push_back(PlanAxis(sweep));
   if (job.sweeps.size() == 2 && job.sweeps[0].field == job.sweeps[1].field)
     throw UsageError("the two sweeps must be of different fields");
