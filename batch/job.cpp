@@ -2,8 +2,10 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <iterator>
@@ -43,10 +45,51 @@ std::vector<std::string_view> Split(std::string_view text, char separator) {
   }
 }
 
-// An integer text of an option (UTF-8) by the window's rule; throws UsageError naming the option.
+// The sign of an integer text (blanks around it ignored; decimal, or hexadecimal after "$", "x"
+// or "0x", as the window's rule reads one) whose value lies beyond the 32-bit range: 1 above,
+// -1 below, 0 for any other text. The window's rule reads such a text wrapped to 32 bits, or
+// refuses it as not a number.
+int BeyondInt32(std::string_view text) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  bool negative = false;
+  if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
+    negative = text.front() == '-';
+    text.remove_prefix(1);
+  }
+  int base = 10;
+  if (text.starts_with('$') || text.starts_with('x') || text.starts_with('X')) {
+    base = 16;
+    text.remove_prefix(1);
+  } else if (text.starts_with("0x") || text.starts_with("0X")) {
+    base = 16;
+    text.remove_prefix(2);
+  }
+  if (text.empty()) return 0;
+  constexpr uint64_t kCap = uint64_t{1} << 32;
+  uint64_t magnitude = 0;
+  for (const char c : text) {
+    const int digit = std::isdigit(static_cast<unsigned char>(c)) ? c - '0'
+                      : base == 16 && std::isxdigit(static_cast<unsigned char>(c))
+                          ? std::tolower(static_cast<unsigned char>(c)) - 'a' + 10
+                          : -1;
+    if (digit < 0) return 0;
+    magnitude =
+        std::min(magnitude * static_cast<uint64_t>(base) + static_cast<uint64_t>(digit), kCap);
+  }
+  if (negative) return magnitude > uint64_t{1} << 31 ? -1 : 0;
+  return magnitude > (uint64_t{1} << 31) - 1 ? 1 : 0;
+}
+
+// An integer text of an option (UTF-8) by the window's rule, except that a value beyond 32 bits
+// is refused rather than read wrapped; throws UsageError naming the option.
 int32_t OptionInt(std::string_view text, const std::string& option, std::string_view label) {
   FpuFlagsKept keep;
   const std::string latin1 = Latin1FromUtf8(text);
+  if (const int beyond = BeyondInt32(latin1); beyond != 0) {
+    throw UsageError(option + ": " + std::string(label) +
+                     (beyond > 0 ? " is too large" : " is too small"));
+  }
   try {
     if (latin1.empty()) throw CommandError("\"\" is not a valid number for " + std::string(label));
     return ParseIntField(latin1, label);
