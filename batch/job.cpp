@@ -283,6 +283,15 @@ void PlanPlot(const BatchOptions& options, Job& job) {
   job.plot = options.plot;
 }
 
+// Whether a number text has a digit other than 0 before its exponent, prefix or unit.
+bool NonzeroDigits(std::string_view text) {
+  for (const char c : text) {
+    if (c >= '1' && c <= '9') return true;
+    if (c != '0' && c != '.' && c != ' ' && c != '+' && c != '-') return false;
+  }
+  return false;
+}
+
 // One sweep's NAME=FROM:TO:N: a field other than Points, finite ends, N at least 1.
 SweepAxis PlanAxis(const SweepOption& sweep) {
   const std::string option = (sweep.logarithmic ? "--sweep-log " : "--sweep ") + sweep.text;
@@ -295,8 +304,16 @@ SweepAxis PlanAxis(const SweepOption& sweep) {
   const std::vector<std::string_view> parts =
       Split(std::string_view(sweep.text).substr(equals + 1), ':');
   if (parts.size() != 3) throw UsageError(option + ": expected NAME=FROM:TO:N");
-  SweepAxis axis{*field, OptionReal(parts[0], option, *field), OptionReal(parts[1], option, *field),
-                 OptionInt(parts[2], option, "N"), sweep.logarithmic};
+  // A logarithmic sweep's end that reads as 0 only because it lies below the range is out of
+  // range, as one above it is, rather than zero.
+  const auto end = [&](std::string_view text) {
+    const long double value = OptionReal(text, option, *field);
+    if (sweep.logarithmic && value == 0 && NonzeroDigits(text))
+      throw UsageError(option + ": " + std::string(text) + " is out of range");
+    return value;
+  };
+  SweepAxis axis{*field, end(parts[0]), end(parts[1]), OptionInt(parts[2], option, "N"),
+                 sweep.logarithmic};
   if (axis.count < 1) throw UsageError(option + ": N must be 1 or more");
   if (axis.logarithmic &&
       (axis.from == 0 || axis.to == 0 || std::signbit(axis.from) != std::signbit(axis.to)))
