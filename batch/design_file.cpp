@@ -9,11 +9,11 @@ namespace quibrex {
 Edit AssignField(std::string_view assignment, FieldTexts& texts) {
   const size_t equals = assignment.find('=');
   if (equals == std::string_view::npos) {
-    throw UsageError("expected NAME=VALUE, not \"" + std::string(assignment) + "\"");
+    throw UsageError("expected NAME=VALUE, not \"" + QuotedUtf8(assignment) + "\"");
   }
   const std::string_view name = Trimmed(assignment.substr(0, equals));
   const std::optional<Edit> edit = FindField(name);
-  if (!edit) throw UsageError("unknown field name \"" + std::string(name) + "\"");
+  if (!edit) throw UsageError("unknown field name \"" + QuotedUtf8(name) + "\"");
   std::string text = FieldTextFromUtf8(Trimmed(assignment.substr(equals + 1)));
   CheckFieldText(*edit, text);
   texts[static_cast<int>(*edit)] = std::move(text);

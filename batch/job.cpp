@@ -140,7 +140,7 @@ void PlanTable(const BatchOptions& options, Job& job) {
   } else if (options.format == "csv") {
     job.table_format = TableFormat::Csv;
   } else {
-    throw UsageError("--format must be ero or csv, not \"" + options.format + "\"");
+    throw UsageError("--format must be ero or csv, not \"" + QuotedUtf8(options.format) + "\"");
   }
   job.table = options.table;
 }
@@ -181,7 +181,8 @@ int CriterionIndex(const std::string& text) {
     if (item.back() == '.') item.pop_back();
     if (item == wanted) return static_cast<int>(i);
   }
-  throw UsageError("--criterion must be 0..4 or a criterion's name, not \"" + text + "\"");
+  throw UsageError("--criterion must be 0..4 or a criterion's name, not \"" + QuotedUtf8(text) +
+                   "\"");
 }
 
 // The element list items a list of names (as "R1,R2,K") selects; throws UsageError naming
@@ -191,7 +192,7 @@ std::array<bool, 7> ElementSelection(const std::string& list, const std::string&
   for (std::string_view name : Split(list, ',')) {
     const int index = ElementIndex(name);
     if (index < 0) {
-      throw UsageError(option + ": unknown element \"" + std::string(name) +
+      throw UsageError(option + ": unknown element \"" + QuotedUtf8(name) +
                        "\" (C1, L1, R1, C2, L2, R2 or K)");
     }
     selection[index] = true;
@@ -224,7 +225,8 @@ void PlanMeasured(const BatchOptions& options, Job& job) {
   TraceSettings settings;
   settings.channel = TraceChannelOf(options.channel);
   if (settings.channel == 0) {
-    throw UsageError("--channel must be VC1, VC2, IL1 or IL2, not \"" + options.channel + "\"");
+    throw UsageError("--channel must be VC1, VC2, IL1 or IL2, not \"" +
+                     QuotedUtf8(options.channel) + "\"");
   }
   if (!options.scale.empty()) {
     settings.scale =
@@ -299,7 +301,7 @@ SweepAxis PlanAxis(const SweepOption& sweep) {
   if (equals == std::string::npos) throw UsageError(option + ": expected NAME=FROM:TO:N");
   const std::string name = sweep.text.substr(0, equals);
   const std::optional<Edit> field = FindField(name);
-  if (!field) throw UsageError(option + ": unknown field name \"" + name + "\"");
+  if (!field) throw UsageError(option + ": unknown field name \"" + QuotedUtf8(name) + "\"");
   if (*field == Edit::Epts) throw UsageError(option + ": Points cannot be swept");
   const std::vector<std::string_view> parts =
       Split(std::string_view(sweep.text).substr(equals + 1), ':');
