@@ -8,7 +8,9 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -234,20 +236,33 @@ TEST(InputFiles, TheLimitIsTheMostBytesAFileMayHold) {
 TEST(InputFiles, APipeThatNeverEndsIsRefused) {
   ScratchFolder folder;
   ASSERT_EQ(::mkfifo("endless", 0600), 0);
-  // A writer for each reader in turn, writing until the reader closes its end.
   const auto old_handler = std::signal(SIGPIPE, SIG_IGN);
-  std::thread writer([] {
-    const std::string block(1 << 16, 'x');
-    for (size_t reader = 0; reader < std::size(kInputFileCases); ++reader) {
-      const int fd = ::open("endless", O_WRONLY);
-      if (fd < 0) return;
+  for (const InputFileCase& c : kInputFileCases) {
+    // A writer that waits for the reader, then writes until the reader closes its end; it gives
+    // up when the run is over without the pipe having been opened.
+    std::atomic<bool> done{false};
+    std::thread writer([&done] {
+      int fd;
+      while ((fd = ::open("endless", O_WRONLY | O_NONBLOCK | O_CLOEXEC)) < 0) {
+        if (errno != ENXIO || done) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+      ::fcntl(fd, F_SETFL, 0);
+      const std::string block(1 << 16, 'x');
       while (::write(fd, block.data(), block.size()) > 0) {
       }
       ::close(fd);
-    }
-  });
-  ExpectRefusedAsTooLarge("endless");
-  writer.join();
+    });
+    std::vector<std::string> arguments = c.options;
+    arguments.push_back("endless");
+    const BatchResult result = RunInProcess(arguments);
+    done = true;
+    writer.join();
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.err, "quibrex-batch: cannot read " + std::string(c.what) +
+                              " endless: larger than 256 MB\n");
+  }
   std::signal(SIGPIPE, old_handler);
   EXPECT_EQ(FolderEntries(), std::vector<std::string>{"endless"}) << "nothing saved";
 }
