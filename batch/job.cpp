@@ -69,10 +69,10 @@ int BeyondInt32(std::string_view text) {
   constexpr uint64_t kCap = uint64_t{1} << 32;
   uint64_t magnitude = 0;
   for (const char c : text) {
-    const int digit = std::isdigit(static_cast<unsigned char>(c)) ? c - '0'
-                      : base == 16 && std::isxdigit(static_cast<unsigned char>(c))
-                          ? std::tolower(static_cast<unsigned char>(c)) - 'a' + 10
-                          : -1;
+    int digit = -1;
+    if (c >= '0' && c <= '9') digit = c - '0';
+    if (base == 16 && c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+    if (base == 16 && c >= 'A' && c <= 'F') digit = c - 'A' + 10;
     if (digit < 0) return 0;
     magnitude =
         std::min(magnitude * static_cast<uint64_t>(base) + static_cast<uint64_t>(digit), kCap);
