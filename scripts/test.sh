@@ -30,7 +30,7 @@ grep -E 'tests passed|tests failed|Total Test time|^\s+[0-9]+ - .*\((Failed|Time
 # The same sources in a tree of their own, built with UBSan's check of conversions from floating
 # point to integers, which ends the program at one that C++ leaves undefined (an infinity, a NaN
 # or a value out of range); the core and batch tests run there, the window's stay in the main
-# build. About a minute more on 15 cores.
+# build. About 45 s more on 15 cores, nearly all of it the build.
 echo
 echo "== float-to-integer conversion check (UBSan) =="
 UBSAN_DIR="${UBSAN_DIR:-build-ubsan}"
