@@ -3,6 +3,7 @@
 #include <cfenv>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "analysis/checked_ops.h"
 #include "analysis/expansion.h"
@@ -40,6 +41,17 @@ long double Value(Formula formula) {
   }
 }
 
+// x truncated toward zero, as the x87 unit converts it to 32 bits: a value whose integer part
+// does not fit (an infinity, a NaN, or beyond the 32-bit range) raises the invalid flag and gives
+// -2^31, the unit's "integer indefinite", without the conversion that C++ leaves undefined there.
+// The comparisons are quiet: a NaN raises only the flag raised here.
+int32_t TruncatedToInt32(long double x) {
+  if (std::isgreater(x, -2147483649.0L) && std::isless(x, 2147483648.0L))
+    return static_cast<int32_t>(x);
+  std::feraiseexcept(FE_INVALID);
+  return std::numeric_limits<int32_t>::min();
+}
+
 // Delta, then TimeScale: q^(-1/4) for q = Delta*L1*L2*C1*C2, truncated to a power of ten 10^n
 // (n = log10 truncated toward zero) computed as exp(n ln 10).
 template <bool kEachChecked>
@@ -51,7 +63,7 @@ void Normalise() {
   TimeScale = Value<kEachChecked>([](auto v) { return v(1) / Sqrt(v(TimeScale)); });
   const long double decades =
       Value<kEachChecked>([](auto v) { return Log(v(TimeScale)) / Log(v(10)); });
-  const int32_t n = static_cast<int32_t>(decades);
+  const int32_t n = TruncatedToInt32(decades);
   TimeScale = Value<kEachChecked>([&](auto v) { return Exp(v(n) * Log(v(10))); });
 }
 

@@ -1,36 +1,19 @@
 #include "batch/design_file.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-#include <iterator>
-
+#include "batch/input_file.h"
 #include "batch/text_encoding.h"
 #include "batch/usage_error.h"
 
 namespace quibrex {
 
-namespace {
-
-// The file's bytes; throws UsageError naming the file and the system's reason.
-std::string FileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw UsageError("cannot read design file " + path + ": " + std::strerror(errno));
-  std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (in.bad()) throw UsageError("cannot read design file " + path + ": " + std::strerror(errno));
-  return bytes;
-}
-
-}  // namespace
-
 Edit AssignField(std::string_view assignment, FieldTexts& texts) {
   const size_t equals = assignment.find('=');
   if (equals == std::string_view::npos) {
-    throw UsageError("expected NAME=VALUE, not \"" + std::string(assignment) + "\"");
+    throw UsageError("expected NAME=VALUE, not \"" + QuotedUtf8(assignment) + "\"");
   }
   const std::string_view name = Trimmed(assignment.substr(0, equals));
   const std::optional<Edit> edit = FindField(name);
-  if (!edit) throw UsageError("unknown field name \"" + std::string(name) + "\"");
+  if (!edit) throw UsageError("unknown field name \"" + QuotedUtf8(name) + "\"");
   std::string text = FieldTextFromUtf8(Trimmed(assignment.substr(equals + 1)));
   CheckFieldText(*edit, text);
   texts[static_cast<int>(*edit)] = std::move(text);
@@ -38,7 +21,7 @@ Edit AssignField(std::string_view assignment, FieldTexts& texts) {
 }
 
 void ReadDesignFile(const std::string& path, FieldTexts& texts) {
-  const std::string bytes = FileBytes(path);
+  const std::string bytes = InputFileBytes(path, "design file");
   std::string_view rest = bytes;
   if (rest.substr(0, 3) == "\xEF\xBB\xBF") rest.remove_prefix(3);  // a byte-order mark
   for (int number = 1; !rest.empty(); ++number) {

@@ -1,10 +1,13 @@
 #include "batch/job.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cmath>
-#include <cstring>
-#include <fstream>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <iterator>
 #include <utility>
 
@@ -13,6 +16,7 @@
 #include "app/number_text.h"
 #include "app/parameters.h"
 #include "batch/design_file.h"
+#include "batch/input_file.h"
 #include "batch/text_encoding.h"
 #include "batch/usage_error.h"
 #include "design/mode_design.h"
@@ -41,10 +45,51 @@ std::vector<std::string_view> Split(std::string_view text, char separator) {
   }
 }
 
-// An integer text of an option (UTF-8) by the window's rule; throws UsageError naming the option.
+// The sign of an integer text (blanks around it ignored; decimal, or hexadecimal after "$", "x"
+// or "0x", as the window's rule reads one) whose value lies beyond the 32-bit range: 1 above,
+// -1 below, 0 for any other text. The window's rule reads such a text wrapped to 32 bits, or
+// refuses it as not a number.
+int BeyondInt32(std::string_view text) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  bool negative = false;
+  if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
+    negative = text.front() == '-';
+    text.remove_prefix(1);
+  }
+  int base = 10;
+  if (text.starts_with('$') || text.starts_with('x') || text.starts_with('X')) {
+    base = 16;
+    text.remove_prefix(1);
+  } else if (text.starts_with("0x") || text.starts_with("0X")) {
+    base = 16;
+    text.remove_prefix(2);
+  }
+  if (text.empty()) return 0;
+  constexpr uint64_t kCap = uint64_t{1} << 32;
+  uint64_t magnitude = 0;
+  for (const char c : text) {
+    int digit = -1;
+    if (c >= '0' && c <= '9') digit = c - '0';
+    if (base == 16 && c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+    if (base == 16 && c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+    if (digit < 0) return 0;
+    magnitude =
+        std::min(magnitude * static_cast<uint64_t>(base) + static_cast<uint64_t>(digit), kCap);
+  }
+  if (negative) return magnitude > uint64_t{1} << 31 ? -1 : 0;
+  return magnitude > (uint64_t{1} << 31) - 1 ? 1 : 0;
+}
+
+// An integer text of an option (UTF-8) by the window's rule, except that a value beyond 32 bits
+// is refused rather than read wrapped; throws UsageError naming the option.
 int32_t OptionInt(std::string_view text, const std::string& option, std::string_view label) {
   FpuFlagsKept keep;
   const std::string latin1 = Latin1FromUtf8(text);
+  if (const int beyond = BeyondInt32(latin1); beyond != 0) {
+    throw UsageError(option + ": " + std::string(label) +
+                     (beyond > 0 ? " is too large" : " is too small"));
+  }
   try {
     if (latin1.empty()) throw CommandError("\"\" is not a valid number for " + std::string(label));
     return ParseIntField(latin1, label);
@@ -95,7 +140,7 @@ void PlanTable(const BatchOptions& options, Job& job) {
   } else if (options.format == "csv") {
     job.table_format = TableFormat::Csv;
   } else {
-    throw UsageError("--format must be ero or csv, not \"" + options.format + "\"");
+    throw UsageError("--format must be ero or csv, not \"" + QuotedUtf8(options.format) + "\"");
   }
   job.table = options.table;
 }
@@ -136,7 +181,8 @@ int CriterionIndex(const std::string& text) {
     if (item.back() == '.') item.pop_back();
     if (item == wanted) return static_cast<int>(i);
   }
-  throw UsageError("--criterion must be 0..4 or a criterion's name, not \"" + text + "\"");
+  throw UsageError("--criterion must be 0..4 or a criterion's name, not \"" + QuotedUtf8(text) +
+                   "\"");
 }
 
 // The element list items a list of names (as "R1,R2,K") selects; throws UsageError naming
@@ -146,7 +192,7 @@ std::array<bool, 7> ElementSelection(const std::string& list, const std::string&
   for (std::string_view name : Split(list, ',')) {
     const int index = ElementIndex(name);
     if (index < 0) {
-      throw UsageError(option + ": unknown element \"" + std::string(name) +
+      throw UsageError(option + ": unknown element \"" + QuotedUtf8(name) +
                        "\" (C1, L1, R1, C2, L2, R2 or K)");
     }
     selection[index] = true;
@@ -165,15 +211,6 @@ void PlanOptimize(const BatchOptions& options, Job& job) {
   if (!options.criterion.empty()) job.criterion = CriterionIndex(options.criterion);
 }
 
-// The bytes of a trace file; throws UsageError naming the file and the system's reason.
-std::string TraceFileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw UsageError("cannot read trace file " + path + ": " + std::strerror(errno));
-  std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (in.bad()) throw UsageError("cannot read trace file " + path + ": " + std::strerror(errno));
-  return bytes;
-}
-
 // --measured with its --channel, --scale and --offset: the trace read as the window reads it.
 void PlanMeasured(const BatchOptions& options, Job& job) {
   if (options.measured.empty()) {
@@ -188,7 +225,8 @@ void PlanMeasured(const BatchOptions& options, Job& job) {
   TraceSettings settings;
   settings.channel = TraceChannelOf(options.channel);
   if (settings.channel == 0) {
-    throw UsageError("--channel must be VC1, VC2, IL1 or IL2, not \"" + options.channel + "\"");
+    throw UsageError("--channel must be VC1, VC2, IL1 or IL2, not \"" +
+                     QuotedUtf8(options.channel) + "\"");
   }
   if (!options.scale.empty()) {
     settings.scale =
@@ -200,7 +238,7 @@ void PlanMeasured(const BatchOptions& options, Job& job) {
         OptionQuantity(options.offset, "--offset " + options.offset, "the offset", Unit::kSecond);
   }
   // Text files are UTF-8 here, the core's texts Latin-1: a row an error quotes reads as typed.
-  std::string text = TraceFileBytes(options.measured);
+  std::string text = InputFileBytes(options.measured, "trace file");
   if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);  // a byte-order mark
   TraceLoad load =
       ParseMeasuredTrace(Latin1FromUtf8(text), Latin1FromUtf8(options.measured), settings);
@@ -247,6 +285,15 @@ void PlanPlot(const BatchOptions& options, Job& job) {
   job.plot = options.plot;
 }
 
+// Whether a number text has a digit other than 0 before its exponent, prefix or unit.
+bool NonzeroDigits(std::string_view text) {
+  for (const char c : text) {
+    if (c >= '1' && c <= '9') return true;
+    if (c != '0' && c != '.' && c != ' ' && c != '+' && c != '-') return false;
+  }
+  return false;
+}
+
 // One sweep's NAME=FROM:TO:N: a field other than Points, finite ends, N at least 1.
 SweepAxis PlanAxis(const SweepOption& sweep) {
   const std::string option = (sweep.logarithmic ? "--sweep-log " : "--sweep ") + sweep.text;
@@ -254,13 +301,21 @@ SweepAxis PlanAxis(const SweepOption& sweep) {
   if (equals == std::string::npos) throw UsageError(option + ": expected NAME=FROM:TO:N");
   const std::string name = sweep.text.substr(0, equals);
   const std::optional<Edit> field = FindField(name);
-  if (!field) throw UsageError(option + ": unknown field name \"" + name + "\"");
+  if (!field) throw UsageError(option + ": unknown field name \"" + QuotedUtf8(name) + "\"");
   if (*field == Edit::Epts) throw UsageError(option + ": Points cannot be swept");
   const std::vector<std::string_view> parts =
       Split(std::string_view(sweep.text).substr(equals + 1), ':');
   if (parts.size() != 3) throw UsageError(option + ": expected NAME=FROM:TO:N");
-  SweepAxis axis{*field, OptionReal(parts[0], option, *field), OptionReal(parts[1], option, *field),
-                 OptionInt(parts[2], option, "N"), sweep.logarithmic};
+  // A logarithmic sweep's end that reads as 0 only because it lies below the range is out of
+  // range, as one above it is, rather than zero.
+  const auto end = [&](std::string_view text) {
+    const long double value = OptionReal(text, option, *field);
+    if (sweep.logarithmic && value == 0 && NonzeroDigits(text))
+      throw UsageError(option + ": " + std::string(text) + " is out of range");
+    return value;
+  };
+  SweepAxis axis{*field, end(parts[0]), end(parts[1]), OptionInt(parts[2], option, "N"),
+                 sweep.logarithmic};
   if (axis.count < 1) throw UsageError(option + ": N must be 1 or more");
   if (axis.logarithmic &&
       (axis.from == 0 || axis.to == 0 || std::signbit(axis.from) != std::signbit(axis.to)))
@@ -290,6 +345,9 @@ void PlanSweeps(const BatchOptions& options, Job& job) {
   if (options.sweeps.size() > 2) throw UsageError("at most two sweeps make a grid");
   const std::string action = FirstAction(options);
   if (!action.empty()) throw UsageError("a sweep runs alone; it cannot be combined with " + action);
+  // A sweep leaves the fields at its last row's values, which are no design to keep.
+  if (!options.save.empty())
+    throw UsageError("a sweep runs alone; it cannot be combined with --save");
   for (const SweepOption& sweep : options.sweeps) job.sweeps.push_back(PlanAxis(sweep));
   if (job.sweeps.size() == 2 && job.sweeps[0].field == job.sweeps[1].field)
     throw UsageError("the two sweeps must be of different fields");
@@ -301,6 +359,69 @@ void PlanSweeps(const BatchOptions& options, Job& job) {
   job.shard.count = OptionInt(parts[1], option, "N");
   if (job.shard.count < 1 || job.shard.index < 1 || job.shard.index > job.shard.count)
     throw UsageError(option + ": I must be 1 to N");
+}
+
+// Where an output file name leads, for telling whether two names reach one file: the file
+// itself (links followed) when it exists, else its folder so resolved and its base name, else,
+// in a folder that does not exist either, the name with "." and ".." folded.
+struct OutputPlace {
+  std::string path;
+  bool exists = false;
+  dev_t device = 0;
+  ino_t inode = 0;
+};
+
+OutputPlace PlaceOf(const std::string& name) {
+  OutputPlace place;
+  struct stat status {};
+  if (::stat(name.c_str(), &status) == 0) {
+    place.exists = true;
+    place.device = status.st_dev;
+    place.inode = status.st_ino;
+  }
+  const auto resolved = [](const std::string& path) -> std::optional<std::string> {
+    char* real = ::realpath(path.c_str(), nullptr);
+    if (real == nullptr) return std::nullopt;
+    std::string text(real);
+    std::free(real);
+    return text;
+  };
+  if (const std::optional<std::string> file = resolved(name)) {
+    place.path = *file;
+    return place;
+  }
+  const size_t slash = name.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : name.substr(0, slash + 1);
+  const std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
+  if (const std::optional<std::string> real_folder = resolved(folder)) {
+    place.path = *real_folder + "/" + base;
+  } else {
+    place.path = std::filesystem::path(name).lexically_normal().string();
+  }
+  return place;
+}
+
+bool SamePlace(const OutputPlace& a, const OutputPlace& b) {
+  if (a.exists && b.exists) return a.device == b.device && a.inode == b.inode;
+  return a.path == b.path;
+}
+
+// --table, --plot and --save each name a file of their own: two outputs written to one file
+// would leave only the one renamed last. Standard output ("-") is the data streams' concern.
+void CheckDistinctOutputs(const Job& job) {
+  const std::pair<const char*, const std::string*> outputs[] = {
+      {"--table", &job.table}, {"--plot", &job.plot}, {"--save", &job.save}};
+  for (size_t i = 0; i < std::size(outputs); ++i) {
+    const std::string& first = *outputs[i].second;
+    if (first.empty() || first == "-") continue;
+    const OutputPlace place = PlaceOf(first);
+    for (size_t j = i + 1; j < std::size(outputs); ++j) {
+      const std::string& second = *outputs[j].second;
+      if (second.empty() || second == "-" || !SamePlace(place, PlaceOf(second))) continue;
+      throw UsageError(std::string(outputs[i].first) + " and " + outputs[j].first +
+                       " name the same file " + first);
+    }
+  }
 }
 
 }  // namespace
@@ -329,6 +450,7 @@ Job PlanJob(const BatchOptions& options) {
   if (data_streams > 1)
     throw UsageError(
         "only one of --json, --table -, --save - and a sweep can write to standard output");
+  CheckDistinctOutputs(job);
   return job;
 }
 

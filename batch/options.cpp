@@ -217,6 +217,47 @@ void CollectSweeps(const CLI::App& app, Parsed& parsed) {
   }
 }
 
+// What the options that take a text need, as a usage error names it when the text given is
+// empty (as `--save "$OUT"` with OUT unset gives), which would otherwise read as not given.
+struct Needed {
+  const char* option;
+  const char* what;
+};
+constexpr Needed kNeeded[] = {
+    {"--file", "a file name"},
+    {"--save", "a file name"},
+    {"--table", "a file name"},
+    {"--format", "ero or csv"},
+    {"--design", "K:L"},
+    {"--optimize", "a list of elements"},
+    {"--criterion", "a criterion's number or name"},
+    {"--fit", "a list of elements"},
+    {"--plot", "a file name"},
+    {"--size", "WxH"},
+    {"--measured", "a file name"},
+    {"--channel", "VC1, VC2, IL1 or IL2"},
+    {"--scale", "a number"},
+    {"--offset", "a time"},
+    {"--sweep", "NAME=FROM:TO:N"},
+    {"--sweep-log", "NAME=FROM:TO:N"},
+    {"--shard", "I/N"},
+};
+
+// Throws UsageError for the first option on the command line given an empty text.
+void RefuseEmptyTexts(const CLI::App& app) {
+  for (const CLI::Option* given : app.parse_order()) {
+    for (const Needed& needed : kNeeded) {
+      if (given != app.get_option(needed.option) || app.count(needed.option) == 0) continue;
+      for (const std::string& text : given->results()) {
+        if (text.empty()) {
+          throw UsageError(std::string(needed.option) + " needs " + needed.what +
+                           ", not an empty text");
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 
 BatchOptions ParseOptions(const std::vector<std::string>& arguments) {
@@ -233,6 +274,7 @@ BatchOptions ParseOptions(const std::vector<std::string>& arguments) {
   } catch (const CLI::ParseError& error) {
     throw UsageError(error.what());
   }
+  RefuseEmptyTexts(app);
   CollectSweeps(app, parsed);
   return parsed.options;
 }

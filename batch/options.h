@@ -44,7 +44,8 @@ struct BatchOptions {
 };
 
 // Reads the arguments (without the program's name). Throws UsageError for an unknown option, a
-// missing value, or an option given twice that takes one value.
+// missing value, an empty text given to an option that takes one, or an option given twice that
+// takes one value.
 BatchOptions ParseOptions(const std::vector<std::string>& arguments);
 
 // What --help prints: every option with an example, the exit statuses and a few whole runs.

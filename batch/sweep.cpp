@@ -82,8 +82,16 @@ long double AxisValue(const SweepAxis& axis, int32_t i) {
   if (i <= 0 || axis.count <= 1) return axis.from;
   if (i >= axis.count - 1) return axis.to;
   const long double f = static_cast<long double>(i) / static_cast<long double>(axis.count - 1);
-  if (axis.logarithmic) return axis.from * powl(axis.to / axis.from, f);
-  return axis.from + (axis.to - axis.from) * f;
+  if (axis.logarithmic) {
+    const long double ratio = axis.to / axis.from;
+    if (std::isfinite(ratio) && ratio != 0) return axis.from * powl(ratio, f);
+    // Ends whose ratio is beyond the range: each end's magnitude raised to its share instead.
+    return copysignl(powl(fabsl(axis.from), 1 - f) * powl(fabsl(axis.to), f), axis.from);
+  }
+  const long double span = axis.to - axis.from;
+  if (std::isfinite(span)) return axis.from + span * f;
+  // Ends of opposite signs near the range's limits, whose span overflows: a blend of the two.
+  return axis.from * (1 - f) + axis.to * f;
 }
 
 std::string SweepHeader(const std::vector<SweepAxis>& axes) {

@@ -23,8 +23,9 @@ struct SweepAxis {
   bool logarithmic;
 };
 
-// Value i (0 .. count-1) of an axis: the ends exactly, between them from + (to-from)*i/(count-1)
-// or from * (to/from)^(i/(count-1)).
+// Value i (0 .. count-1) of an axis: the ends exactly, between them from + (to-from)*f or
+// from * (to/from)^f for f = i/(count-1); where to-from or to/from is beyond the range,
+// from*(1-f) + to*f or |from|^(1-f) * |to|^f with from's sign.
 long double AxisValue(const SweepAxis& axis, int32_t i);
 
 // The rows a process computes: rows index, index + count, ... counted from 1.

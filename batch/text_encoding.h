@@ -14,6 +14,12 @@ std::string Utf8FromLatin1(std::string_view latin1);
 // belong to a valid sequence becomes '?', as the window's fields turn text into bytes.
 std::string Latin1FromUtf8(std::string_view utf8);
 
+// A text of the command line or a file (UTF-8) as a message quotes it: each control character
+// (codes 0-31, 127 and 128-159) as \0, \t, \n, \r or \xNN, as the window's messages show them
+// (QuotedText), and each byte that belongs to no valid sequence as \xNN, so that none cuts the
+// message's line; every other character as it is, the whole text.
+std::string QuotedUtf8(std::string_view utf8);
+
 // A field's text from UTF-8 as the window hands it to the core: Latin-1, except that the Greek
 // mu, the capital omega and the ohm sign, which Latin-1 lacks and the entry rules read, keep
 // their UTF-8 sequences; any other character beyond Latin-1 becomes '?'.

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything (program, tests, benchmarks) and runs every test:
-# the core tests, and the window tests both offscreen and under Xvfb. Fails if any test fails.
+# the core tests, and the window tests both offscreen and under Xvfb; then the core and batch
+# tests again in a build with UBSan's float-to-integer check. Fails if any test fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/common.sh
@@ -24,6 +25,23 @@ status=0
 ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$(nproc)" 2>&1 | tee "$log" || status=$?
 echo
 echo "== ctest summary =="
+grep -E 'tests passed|tests failed|Total Test time|^\s+[0-9]+ - .*\((Failed|Timeout|Not Run|SEGFAULT|Subprocess)' "$log" || true
+
+# The same sources in a tree of their own, built with UBSan's check of conversions from floating
+# point to integers, which ends the program at one that C++ leaves undefined (an infinity, a NaN
+# or a value out of range); the core and batch tests run there, the window's stay in the main
+# build. About 45 s more on 15 cores, nearly all of it the build.
+echo
+echo "== float-to-integer conversion check (UBSan) =="
+UBSAN_DIR="${UBSAN_DIR:-build-ubsan}"
+cmake -S . -B "$UBSAN_DIR" -DQUIBREX_BENCH=OFF \
+  -DCMAKE_CXX_FLAGS="-fsanitize=float-cast-overflow -fno-sanitize-recover=all" \
+  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=float-cast-overflow"
+cmake --build "$UBSAN_DIR" -j "$(nproc)"
+ctest --test-dir "$UBSAN_DIR" --output-on-failure -j "$(nproc)" -LE gui 2>&1 | tee "$log" ||
+  status=1
+echo
+echo "== ctest summary (UBSan) =="
 grep -E 'tests passed|tests failed|Total Test time|^\s+[0-9]+ - .*\((Failed|Timeout|Not Run|SEGFAULT|Subprocess)' "$log" || true
 rm -f "$log"
 exit "$status"

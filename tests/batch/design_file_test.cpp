@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/number_text.h"
 #include "batch/text_encoding.h"
 #include "batch/usage_error.h"
 #include "batch_support.h"
@@ -115,6 +116,15 @@ TEST(DesignFile, WrongLinesAreUsageErrorsNamingFileAndLine) {
       {"C1=one two three four five six seven eight nine\n",  // quoted to 40, then the ellipsis
        "quibrex-batch: f.txt:1: \"one two three four five six seven eight \xE2\x80\xA6\" is not "
        "a valid number for C1\n"},
+      // A binary file's line: its control bytes shown as the window's messages show them, so
+      // that the message stays on one line, and a byte of no UTF-8 sequence as its value.
+      {"R1=10\n\x01\x02\x1B[2J\r\x7F\xC2\x85\xFF\xCE\xA9 as long as the line is, forty-one+\n",
+       "quibrex-batch: f.txt:2: expected NAME=VALUE, not "
+       "\"\\x01\\x02\\x1B[2J\\r\\x7F\\x85\\xFF\xCE\xA9 "
+       "as long as the line is, forty-one+\"\n"},
+      {"R\t\x1B"
+       "1=10\n",
+       "quibrex-batch: f.txt:1: unknown field name \"R\\t\\x1B1\"\n"},
       {"L1=1M\n",
        "quibrex-batch: f.txt:1: \"1M\" is ambiguous for L1: write 1m for milli or 1meg for "
        "mega.\n"},
@@ -165,6 +175,13 @@ TEST(TextEncoding, Latin1AndUtf8) {
   };
   for (const auto& c : cases) EXPECT_EQ(Latin1FromUtf8(c.utf8), c.latin1) << c.utf8;
   std::string every_byte;
+  // Each control character quoted as the window's messages quote the same Latin-1 character.
+  for (int b = 0; b < 256; ++b) {
+    const std::string latin1(1, static_cast<char>(b));
+    if (b < 32 || (b >= 127 && b < 160)) {
+      EXPECT_EQ(QuotedUtf8(Utf8FromLatin1(latin1)), QuotedText(latin1)) << b;
+    }
+  }
   for (int b = 1; b < 256; ++b) every_byte += static_cast<char>(b);
   EXPECT_EQ(Latin1FromUtf8(Utf8FromLatin1(every_byte)), every_byte);
   EXPECT_EQ(Utf8FromLatin1("\xB5s"), "\xC2\xB5s");

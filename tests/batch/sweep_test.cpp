@@ -156,5 +156,31 @@ TEST(SweepAxis, ValuesIncludeBothEndsEvenlySpaced) {
   EXPECT_EQ(AxisValue(falling, 1), 6);
 }
 
+TEST(SweepAxis, EndsNearTheRangesLimitsGiveFiniteValuesBetweenThem) {
+  // The largest extended value is about 1.19e4932: the span of these ends is beyond it.
+  const long double big = 1e4932L;
+  const SweepAxis linear{Edit::Er1, -big, big, 5, false};
+  EXPECT_EQ(AxisValue(linear, 2), 0) << "halfway between opposite ends";
+  EXPECT_NEAR(double(AxisValue(linear, 1) / big), -0.5, 1e-18);
+  EXPECT_NEAR(double(AxisValue(linear, 3) / big), 0.5, 1e-18);
+  // Their ratio, 1e8000, is beyond the range too; halfway on a logarithmic scale is 1.
+  const SweepAxis logarithmic{Edit::Er1, 1e-4000L, 1e4000L, 5, true};
+  EXPECT_NEAR(double(AxisValue(logarithmic, 2)), 1, 1e-15);
+  EXPECT_NEAR(double(AxisValue(logarithmic, 1) / 1e-2000L), 1, 1e-15);
+  const SweepAxis negative{Edit::Evc1, -1e4000L, -1e-4000L, 3, true};
+  EXPECT_NEAR(double(AxisValue(negative, 1)), -1, 1e-15);
+}
+
+TEST(Sweep, ASweepAcrossTheWholeRangeWritesItsValuesNotInfinity) {
+  const BatchResult batch = RunInProcess({"--sweep", "R1=-1e4932:1e4932:5"});
+  const std::vector<std::string> lines = Lines(batch.out);
+  ASSERT_EQ(lines.size(), 6u) << batch.err;
+  const long double expected[] = {-1e4932L, -5e4931L, 0, 5e4931L, 1e4932L};
+  for (size_t i = 0; i < 5; ++i) {
+    const long double value = Numbers(lines[i + 1])[0];
+    EXPECT_LE(fabsl(value - expected[i]), 1e-17L * 1e4932L) << lines[i + 1];
+  }
+}
+
 }  // namespace
 }  // namespace quibrex::testing

@@ -1,15 +1,27 @@
-// Usage errors: each case exits 2 with one line naming what is wrong and writes no file; an
-// analysis failure leaves an existing output as it was; and the whole program as a process:
+// Usage errors: each case exits 2 with one line naming what is wrong and writes no file; input
+// files that never end or are too large are refused; an analysis failure leaves an existing
+// output as it was; and the whole program as a process:
 // exit statuses, --help and --version.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "batch/batch_run.h"
+#include "batch/input_file.h"
+#include "batch/usage_error.h"
 #include "batch_support.h"
 
 namespace quibrex::testing {
@@ -24,10 +36,21 @@ const UsageCase kUsageCases[] = {
     {{"--foo", "--table", "t.ero"}, "The following argument was not expected: --foo"},
     {{"C3=1", "--table", "t.ero"}, "unknown field name \"C3\""},
     {{"k12", "--save", "d.txt"}, "expected NAME=VALUE, not \"k12\""},
+    {{"k1\x01\r2", "--save", "d.txt"}, "expected NAME=VALUE, not \"k1\\x01\\r2\""},
+    {{"\xCE\xA9\x1B[2J=1", "--save", "d.txt"}, "unknown field name \"\xCE\xA9\\x1B[2J\""},
+    {{"--table", "t.ero", "--format", "cs\nv"}, "--format must be ero or csv, not \"cs\\nv\""},
+    {{"--optimize", "K,\xC2\x9Bm"},
+     "--optimize: unknown element \"\\x9Bm\" (C1, L1, R1, C2, L2, R2 or K)"},
+    {{"--optimize", "K", "--criterion", "\x7F"},
+     "--criterion must be 0..4 or a criterion's name, not \"\\x7F\""},
+    {{"--measured", "m.csv", "--channel", "IL\x0B"},
+     "--channel must be VC1, VC2, IL1 or IL2, not \"IL\\x0B\""},
+    {{"--sweep", "k\t12=0:1:3"}, "--sweep k\t12=0:1:3: unknown field name \"k\\t12\""},
     {{"C1=1,5", "--table", "t.ero"}, "\"1,5\" is not a valid number for C1"},
     {{"Points=1e3", "--plot", "p.png"}, "\"1e3\" is not a valid number for Points"},
     {{"--file", "nope.txt", "--save", "d.txt"},
      "cannot read design file nope.txt: No such file or directory"},
+    {{"--file", ".", "--save", "d.txt"}, "cannot read design file .: Is a directory"},
     {{"--table", "missing/t.ero"}, "cannot write missing/t.ero: No such file or directory"},
     {{"--table", "t.ero", "--plot", "missing/p.png"},
      "cannot write missing/p.png: No such file or directory"},
@@ -56,8 +79,22 @@ const UsageCase kUsageCases[] = {
     {{"--sweep", "k13=0:1:3"}, "--sweep k13=0:1:3: unknown field name \"k13\""},
     {{"--sweep", "Points=2:10:3"}, "--sweep Points=2:10:3: Points cannot be swept"},
     {{"--sweep", "k12=0.1:0.9:0"}, "--sweep k12=0.1:0.9:0: N must be 1 or more"},
+    {{"--sweep", "k12=0.1:0.9:2147483648"}, "--sweep k12=0.1:0.9:2147483648: N is too large"},
+    {{"--sweep-log", "R1=1:10:99999999999"}, "--sweep-log R1=1:10:99999999999: N is too large"},
+    {{"--sweep", "k12=0:1:3", "--shard", "4294967297/3"}, "--shard 4294967297/3: I is too large"},
+    {{"--sweep", "k12=0:1:3", "--shard", "1/0x80000000"}, "--shard 1/0x80000000: N is too large"},
+    {{"--plot", "p.png", "--size", "4294967297x10"},
+     "--size 4294967297x10: the width is too large"},
+    {{"--plot", "p.png", "--size", "10x-4294967295"},
+     "--size 10x-4294967295: the height is too small"},
+    {{"--design", " 4294967297 :2"}, "--design  4294967297 :2: k is too large"},
     {{"--sweep", "k12=0.1:0,9:3"}, "--sweep k12=0.1:0,9:3: \"0,9\" is not a valid number for k12"},
     {{"--sweep", "k12=1e5000:2:3"}, "--sweep k12=1e5000:2:3: 1e5000 is out of range"},
+    {{"--sweep-log", "R1=1e-5000:1:3"}, "--sweep-log R1=1e-5000:1:3: 1e-5000 is out of range"},
+    {{"--sweep-log", "R1=1:-1e-99999:3"},
+     "--sweep-log R1=1:-1e-99999:3: -1e-99999 is out of range"},
+    {{"--sweep-log", "R1=0e-5000:10:3"},
+     "--sweep-log R1=0e-5000:10:3: a logarithmic sweep needs FROM and TO of one sign, not zero"},
     {{"--sweep-log", "R1=0:10:3"},
      "--sweep-log R1=0:10:3: a logarithmic sweep needs FROM and TO of one sign, not zero"},
     {{"--sweep-log", "R1=-1:10:3"},
@@ -75,8 +112,42 @@ const UsageCase kUsageCases[] = {
     {{"--shard", "1/4"}, "--shard belongs to a sweep"},
     {{"--json", "--table", "-"},
      "only one of --json, --table -, --save - and a sweep can write to standard output"},
+    {{"--sweep", "k12=0:1:3", "--save", "d.txt"},
+     "a sweep runs alone; it cannot be combined with --save"},
     {{"--sweep", "k12=0:1:3", "--save", "-"},
+     "a sweep runs alone; it cannot be combined with --save"},
+    {{"--json", "--save", "-"},
      "only one of --json, --table -, --save - and a sweep can write to standard output"},
+    {{"--report", "--save", ""}, "--save needs a file name, not an empty text"},
+    {{"--table", ""}, "--table needs a file name, not an empty text"},
+    {{"--plot", ""}, "--plot needs a file name, not an empty text"},
+    {{"--file", "", "--save", "d.txt"}, "--file needs a file name, not an empty text"},
+    {{"--measured", "", "--channel", "IL1"}, "--measured needs a file name, not an empty text"},
+    {{"--measured", "m.csv", "--channel", "IL1", "--fit", ""},
+     "--fit needs a list of elements, not an empty text"},
+    {{"--design", "", "--save", "d.txt"}, "--design needs K:L, not an empty text"},
+    {{"--optimize", "", "--save", "d.txt"},
+     "--optimize needs a list of elements, not an empty text"},
+    {{"--optimize", "K", "--criterion", ""},
+     "--criterion needs a criterion's number or name, not an empty text"},
+    {{"--table", "t.ero", "--format", ""}, "--format needs ero or csv, not an empty text"},
+    {{"--measured", "m.csv", "--channel", ""},
+     "--channel needs VC1, VC2, IL1 or IL2, not an empty text"},
+    {{"--measured", "m.csv", "--channel", "IL1", "--scale", ""},
+     "--scale needs a number, not an empty text"},
+    {{"--measured", "m.csv", "--channel", "IL1", "--offset", ""},
+     "--offset needs a time, not an empty text"},
+    {{"--plot", "p.png", "--size", ""}, "--size needs WxH, not an empty text"},
+    {{"--sweep", "k12=0:1:3", "--shard", ""}, "--shard needs I/N, not an empty text"},
+    {{"--sweep", ""}, "--sweep needs NAME=FROM:TO:N, not an empty text"},
+    {{"--sweep-log", "R1=1:2:3", "--sweep-log", ""},
+     "--sweep-log needs NAME=FROM:TO:N, not an empty text"},
+    {{"--file", "a.txt", "--file", "", "--save", ""},
+     "--file needs a file name, not an empty text"},
+    {{"--table", "x", "--save", "x"}, "--table and --save name the same file x"},
+    {{"--table", "x.svg", "--plot", "./x.svg"}, "--table and --plot name the same file x.svg"},
+    {{"--save", "missing/d.txt", "--plot", "missing/./d.png", "--table", "missing//d.png"},
+     "--table and --plot name the same file missing//d.png"},
     {{"--fit", "R1,R2,K"}, "--fit needs --measured FILE and --channel"},
     {{"--measured", "m.csv", "--save", "d.txt"}, "--measured needs --channel VC1, VC2, IL1 or IL2"},
     {{"--measured", "m.csv", "--channel", "IL3"},
@@ -91,6 +162,8 @@ const UsageCase kUsageCases[] = {
      "--offset 2 V: \"2 V\" is not a valid number for the offset"},
     {{"--measured", "m.csv", "--channel", "IL1", "--plot", "p.png"},
      "cannot read trace file m.csv: No such file or directory"},
+    {{"--measured", "/", "--channel", "IL1", "--save", "d.txt"},
+     "cannot read trace file /: Is a directory"},
     {{"--measured", "m.csv", "--channel", "IL1", "--fit", "R1,R3"},
      "--fit: unknown element \"R3\" (C1, L1, R1, C2, L2, R2 or K)"},
     {{"--measured", "m.csv", "--channel", "IL1", "--fit", "R1", "--optimize", "K"},
@@ -110,6 +183,124 @@ TEST(UsageErrors, EachExitsTwoWithItsMessageAndWritesNoFile) {
     EXPECT_EQ(result.err, std::string("quibrex-batch: ") + c.message + "\n");
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(FolderEntries(), std::vector<std::string>{});
+  }
+}
+
+// The two readers of input files, each refusing a file that never ends or is too large.
+struct InputFileCase {
+  std::vector<std::string> options;  // the arguments before the file's name
+  const char* what;                  // the kind of file the message names
+};
+const InputFileCase kInputFileCases[] = {
+    {{"--save", "d.txt", "--file"}, "design file"},
+    {{"--save", "d.txt", "--channel", "IL1", "--measured"}, "trace file"},
+};
+
+// Runs each reader on path and expects the one line refusing it as larger than 256 MB.
+void ExpectRefusedAsTooLarge(const std::string& path) {
+  for (const InputFileCase& c : kInputFileCases) {
+    std::vector<std::string> arguments = c.options;
+    arguments.push_back(path);
+    const BatchResult result = RunInProcess(arguments);
+    SCOPED_TRACE(std::string(c.what) + " " + path);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.err, "quibrex-batch: cannot read " + std::string(c.what) + " " + path +
+                              ": larger than 256 MB\n");
+    EXPECT_EQ(result.out, "");
+  }
+}
+
+TEST(InputFiles, AFileLargerThanTheLimitIsRefused) {
+  ScratchFolder folder;
+  {
+    std::ofstream("big");  // made large without being written: a file with a hole
+  }
+  ASSERT_EQ(::truncate("big", (int64_t{256} << 20) + 1), 0);
+  ExpectRefusedAsTooLarge("big");
+  EXPECT_EQ(FolderEntries(), std::vector<std::string>{"big"}) << "nothing saved";
+}
+
+TEST(InputFiles, TheLimitIsTheMostBytesAFileMayHold) {
+  ScratchFolder folder;
+  std::ofstream("five") << "12345";
+  EXPECT_EQ(InputFileBytes("five", "test file", 5), "12345");
+  try {
+    InputFileBytes("five", "test file", 4);
+    ADD_FAILURE() << "a file one byte beyond the limit was read";
+  } catch (const UsageError& error) {
+    EXPECT_STREQ(error.what(), "cannot read test file five: larger than 4 bytes");
+  }
+  EXPECT_EQ(InputFileBytes("five", "test file", int64_t{1} << 20), "12345");
+}
+
+TEST(InputFiles, APipeThatNeverEndsIsRefused) {
+  ScratchFolder folder;
+  ASSERT_EQ(::mkfifo("endless", 0600), 0);
+  const auto old_handler = std::signal(SIGPIPE, SIG_IGN);
+  for (const InputFileCase& c : kInputFileCases) {
+    // A writer that waits for the reader, then writes until the reader closes its end; it gives
+    // up when the run is over without the pipe having been opened.
+    std::atomic<bool> done{false};
+    std::thread writer([&done] {
+      int fd;
+      while ((fd = ::open("endless", O_WRONLY | O_NONBLOCK | O_CLOEXEC)) < 0) {
+        if (errno != ENXIO || done) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+      ::fcntl(fd, F_SETFL, 0);
+      const std::string block(1 << 16, 'x');
+      while (::write(fd, block.data(), block.size()) > 0) {
+      }
+      ::close(fd);
+    });
+    std::vector<std::string> arguments = c.options;
+    arguments.push_back("endless");
+    const BatchResult result = RunInProcess(arguments);
+    done = true;
+    writer.join();
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.err, "quibrex-batch: cannot read " + std::string(c.what) +
+                              " endless: larger than 256 MB\n");
+  }
+  std::signal(SIGPIPE, old_handler);
+  EXPECT_EQ(FolderEntries(), std::vector<std::string>{"endless"}) << "nothing saved";
+}
+
+TEST(InputFiles, ADeviceThatNeverEndsIsRefused) {
+  ScratchFolder folder;
+  // A node of its own with the numbers of /dev/zero, which reads as zeros for ever.
+  if (::mknod("zero", S_IFCHR | 0600, makedev(1, 5)) != 0) {
+    GTEST_SKIP() << "making a device node needs root: " << std::strerror(errno);
+  }
+  ExpectRefusedAsTooLarge(folder.path() + "/zero");
+  EXPECT_EQ(FolderEntries(), std::vector<std::string>{"zero"}) << "nothing saved";
+}
+
+TEST(Outputs, NamesThatReachOneFileThroughLinksAreRefused) {
+  struct LinkCase {
+    std::vector<std::string> arguments;
+    const char* message;  // after "quibrex-batch: "
+  };
+  const LinkCase cases[] = {
+      {{"--table", "link.ero", "--save", "t.ero"},
+       "--table and --save name the same file link.ero"},
+      {{"--plot", "hard.png", "--table", "t.ero"}, "--table and --plot name the same file t.ero"},
+      {{"--save", "here/new.txt", "--table", "new.txt"},
+       "--table and --save name the same file new.txt"},
+  };
+  for (const LinkCase& c : cases) {
+    ScratchFolder folder;
+    std::ofstream("t.ero") << "old table";
+    ASSERT_EQ(::symlink("t.ero", "link.ero"), 0);
+    ASSERT_EQ(::link("t.ero", "hard.png"), 0);
+    ASSERT_EQ(::symlink(".", "here"), 0);
+    const BatchResult result = RunInProcess(c.arguments);
+    SCOPED_TRACE(c.message);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.err, std::string("quibrex-batch: ") + c.message + "\n");
+    EXPECT_EQ(FileBytes("t.ero"), "old table");
+    EXPECT_EQ(FolderEntries(), (std::vector<std::string>{"hard.png", "here", "link.ero", "t.ero"}));
   }
 }
 

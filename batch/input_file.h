@@ -1,0 +1,22 @@
+// The files the batch program reads (design files, measured traces): read whole, but only up
+// to a limit, so that a folder, a device or a pipe that never ends, or a file far too large to
+// be a design or a capture is refused with one line instead of ending the program or filling
+// its memory.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace quibrex {
+
+// The most bytes an input file may hold: 256 MB (2^28 bytes).
+inline constexpr int64_t kInputFileLimit = int64_t{1} << 28;
+
+// The bytes of the file at path, at most limit of them (more than limit bytes are never read:
+// limit + 1 at most). Throws UsageError "cannot read <what> <path>: <reason>", the reason being
+// the system's ("No such file or directory", "Is a directory", ...) or "larger than N MB" for
+// a file with more than limit bytes.
+std::string InputFileBytes(const std::string& path, const std::string& what,
+                           int64_t limit = kInputFileLimit);
+
+}  // namespace quibrex
