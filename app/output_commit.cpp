@@ -134,7 +134,44 @@ int Sync(int fd) {
   return ::fsync(fd) < 0 && errno != EINVAL && errno != EROFS ? errno : 0;
 }
 
+// Follows name's symbolic links to what they lead to: path, with exists and its status when
+// something stands there, or one of the process's open descriptors. 0 or the errno value of
+// the failure (ELOOP for too many links).
+int FollowLinks(const std::string& name, std::string& path, int& descriptor, struct stat& status,
+                bool& exists) {
+  path = name;
+  exists = false;
+  descriptor = -1;
+  std::string folder, base;
+  for (int links = 0;; ++links) {
+    SplitPath(path, folder, base);
+    if (base.empty()) return EISDIR;
+    if (OwnDescriptor(folder, base, descriptor)) return 0;
+    if (::lstat(path.c_str(), &status) != 0) return errno == ENOENT ? 0 : errno;  // a new file
+    if (!S_ISLNK(status.st_mode)) {
+      exists = true;
+      return 0;
+    }
+    if (links == kMostLinksFollowed) return ELOOP;
+    char link[PATH_MAX];
+    const ssize_t size = ::readlink(path.c_str(), link, sizeof link);
+    if (size < 0) return errno;
+    if (size_t(size) >= sizeof link) return ENAMETOOLONG;
+    const std::string text(link, size_t(size));
+    path = text.front() == '/' ? text : folder + text;
+  }
+}
+
 }  // namespace
+
+std::string OutputTargetOf(const std::string& name) {
+  std::string path;
+  int descriptor;
+  struct stat status {};
+  bool exists;
+  FollowLinks(name, path, descriptor, status, exists);
+  return path;
+}
 
 void RemoveOutputsOnSignals() {
   const sigset_t set = TerminatingSignals();
@@ -222,36 +259,20 @@ int PendingOutput::Open(const std::string& name) {
   Discard();
   name_ = name;
   note_.clear();
-  existed_ = false;
-  std::string path = name, folder, base;
+  std::string path;
   struct stat status {};
-  for (int links = 0;; ++links) {
-    SplitPath(path, folder, base);
-    if (base.empty()) return EISDIR;
-    int descriptor;
-    if (OwnDescriptor(folder, base, descriptor)) {
-      target_ = path;
-      way_ = OutputWay::kDescriptor;
-      descriptor_ = descriptor;
-      open_ = true;
-      return 0;
-    }
-    if (::lstat(path.c_str(), &status) != 0) {
-      if (errno != ENOENT) return errno;
-      break;  // a new file
-    }
-    if (!S_ISLNK(status.st_mode)) {
-      existed_ = true;
-      break;
-    }
-    if (links == kMostLinksFollowed) return ELOOP;
-    char link[PATH_MAX];
-    const ssize_t size = ::readlink(path.c_str(), link, sizeof link);
-    if (size < 0) return errno;
-    if (size_t(size) >= sizeof link) return ENAMETOOLONG;
-    const std::string text(link, size_t(size));
-    path = text.front() == '/' ? text : folder + text;
+  int descriptor = -1;
+  if (const int error = FollowLinks(name, path, descriptor, status, existed_); error != 0)
+    return error;
+  if (descriptor >= 0) {
+    target_ = path;
+    way_ = OutputWay::kDescriptor;
+    descriptor_ = descriptor;
+    open_ = true;
+    return 0;
   }
+  std::string folder, base;
+  SplitPath(path, folder, base);
   target_ = path;
   way_ = OutputWay::kReplace;
   if (existed_) {

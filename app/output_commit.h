@@ -109,6 +109,10 @@ struct CommitFailure {
 // committed or not.
 CommitFailure CommitOutputs(std::span<PendingOutput* const> outputs);
 
+// The file an output of this name writes: name with its symbolic links followed as far as
+// they lead (to a file that may not exist yet), as PendingOutput follows them.
+std::string OutputTargetOf(const std::string& name);
+
 // The temporary name for a target in folder (ending in '/', or "" for the current one) with
 // base name base: hidden, with the process id and counter in it, within the folder's limit
 // of name_max bytes.

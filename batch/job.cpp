@@ -14,6 +14,7 @@
 #include "app/controls.h"
 #include "app/fpu.h"
 #include "app/number_text.h"
+#include "app/output_commit.h"
 #include "app/parameters.h"
 #include "batch/design_file.h"
 #include "batch/input_file.h"
@@ -361,9 +362,10 @@ void PlanSweeps(const BatchOptions& options, Job& job) {
     throw UsageError(option + ": I must be 1 to N");
 }
 
-// Where an output file name leads, for telling whether two names reach one file: the file
-// itself (links followed) when it exists, else its folder so resolved and its base name, else,
-// in a folder that does not exist either, the name with "." and ".." folded.
+// Where an output file name leads, for telling whether two names reach one file: its links
+// followed as the output rule follows them, then the file itself when it exists, else its
+// folder resolved and its base name, else, in a folder that does not exist either, the name
+// with "." and ".." folded.
 struct OutputPlace {
   std::string path;
   bool exists = false;
@@ -371,7 +373,8 @@ struct OutputPlace {
   ino_t inode = 0;
 };
 
-OutputPlace PlaceOf(const std::string& name) {
+OutputPlace PlaceOf(const std::string& given) {
+  const std::string name = OutputTargetOf(given);
   OutputPlace place;
   struct stat status {};
   if (::stat(name.c_str(), &status) == 0) {

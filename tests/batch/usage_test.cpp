@@ -288,6 +288,9 @@ TEST(Outputs, NamesThatReachOneFileThroughLinksAreRefused) {
       {{"--plot", "hard.png", "--table", "t.ero"}, "--table and --plot name the same file t.ero"},
       {{"--save", "here/new.txt", "--table", "new.txt"},
        "--table and --save name the same file new.txt"},
+      // A link to a file not made yet leads where the output will be written.
+      {{"--table", "dangling.ero", "--save", "later.txt"},
+       "--table and --save name the same file dangling.ero"},
   };
   for (const LinkCase& c : cases) {
     ScratchFolder folder;
@@ -295,12 +298,14 @@ TEST(Outputs, NamesThatReachOneFileThroughLinksAreRefused) {
     ASSERT_EQ(::symlink("t.ero", "link.ero"), 0);
     ASSERT_EQ(::link("t.ero", "hard.png"), 0);
     ASSERT_EQ(::symlink(".", "here"), 0);
+    ASSERT_EQ(::symlink("here/later.txt", "dangling.ero"), 0);
     const BatchResult result = RunInProcess(c.arguments);
     SCOPED_TRACE(c.message);
     EXPECT_EQ(result.status, 2);
     EXPECT_EQ(result.err, std::string("quibrex-batch: ") + c.message + "\n");
     EXPECT_EQ(FileBytes("t.ero"), "old table");
-    EXPECT_EQ(FolderEntries(), (std::vector<std::string>{"hard.png", "here", "link.ero", "t.ero"}));
+    EXPECT_EQ(FolderEntries(),
+              (std::vector<std::string>{"dangling.ero", "hard.png", "here", "link.ero", "t.ero"}));
   }
 }
 
