@@ -18,6 +18,7 @@
 #include "app/number_text.h"
 #include "app/parameters.h"
 #include "design/fit.h"
+#include "fit_fixture.h"
 #include "results/measured_trace.h"
 #include "results/plot.h"
 #include "support/headless_fixture.h"
@@ -137,16 +138,8 @@ const std::vector<Refusal>& Refusals() {
   return cases;
 }
 
-class FitChecks : public HeadlessTest {
+class FitChecks : public MeasuredTraceTest {
  protected:
-  void SetUp() override {
-    HeadlessTest::SetUp();
-    platform.canvas.recording = false;
-  }
-  void TearDown() override {
-    RemoveMeasuredTrace();
-    HeadlessTest::TearDown();
-  }
   // The lossy default coil in the fields, then the start's texts over it.
   void SetFields(const std::vector<std::pair<Edit, const char*>>& start) {
     const reference::Elements e = reference::LossyDefaultCoil();

@@ -14,6 +14,7 @@
 #include "app/number_text.h"
 #include "app/parameters.h"
 #include "design/fit.h"
+#include "fit_fixture.h"
 #include "results/measured_trace.h"
 #include "support/headless_fixture.h"
 #include "synthetic_capture.h"
@@ -65,16 +66,8 @@ const std::vector<Case>& Cases() {
   return cases;
 }
 
-class FitRecovery : public HeadlessTest {
+class FitRecovery : public MeasuredTraceTest {
  protected:
-  void SetUp() override {
-    HeadlessTest::SetUp();
-    platform.canvas.recording = false;
-  }
-  void TearDown() override {
-    RemoveMeasuredTrace();
-    HeadlessTest::TearDown();
-  }
   // The circuit's fields, R1, R2 and k12 at their start, those three selected, and the capture
   // loaded; then the fit.
   void Fit(const Case& c, const reference::Elements& fields, MeasuredTrace capture) {
