@@ -26,19 +26,27 @@ constexpr size_t kNameSize = PATH_MAX;
 char slot_names[kSlots][kNameSize];
 volatile std::sig_atomic_t slot_used[kSlots];
 
+// A slot's name is written while the slot is free and marked used only after it, and read by
+// the handler only after the mark: the fences keep the compiler from moving the copy past the
+// mark or the handler's read before it (a volatile store orders only volatile accesses).
 int TakeSlot(const std::string& name) {
   if (name.size() >= kNameSize) return -1;
   for (int i = 0; i < kSlots; ++i) {
     if (slot_used[i] != 0) continue;
     std::memcpy(slot_names[i], name.c_str(), name.size() + 1);
+    std::atomic_signal_fence(std::memory_order_release);
     slot_used[i] = 1;
     return i;
   }
   return -1;
 }
 
+// The mark cleared before the name may be written again, which the fence keeps in order too.
 void FreeSlot(int& slot) {
-  if (slot >= 0) slot_used[slot] = 0;
+  if (slot >= 0) {
+    slot_used[slot] = 0;
+    std::atomic_signal_fence(std::memory_order_release);
+  }
   slot = -1;
 }
 
@@ -59,7 +67,9 @@ sigset_t TerminatingSignals() {
 // Removes the pending temporary files, then ends the process by the signal as it would have.
 extern "C" void RemoveOnSignal(int signal_number) {
   for (int i = 0; i < kSlots; ++i) {
-    if (slot_used[i] != 0) ::unlink(slot_names[i]);
+    if (slot_used[i] == 0) continue;
+    std::atomic_signal_fence(std::memory_order_acquire);
+    ::unlink(slot_names[i]);
   }
   std::signal(signal_number, SIG_DFL);
   std::raise(signal_number);
