@@ -38,20 +38,24 @@ void PlotBox::BuildMenu() {
     QAction* action = menu_->addAction(text);
     action->setObjectName(name);
     connect(action, &QAction::triggered, this, handler);
+    return action;
   };
-  add("FitToTraces", "Fit to traces", [this] { FitToTraces(); });
-  add("ZoomBack", "Zoom back", [this] { ZoomBack(); });
+  plot_actions_.push_back(add("FitToTraces", "Fit to traces", [this] { FitToTraces(); }));
+  zoom_back_ = add("ZoomBack", "Zoom back", [this] { ZoomBack(); });
   menu_->addSeparator();
-  add("SavePicture", QString("Save picture") + QChar(0x2026),
-      [this] { SavePlotPicture(this, width(), height()); });
-  add("CopyPicture", "Copy picture", [this] { CopyPlotPicture(image_); });
-  add("CopyData", "Copy data", [] { CopyPlotData(); });
-  add("SaveData", QString("Save data") + QChar(0x2026), [this] { SavePlotData(this); });
+  plot_actions_.push_back(add("SavePicture", QString("Save picture") + QChar(0x2026),
+                              [this] { SavePlotPicture(this, width(), height()); }));
+  plot_actions_.push_back(add("CopyPicture", "Copy picture", [this] { CopyPlotPicture(image_); }));
+  plot_actions_.push_back(add("CopyData", "Copy data", [] { CopyPlotData(); }));
+  plot_actions_.push_back(
+      add("SaveData", QString("Save data") + QChar(0x2026), [this] { SavePlotData(this); }));
   menu_->addSeparator();
-  add("LoadTrace", QString("Load measured trace") + QChar(0x2026),
-      [this] { LoadMeasuredTrace(this); });
-  add("RemoveTrace", "Remove measured trace", [] { DropMeasuredTrace(); });
-  add("FitTrace", "Fit selected elements to the measurement", [] { FitSelectedElements(); });
+  load_trace_ = add("LoadTrace", QString("Load measured trace") + QChar(0x2026),
+                    [this] { LoadMeasuredTrace(this); });
+  trace_actions_.push_back(
+      add("RemoveTrace", "Remove measured trace", [] { DropMeasuredTrace(); }));
+  trace_actions_.push_back(
+      add("FitTrace", "Fit selected elements to the measurement", [] { FitSelectedElements(); }));
 }
 
 bool PlotBox::LastScales(PlotFrame* frame, PlotScales* scales) const {
@@ -186,18 +190,10 @@ void PlotBox::contextMenuEvent(QContextMenuEvent* event) {
   const bool idle = RunningCommands() == 0;
   const bool plotted = idle && LastPlotDrawn().complete;
   const bool traced = idle && TheMeasuredTrace() != nullptr;
-  for (QAction* action : menu_->actions()) {
-    if (action->isSeparator()) continue;
-    const QString name = action->objectName();
-    if (name == "ZoomBack")
-      action->setEnabled(idle && !history_.empty());
-    else if (name == "LoadTrace")
-      action->setEnabled(idle);
-    else if (name == "RemoveTrace" || name == "FitTrace")
-      action->setEnabled(traced);
-    else
-      action->setEnabled(plotted);
-  }
+  zoom_back_->setEnabled(idle && !history_.empty());
+  load_trace_->setEnabled(idle);
+  for (QAction* action : trace_actions_) action->setEnabled(traced);
+  for (QAction* action : plot_actions_) action->setEnabled(plotted);
   menu_->popup(event->globalPos());
 }
 

@@ -2,6 +2,7 @@
 // ImageCanvas, and answers the mouse over it.
 #pragma once
 
+#include <QAction>
 #include <QImage>
 #include <QLineEdit>
 #include <QMenu>
@@ -33,7 +34,8 @@ class PlotBox final : public QWidget {
   void RequestRepaint();
   int repaint_runs() const { return repaint_runs_; }
 
-  // The fields Tmin, Tmax, Vmin and Vmax, which zooming writes and Zoom back restores.
+  // The fields Tmin, Tmax, Vmin and Vmax. A zoom drag writes all four, the wheel Tmin and Tmax
+  // alone, Fit to traces Vmin and Vmax alone; Zoom back restores all four as their texts were.
   void SetWindowFields(const std::array<QLineEdit*, 4>& fields) { fields_ = fields; }
   // The readout under the mouse, when one is shown.
   const std::optional<Readout>& readout() const { return readout_; }
@@ -65,8 +67,10 @@ class PlotBox final : public QWidget {
   bool LastScales(PlotFrame* frame, PlotScales* scales) const;
   // The readout at pixel column x, or none outside the frame.
   void UpdateReadout(QPoint at);
-  // Writes the window into the fields (the value limits only when values is false), keeping
-  // the texts before it for Zoom back, and asks for a repaint.
+  // Writes the window's time limits into Tmin and Tmax when times is true and its value limits
+  // into Vmin and Vmax when values is true, the other pair's texts left as they are; nothing
+  // when a limit to write is not finite or its pair does not ascend. Keeps all four texts
+  // before it for Zoom back and asks for a repaint.
   void ApplyWindow(const PlotWindow& window, bool times, bool values);
   // The cursor line and the readout box beside the pointer.
   void PaintReadout(QPainter& painter) const;
@@ -85,6 +89,12 @@ class PlotBox final : public QWidget {
   bool dragging_ = false;
   QPoint drag_from_, drag_to_;
   QMenu* menu_ = nullptr;
+  // The menu's actions by what enables them: a plot to work on, Zoom back's history, no
+  // command running, a measured trace.
+  std::vector<QAction*> plot_actions_;
+  QAction* zoom_back_ = nullptr;
+  QAction* load_trace_ = nullptr;
+  std::vector<QAction*> trace_actions_;
 };
 
 }  // namespace quibrex
