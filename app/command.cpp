@@ -15,9 +15,9 @@ void Report(std::string message) {
   ThePlatform().ReportError(message);
 }
 
-}  // namespace
-
-bool RunCommand(void (*handler)()) {
+// Runs handler() under the command's fault rules.
+template <class Handler>
+bool RunHandler(const Handler& handler) {
   FpuFlagsKept outer;
   ClearFpu();
   try {
@@ -29,6 +29,16 @@ bool RunCommand(void (*handler)()) {
     Report("Out of memory");
   }
   return false;
+}
+
+}  // namespace
+
+bool RunCommand(void (*handler)()) {
+  return RunHandler(handler);
+}
+
+bool RunCommandCalling(const std::function<void()>& handler) {
+  return RunHandler(handler);
 }
 
 }  // namespace quibrex

@@ -51,7 +51,6 @@ struct SettingsJob {
   std::string scale, offset;
   TraceSettings settings;
 };
-SettingsJob settings_job;
 
 // A setting's text by the field rules; a power of ten read as infinity overflows as one just
 // beyond the range does.
@@ -63,7 +62,7 @@ long double Setting(std::string_view text, std::string_view label, Unit unit) {
 
 // The dialog's texts read by the field rules: the scale a pure number with a prefix ("1m" for
 // a file in mV or mA, "10" for a probe of 0.1 V per ampere), the offset a time ("2u", "2 us").
-void ReadSettingsCommand() {
+void ReadSettingsCommand(SettingsJob& settings_job) {
   TraceSettings settings;
   settings.channel = settings_job.channel;
   settings.scale = Setting(settings_job.scale, "Scale", Unit::kNone);
@@ -110,10 +109,11 @@ class TraceDialog final : public QDialog {
   const TraceSettings& settings() const { return settings_; }
 
   void accept() override {
+    SettingsJob settings_job;
     settings_job.channel = channel_->currentIndex() + 1;
     settings_job.scale = FieldBytes(scale_->text());
     settings_job.offset = FieldBytes(offset_->text());
-    if (!RunCommand(&ReadSettingsCommand)) return;
+    if (!RunCommand([&settings_job] { ReadSettingsCommand(settings_job); })) return;
     settings_ = settings_job.settings;
     last_texts = {settings_.channel, scale_->text(), offset_->text()};
     QDialog::accept();
@@ -154,10 +154,9 @@ struct LoadJob {
   std::string name;
   TraceSettings settings;
 };
-LoadJob load_job;
 
 // The file's whole text; a file that cannot be read ends the command naming it.
-QByteArray TraceFileBytes() {
+QByteArray TraceFileBytes(const LoadJob& load_job) {
   FpuFlagsKept keep;
   QFile file(load_job.path);
   QByteArray bytes;
@@ -169,8 +168,8 @@ QByteArray TraceFileBytes() {
 
 // Reads and parses the chosen file; a good trace replaces the one loaded, is logged, and the
 // plot is drawn again with it. A bad one ends the command with the parser's message.
-void LoadTraceCommand() {
-  const QByteArray bytes = TraceFileBytes();
+void LoadTraceCommand(const LoadJob& load_job) {
+  const QByteArray bytes = TraceFileBytes(load_job);
   TraceLoad load = ParseMeasuredTrace(std::string_view(bytes.constData(), size_t(bytes.size())),
                                       load_job.name, load_job.settings);
   if (!load.ok) throw CommandError(load.error);
@@ -193,8 +192,8 @@ void LoadMeasuredTrace(QWidget* parent) {
   const QString name = QFileInfo(path).fileName();
   TraceDialog dialog(parent, name);
   if (dialog.exec() != QDialog::Accepted) return;
-  load_job = {path, Latin1Bytes(name), dialog.settings()};
-  RunWindowCommand(&LoadTraceCommand);
+  const LoadJob load_job = {path, Latin1Bytes(name), dialog.settings()};
+  RunWindowCommand([&load_job] { LoadTraceCommand(load_job); });
 }
 
 void DropMeasuredTrace() {

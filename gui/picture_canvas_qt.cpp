@@ -55,10 +55,16 @@ QPen PictureCanvas::LinePen(uint32_t color, int width, PenStyle style) const {
 }
 
 PictureCanvas::Stroke& PictureCanvas::CurrentStroke() {
-  for (Stroke& stroke : strokes_) {
-    if (stroke.color == pen_color_ && stroke.width == pen_width_ && stroke.style == pen_style_)
-      return stroke;
+  const auto same_pen = [this](const Stroke& stroke) {
+    return stroke.color == pen_color_ && stroke.width == pen_width_ && stroke.style == pen_style_;
+  };
+  if (!strokes_.empty() && same_pen(strokes_.back())) return strokes_.back();
+  // A line going on from where its pen's polyline ended joins that polyline even when other
+  // pens have drawn since: the plot draws its traces sample by sample, and each stays one path.
+  for (auto stroke = strokes_.rbegin(); stroke != strokes_.rend(); ++stroke) {
+    if (same_pen(*stroke) && !stroke->path.isEmpty() && stroke->end == pen_pos_) return *stroke;
   }
+  // Any other line goes over everything gathered before it, as it does in the window.
   strokes_.push_back({pen_color_, pen_width_, pen_style_, QPainterPath(), QPoint()});
   return strokes_.back();
 }

@@ -27,9 +27,12 @@ QFont PictureFont();
 // The Canvas on a painter that is active on a device of the given size. Colours are 0x00BBGGRR;
 // 1-pixel lines leave out their end point, wider ones end on it with a round end; dotted pens
 // draw 3 pixels and leave 3, restarting at each MoveTo, as the window's canvas does.
-// Lines are gathered into one path per pen until something else is drawn, so that a trace
-// drawn segment by segment becomes one path; Finish draws what is gathered. Calls into Qt keep
-// the floating-point flags as they were.
+// Lines are gathered into paths until something else is drawn, a new path whenever the pen
+// changes, so that lines of different pens lie on each other in the order they were drawn, as
+// in the window. A line that goes on from where a polyline of its pen ended joins that
+// polyline's path whatever was drawn since, so that a trace drawn segment by segment between
+// the segments of other traces becomes one path, drawn where its first segment was; Finish
+// draws what is gathered. Calls into Qt keep the floating-point flags as they were.
 class PictureCanvas final : public Canvas {
  public:
   // The painter must be active. The canvas takes the conventions of its device: on a raster
@@ -50,12 +53,12 @@ class PictureCanvas final : public Canvas {
   void TextOut(int x, int y, std::string_view text) override;
   int TextWidth(std::string_view text) const override;
   int TextHeight(std::string_view text) const override;
-  // Draws the lines gathered so far, in the order their pens were first used.
+  // Draws the paths gathered so far, in the order they were started.
   void Finish();
 
  private:
-  // The lines of one pen since the last drawing of another kind; `end` is where the last
-  // one ended, so that a line starting there continues the same subpath.
+  // Lines of one pen since the last drawing of another kind; `end` is where the last one
+  // ended, so that a line starting there continues the same subpath.
   struct Stroke {
     uint32_t color;
     int width;
@@ -65,7 +68,8 @@ class PictureCanvas final : public Canvas {
   };
   // The pen of the canvas state as a Qt pen of the given style for lines or outlines.
   QPen LinePen(uint32_t color, int width, PenStyle style) const;
-  // The stroke gathering the current pen's lines, started when there is none.
+  // The stroke the next line of the current pen joins: the last one when it is of this pen,
+  // else the one of this pen whose polyline the line goes on from, else a new one.
   Stroke& CurrentStroke();
 
   QPainter& painter_;

@@ -9,7 +9,7 @@
 #include <QTimer>
 #include <QWheelEvent>
 #include <cmath>
-#include <cstdlib>
+#include <cstdint>
 
 #include "analysis/circuit.h"
 #include "app/fpu.h"
@@ -23,170 +23,6 @@
 #include "results/plot.h"
 
 namespace quibrex {
-
-namespace {
-
-// The 0x00BBGGRR colour as a pixel of a 32-bit image (0xFFRRGGBB).
-uint32_t ToPixel(uint32_t color) {
-  return 0xFF000000u | ((color & 0xFF) << 16) | (color & 0xFF00) | ((color >> 16) & 0xFF);
-}
-
-constexpr int kDotRun = 3;  // a dotted pen draws 3 pixels, then leaves 3
-
-}  // namespace
-
-ImageCanvas::ImageCanvas(QImage& image, QWidget& shown_on) : image_(image), shown_on_(shown_on) {}
-
-int ImageCanvas::Width() const {
-  return image_.width();
-}
-
-int ImageCanvas::Height() const {
-  return image_.height();
-}
-
-void ImageCanvas::SetPenColor(uint32_t color) {
-  pen_color_ = color;
-}
-
-void ImageCanvas::SetPenWidth(int width) {
-  pen_width_ = width;
-}
-
-void ImageCanvas::SetPenStyle(PenStyle style) {
-  pen_style_ = style;
-}
-
-void ImageCanvas::SetBrushColor(uint32_t color) {
-  brush_color_ = color;
-}
-
-void ImageCanvas::SetFontColor(uint32_t color) {
-  font_color_ = color;
-}
-
-void ImageCanvas::Line(QPoint a, QPoint b, int width) {
-  const uint32_t pixel = ToPixel(pen_color_);
-  const int dx = std::abs(b.x() - a.x()), sx = a.x() < b.x() ? 1 : -1;
-  const int dy = -std::abs(b.y() - a.y()), sy = a.y() < b.y() ? 1 : -1;
-  // A 1-pixel line leaves out its end point; a wider one ends on it, as its round end would.
-  const int steps = std::max(dx, -dy) + (width > 1 ? 1 : 0);
-  // A line wholly beside the image (a clamped trace row lies 5000 pixels off) draws nothing.
-  const int w = image_.width() + width, h = image_.height() + width;
-  if ((a.x() < -width && b.x() < -width) || (a.y() < -width && b.y() < -width) ||
-      (a.x() >= w && b.x() >= w) || (a.y() >= h && b.y() >= h)) {
-    dot_phase_ = (dot_phase_ + steps) % (2 * kDotRun);
-    return;
-  }
-  // Wide lines are runs of width pixels across the line's main direction.
-  const bool steep = -dy > dx;
-  const int first = -(width - 1) / 2, last = width / 2;
-  uchar* const bits = image_.bits();
-  const qsizetype stride = image_.bytesPerLine();
-  const int width_px = image_.width(), height_px = image_.height();
-  const auto plot = [&](int px, int py) {
-    if (px >= 0 && py >= 0 && px < width_px && py < height_px)
-      reinterpret_cast<uint32_t*>(bits + py * stride)[px] = pixel;
-  };
-  int err = dx + dy, x = a.x(), y = a.y();
-  for (int i = 0; i < steps; ++i) {
-    if (pen_style_ == PenStyle::Solid || dot_phase_ < kDotRun) {
-      for (int across = first; across <= last; ++across)
-        steep ? plot(x + across, y) : plot(x, y + across);
-    }
-    dot_phase_ = (dot_phase_ + 1) % (2 * kDotRun);
-    const int e2 = 2 * err;
-    if (e2 >= dy) {
-      err += dy;
-      x += sx;
-    }
-    if (e2 <= dx) {
-      err += dx;
-      y += sy;
-    }
-  }
-}
-
-void ImageCanvas::Changed() {
-  if (change_shown_) {
-    FpuFlagsKept keep;
-    shown_on_.update();
-  }
-  change_shown_ = false;
-}
-
-void ImageCanvas::ChangesShown() {
-  change_shown_ = true;
-}
-
-void ImageCanvas::Rectangle(int x1, int y1, int x2, int y2) {
-  FpuFlagsKept keep;
-  const QRect box = BoxOf(x1, y1, x2, y2);
-  if (box.isEmpty()) return;
-  {
-    QPainter painter(&image_);
-    painter.fillRect(box, ToQColor(brush_color_));
-  }
-  if (pen_width_ <= 1) {
-    dot_phase_ = 0;
-    const QPoint corners[] = {box.topLeft(), box.topRight(), box.bottomRight(), box.bottomLeft()};
-    for (int i = 0; i < 4; ++i) Line(corners[i], corners[(i + 1) % 4], 1);
-    if (box.width() == 1 || box.height() == 1)
-      image_.setPixel(box.bottomRight(), ToPixel(pen_color_));
-  } else {
-    QPainter painter(&image_);
-    painter.setPen(QPen(ToQColor(pen_color_), pen_width_,
-                        pen_style_ == PenStyle::Solid ? Qt::SolidLine : Qt::DotLine, Qt::SquareCap,
-                        Qt::MiterJoin));
-    painter.drawRect(box);
-  }
-  Changed();
-}
-
-void ImageCanvas::MoveTo(int x, int y) {
-  pen_pos_ = QPoint(x, y);
-  dot_phase_ = 0;
-}
-
-void ImageCanvas::LineTo(int x, int y) {
-  const QPoint to(x, y);
-  Line(pen_pos_, to, std::max(pen_width_, 1));
-  pen_pos_ = to;
-  Changed();
-}
-
-void ImageCanvas::Arc(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) {
-  FpuFlagsKept keep;
-  const ArcAngles angles = ArcAnglesOf(x1, y1, x2, y2, x3, y3, x4, y4);
-  QPainter painter(&image_);
-  painter.setPen(QPen(ToQColor(pen_color_), std::max(pen_width_, 1),
-                      pen_style_ == PenStyle::Solid ? Qt::SolidLine : Qt::DotLine));
-  const QRect box = BoxOf(x1, y1, x2, y2);
-  painter.drawArc(QRectF(box.x(), box.y(), box.width() - 1, box.height() - 1), angles.start,
-                  angles.span);
-  Changed();
-}
-
-void ImageCanvas::TextOut(int x, int y, std::string_view text) {
-  FpuFlagsKept keep;
-  QPainter painter(&image_);
-  painter.setFont(shown_on_.font());
-  painter.setPen(ToQColor(font_color_));
-  const QFontMetrics metrics(shown_on_.font(), &image_);
-  painter.drawText(QPoint(x, y + metrics.ascent()), Latin1(text));
-  Changed();
-}
-
-int ImageCanvas::TextWidth(std::string_view text) const {
-  FpuFlagsKept keep;
-  const QFontMetrics metrics(shown_on_.font(), &image_);
-  return metrics.horizontalAdvance(Latin1(text));
-}
-
-int ImageCanvas::TextHeight(std::string_view) const {
-  FpuFlagsKept keep;
-  return QFontMetrics(shown_on_.font(), &image_).height();
-}
 
 PlotBox::PlotBox(QWidget* parent) : QWidget(parent), canvas_(image_, *this) {
   setObjectName("PaintBox1");
@@ -202,20 +38,24 @@ void PlotBox::BuildMenu() {
     QAction* action = menu_->addAction(text);
     action->setObjectName(name);
     connect(action, &QAction::triggered, this, handler);
+    return action;
   };
-  add("FitToTraces", "Fit to traces", [this] { FitToTraces(); });
-  add("ZoomBack", "Zoom back", [this] { ZoomBack(); });
+  plot_actions_.push_back(add("FitToTraces", "Fit to traces", [this] { FitToTraces(); }));
+  zoom_back_ = add("ZoomBack", "Zoom back", [this] { ZoomBack(); });
   menu_->addSeparator();
-  add("SavePicture", QString("Save picture") + QChar(0x2026),
-      [this] { SavePlotPicture(this, width(), height()); });
-  add("CopyPicture", "Copy picture", [this] { CopyPlotPicture(image_); });
-  add("CopyData", "Copy data", [] { CopyPlotData(); });
-  add("SaveData", QString("Save data") + QChar(0x2026), [this] { SavePlotData(this); });
+  plot_actions_.push_back(add("SavePicture", QString("Save picture") + QChar(0x2026),
+                              [this] { SavePlotPicture(this, width(), height()); }));
+  plot_actions_.push_back(add("CopyPicture", "Copy picture", [this] { CopyPlotPicture(image_); }));
+  plot_actions_.push_back(add("CopyData", "Copy data", [] { CopyPlotData(); }));
+  plot_actions_.push_back(
+      add("SaveData", QString("Save data") + QChar(0x2026), [this] { SavePlotData(this); }));
   menu_->addSeparator();
-  add("LoadTrace", QString("Load measured trace") + QChar(0x2026),
-      [this] { LoadMeasuredTrace(this); });
-  add("RemoveTrace", "Remove measured trace", [] { DropMeasuredTrace(); });
-  add("FitTrace", "Fit selected elements to the measurement", [] { FitSelectedElements(); });
+  load_trace_ = add("LoadTrace", QString("Load measured trace") + QChar(0x2026),
+                    [this] { LoadMeasuredTrace(this); });
+  trace_actions_.push_back(
+      add("RemoveTrace", "Remove measured trace", [] { DropMeasuredTrace(); }));
+  trace_actions_.push_back(
+      add("FitTrace", "Fit selected elements to the measurement", [] { FitSelectedElements(); }));
 }
 
 bool PlotBox::LastScales(PlotFrame* frame, PlotScales* scales) const {
@@ -350,18 +190,10 @@ void PlotBox::contextMenuEvent(QContextMenuEvent* event) {
   const bool idle = RunningCommands() == 0;
   const bool plotted = idle && LastPlotDrawn().complete;
   const bool traced = idle && TheMeasuredTrace() != nullptr;
-  for (QAction* action : menu_->actions()) {
-    if (action->isSeparator()) continue;
-    const QString name = action->objectName();
-    if (name == "ZoomBack")
-      action->setEnabled(idle && !history_.empty());
-    else if (name == "LoadTrace")
-      action->setEnabled(idle);
-    else if (name == "RemoveTrace" || name == "FitTrace")
-      action->setEnabled(traced);
-    else
-      action->setEnabled(plotted);
-  }
+  zoom_back_->setEnabled(idle && !history_.empty());
+  load_trace_->setEnabled(idle);
+  for (QAction* action : trace_actions_) action->setEnabled(traced);
+  for (QAction* action : plot_actions_) action->setEnabled(plotted);
   menu_->popup(event->globalPos());
 }
 

@@ -33,10 +33,9 @@ struct SaveJob {
   PictureFormat format = PictureFormat::Png;
   int width = 0, height = 0;
 };
-SaveJob save_job;
 
 // Writes bytes under save_job.path through a temporary file; a failure ends the command.
-void WriteSaved(std::string_view bytes) {
+void WriteSaved(const SaveJob& save_job, std::string_view bytes) {
   PosixTextFile file;
   int code = file.Rewrite(save_job.path);
   if (code == 0) code = file.Write(bytes);
@@ -48,7 +47,7 @@ void WriteSaved(std::string_view bytes) {
 }
 
 // The plot drawn again from the last build onto a new picture, whose bytes are then written.
-void SavePictureCommand() {
+void SavePictureCommand(const SaveJob& save_job) {
   std::unique_ptr<Picture> picture =
       MakePicture(save_job.format, QSize(save_job.width, save_job.height));
   PlotBox& box = *Form1->PaintBox1;
@@ -65,12 +64,12 @@ void SavePictureCommand() {
   box.SetCanvas(nullptr);
   ClearPlot = clear_plot;
   const QByteArray bytes = picture->Bytes();
-  WriteSaved(std::string_view(bytes.constData(), size_t(bytes.size())));
+  WriteSaved(save_job, std::string_view(bytes.constData(), size_t(bytes.size())));
 }
 
 // The last plot's samples as CSV, written.
-void SaveDataCommand() {
-  WriteSaved(SamplesText(LastPlotDrawn().points, ','));
+void SaveDataCommand(const SaveJob& save_job) {
+  WriteSaved(save_job, SamplesText(LastPlotDrawn().points, ','));
 }
 
 // A chosen name's bytes as the file system takes them.
@@ -88,9 +87,9 @@ void SavePlotPicture(QWidget* parent, int width, int height) {
   if (path.isEmpty()) return;
   const QString suffix = QFileInfo(path).suffix().toLower();
   if (suffix.isEmpty()) path += ".png";
-  save_job = {PathBytes(path), suffix == "svg" ? PictureFormat::Svg : PictureFormat::Png, width,
-              height};
-  RunCommand(&SavePictureCommand);
+  const SaveJob save_job = {
+      PathBytes(path), suffix == "svg" ? PictureFormat::Svg : PictureFormat::Png, width, height};
+  RunCommand([&save_job] { SavePictureCommand(save_job); });
 }
 
 void SavePlotData(QWidget* parent) {
@@ -98,8 +97,8 @@ void SavePlotData(QWidget* parent) {
   QString path = ChooseSaveFile(parent, "Save data", "CSV table (*.csv)");
   if (path.isEmpty()) return;
   if (QFileInfo(path).suffix().isEmpty()) path += ".csv";
-  save_job = {PathBytes(path), PictureFormat::Png, 0, 0};
-  RunCommand(&SaveDataCommand);
+  const SaveJob save_job = {PathBytes(path), PictureFormat::Png, 0, 0};
+  RunCommand([&save_job] { SaveDataCommand(save_job); });
 }
 
 void CopyPlotPicture(const QImage& image) {

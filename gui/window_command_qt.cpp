@@ -20,7 +20,7 @@ class RunningCommand {
 
 }  // namespace
 
-void RunWindowCommand(void (*handler)()) {
+void RunWindowCommand(const std::function<void()>& handler) {
   const RunningCommand running;
   ResumeRepaints();
   RunCommand(handler);

@@ -96,5 +96,37 @@ TEST_F(FaultTest, LogSplitsACrLfPairIntoTwoLines) {
   EXPECT_EQ(platform.log.back(), "     second");
 }
 
+// A handler that holds what it works on runs under the same rules as a plain function, called
+// where it is: what it leaves in itself is the caller's, and its fault is reported once.
+TEST_F(FaultTest, AHandlerWithCapturesRunsInPlaceUnderTheSameRules) {
+  struct Counted {
+    int calls = 0;
+    long double last = 0;
+    Counted() = default;
+    Counted(const Counted&) = delete;
+    Counted& operator=(const Counted&) = delete;
+    void operator()() {
+      ++calls;
+      last = checked(2.0L / (1.0L + zero));
+      Log("counted");
+    }
+  } counted;
+  EXPECT_TRUE(RunCommand(counted));
+  EXPECT_EQ(counted.calls, 1);
+  EXPECT_EQ(static_cast<double>(counted.last), 2.0);
+  EXPECT_EQ(platform.log.back(), "counted");
+
+  std::string seen;
+  const size_t lines = platform.log.size();
+  EXPECT_FALSE(RunCommand([&seen] {
+    seen = "ran";
+    Log(std::to_string(static_cast<double>(1.0L / zero)));
+  }));
+  EXPECT_EQ(seen, "ran");
+  ASSERT_EQ(platform.errors.size(), 1u);
+  EXPECT_EQ(platform.errors[0], "Floating point division by zero.");
+  EXPECT_EQ(platform.log.size(), lines) << "nothing logged after the fault";
+}
+
 }  // namespace
 }  // namespace quibrex

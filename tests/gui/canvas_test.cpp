@@ -2,9 +2,12 @@
 // end point, the dot pattern, arcs and transparent text; and the plot box's canvas following
 // the widget's size, with a whole plot filling it.
 #include <QFontMetrics>
+#include <QXmlStreamReader>
 #include <QtTest>
 
 #include "app/headless_platform.h"
+#include "gui/image_canvas_qt.h"
+#include "gui/picture_file_qt.h"
 #include "gui/plot_box_qt.h"
 
 using namespace quibrex;
@@ -44,6 +47,46 @@ class PlotBoxPlatform final : public Platform {
  private:
   PlotBox& box_;
 };
+
+constexpr uint32_t kFirstPen = Rgb(255, 0, 0), kSecondPen = Rgb(0, 255, 0);
+
+// A line of the first pen, a line of the second crossing it at (30, 20), then another line of
+// the first pen crossing the second at (30, 35).
+void DrawCrossingLines(Canvas& canvas) {
+  canvas.SetPenWidth(1);
+  canvas.SetPenStyle(PenStyle::Solid);
+  canvas.SetPenColor(kFirstPen);
+  canvas.MoveTo(10, 20);
+  canvas.LineTo(60, 20);
+  canvas.SetPenColor(kSecondPen);
+  canvas.MoveTo(30, 5);
+  canvas.LineTo(30, 50);
+  canvas.SetPenColor(kFirstPen);
+  canvas.MoveTo(10, 35);
+  canvas.LineTo(60, 35);
+}
+
+// The 0x00BBGGRR colour as an image pixel.
+QRgb PixelOf(uint32_t color) {
+  return qRgb(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
+}
+
+// The stroke colours of an SVG's paths in the order they are drawn, a run of paths of one
+// colour counted once.
+QStringList StrokeOrder(const QByteArray& svg) {
+  QXmlStreamReader xml(svg);
+  QStringList groups, order;
+  while (!xml.atEnd()) {
+    xml.readNext();
+    if (xml.isStartElement() && xml.name() == u"g")
+      groups.push_back(xml.attributes().value("stroke").toString());
+    if (xml.isEndElement() && xml.name() == u"g") groups.pop_back();
+    if (xml.isStartElement() && xml.name() == u"path" && !groups.empty() &&
+        (order.isEmpty() || order.back() != groups.back()))
+      order.push_back(groups.back());
+  }
+  return xml.hasError() ? QStringList{"error: " + xml.errorString()} : order;
+}
 
 // Pixels of the image in one of these colours (0x00BBGGRR) within region.
 int CountColours(const QImage& image, std::initializer_list<uint32_t> colours, QRect region) {
@@ -299,6 +342,29 @@ class CanvasTest : public QObject {
     QCOMPARE(canvas_.TextWidth(""), 0);
     QCOMPARE(canvas_.TextHeight("VC1"), metrics.height());
     QVERIFY(canvas_.TextHeight("x") >= 11);
+  }
+
+  // Lines of different pens lie on each other in the order they were drawn, in the window and
+  // in both kinds of picture file: where the first pen's second line crosses the second pen's
+  // line, the first pen is on top, as the second pen is where its line crosses the first one.
+  void PicturesStackLinesAsTheWindowDoes() {
+    DrawCrossingLines(canvas_);
+    QCOMPARE(image_.pixel(30, 20), PixelOf(kSecondPen));
+    QCOMPARE(image_.pixel(30, 35), PixelOf(kFirstPen));
+
+    const std::unique_ptr<Picture> png = MakePicture(PictureFormat::Png, image_.size());
+    DrawCrossingLines(png->canvas());
+    const QImage drawn =
+        QImage::fromData(png->Bytes(), "PNG").convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(drawn.size(), image_.size());
+    QCOMPARE(drawn.pixel(30, 20), PixelOf(kSecondPen));
+    QCOMPARE(drawn.pixel(30, 35), PixelOf(kFirstPen));
+
+    const std::unique_ptr<Picture> svg = MakePicture(PictureFormat::Svg, image_.size());
+    DrawCrossingLines(svg->canvas());
+    const QString first = QColor(PixelOf(kFirstPen)).name(),
+                  second = QColor(PixelOf(kSecondPen)).name();
+    QCOMPARE(StrokeOrder(svg->Bytes()), QStringList({first, second, first}));
   }
 
  private:

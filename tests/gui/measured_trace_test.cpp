@@ -665,6 +665,24 @@ class MeasuredTraceTest : public QObject {
     menu->hide();
   }
 
+  // The quantity chosen in the dialog is the trace's: a load choosing VC2 and one choosing IL2
+  // each log their own, and the second dialog offers the quantity the first accepted.
+  void TheQuantityChosenIsTheTraces() {
+    chosen_path = dir_.filePath("quantity.csv");
+    QVERIFY(test::WriteBytes(chosen_path, "0,1\n1e-6,2\n2e-6,3\n"));
+    test::BoxWatcher boxes;
+    DialogAnswers answers({{1, "1", "0"}, {3, "1", "0"}});
+    const int first = test::LogLines();
+    QVERIFY(ClickMenuItem("LoadTrace"));
+    QVERIFY(ClickMenuItem("LoadTrace"));
+    QVERIFY2(boxes.seen.empty(), boxes.seen.empty() ? "" : qPrintable(boxes.seen[0].text));
+    QCOMPARE(test::LogFrom(first),
+             std::vector<std::string>({"Measured trace: quantity.csv, 3 points of VC2",
+                                       "Measured trace: quantity.csv, 3 points of IL2"}));
+    QCOMPARE(int(answers.seen.size()), 2);
+    QCOMPARE(answers.seen[1].channel, QString("VC2"));
+  }
+
  private:
   QTemporaryDir dir_;
 };
