@@ -136,7 +136,7 @@ RowNumbers ReadNumbers(const RowFields& fields) {
 }
 
 // Reads a trace's lines one at a time into a trace, keeping what the next line is checked
-// against: whether the header may still come, and the last row's line, time text and time.
+// against: whether the header may still come, and the last row's line, time text and times.
 class TraceReader {
  public:
   TraceReader(std::string_view source, const TraceSettings& settings, MeasuredTrace& trace)
@@ -172,15 +172,17 @@ class TraceReader {
 
  private:
   // The message refusing the row's time unless it comes after the last row's.
-  std::string LaterTime(size_t number, std::string_view time_text, bool later) const {
+  std::string LaterTime(size_t number, std::string_view time_text, bool later,
+                        const char* once = "") const {
     if (first_row_line_ == 0 || later) return "";
     return LineOf(number, source_) + ": the time \"" + QuotedText(time_text) +
            "\" is not later than \"" + QuotedText(last_time_text_) + "\" on line " +
-           std::to_string(last_row_line_);
+           std::to_string(last_row_line_) + once;
   }
 
   // Adds the row's time and value in the model's units; the message refusing the row when its
-  // time is not later than the last row's, or a value leaves the range once scaled or offset.
+  // time, in the file or once offset, is not later than the last row's, or a value leaves the
+  // range once scaled or offset.
   std::string AddSample(std::string_view row, size_t number, std::string_view time_text,
                         long double file_time, long double file_value) {
     if (std::string error = LaterTime(number, time_text, file_time > last_file_time_);
@@ -196,11 +198,16 @@ class TraceReader {
       return LineOf(number, source_) + " holds a value beyond the range once scaled or offset: \"" +
              QuotedText(row) + "\"";
     }
+    // Times closer than the offset's rounding step become one once it is taken off.
+    if (std::string error = LaterTime(number, time_text, t > last_time_, " once offset");
+        !error.empty())
+      return error;
     trace_.t.push_back(t);
     trace_.v.push_back(v);
     if (first_row_line_ == 0) first_row_line_ = number;
     last_row_line_ = number;
     last_file_time_ = file_time;
+    last_time_ = t;
     last_time_text_ = time_text;
     return "";
   }
@@ -211,7 +218,7 @@ class TraceReader {
   bool header_seen_ = false;
   size_t first_row_line_ = 0, last_row_line_ = 0;
   std::string_view last_time_text_;
-  long double last_file_time_ = 0;
+  long double last_file_time_ = 0, last_time_ = 0;  // in the file, and once offset
 };
 
 }  // namespace
