@@ -156,6 +156,23 @@ TEST(SweepAxis, ValuesIncludeBothEndsEvenlySpaced) {
   EXPECT_EQ(AxisValue(falling, 1), 6);
 }
 
+TEST(SweepAxis, TheLastValueIsTheEndItself) {
+  // Ends whose step, or ratio, taken count - 1 times does not land on `to` in extended
+  // arithmetic: the last value is `to` all the same.
+  const SweepAxis cases[] = {
+      {Edit::Ec1, 1e-9L, 3.3e-9L, 5, false},
+      {Edit::Ec1, 1e-9L, 3.3e-9L, 2, false},
+      {Edit::Ek12, 0.1L, 0.9L, 5, true},
+      {Edit::Ek12, 0.1L, 0.9L, 2, true},
+  };
+  for (const SweepAxis& axis : cases) {
+    SCOPED_TRACE(std::to_string(double(axis.from)) + " to " + std::to_string(double(axis.to)) +
+                 (axis.logarithmic ? " logarithmic" : " linear"));
+    EXPECT_EQ(AxisValue(axis, axis.count - 1), axis.to);
+    EXPECT_EQ(AxisValue(axis, 0), axis.from);
+  }
+}
+
 TEST(SweepAxis, EndsNearTheRangesLimitsGiveFiniteValuesBetweenThem) {
   // The largest extended value is about 1.19e4932: the span of these ends is beyond it.
   const long double big = 1e4932L;
