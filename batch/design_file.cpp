@@ -21,9 +21,8 @@ Edit AssignField(std::string_view assignment, FieldTexts& texts) {
 }
 
 void ReadDesignFile(const std::string& path, FieldTexts& texts) {
-  const std::string bytes = InputFileBytes(path, "design file");
+  const std::string bytes = ReadFileBytes(path, "design file");
   std::string_view rest = bytes;
-  if (rest.substr(0, 3) == "\xEF\xBB\xBF") rest.remove_prefix(3);  // a byte-order mark
   for (int number = 1; !rest.empty(); ++number) {
     const size_t end = rest.find('\n');
     std::string_view line = rest.substr(0, end);
