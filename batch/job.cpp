@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -11,6 +10,7 @@
 #include <iterator>
 #include <utility>
 
+#include "app/ascii_text.h"
 #include "app/controls.h"
 #include "app/fpu.h"
 #include "app/number_text.h"
@@ -27,13 +27,6 @@ namespace quibrex {
 namespace {
 
 constexpr int kLargestPicture = 16384;  // pixels a side
-
-// text in lower case.
-std::string Lower(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return lower;
-}
 
 // The parts of text between the separator.
 std::vector<std::string_view> Split(std::string_view text, char separator) {
@@ -163,10 +156,10 @@ void PlanDesign(const BatchOptions& options, Job& job) {
 
 // The element list item an --optimize name stands for; "k12" names the coupling as well.
 int ElementIndex(std::string_view name) {
-  const std::string lower = Lower(name);
+  const std::string lower = LowerCase(name);
   if (lower == "k12") return 6;
   for (size_t i = 0; i < kElementItems.size(); ++i) {
-    if (lower == Lower(kElementItems[i])) return static_cast<int>(i);
+    if (lower == LowerCase(kElementItems[i])) return static_cast<int>(i);
   }
   return -1;
 }
@@ -175,10 +168,10 @@ int ElementIndex(std::string_view name) {
 // or without its final period.
 int CriterionIndex(const std::string& text) {
   if (text.size() == 1 && text[0] >= '0' && text[0] <= '4') return text[0] - '0';
-  std::string wanted = Lower(text);
+  std::string wanted = LowerCase(text);
   if (!wanted.empty() && wanted.back() == '.') wanted.pop_back();
   for (size_t i = 0; i < kCriterionItems.size(); ++i) {
-    std::string item = Lower(kCriterionItems[i]);
+    std::string item = LowerCase(kCriterionItems[i]);
     if (item.back() == '.') item.pop_back();
     if (item == wanted) return static_cast<int>(i);
   }
@@ -260,7 +253,7 @@ void PlanFit(const BatchOptions& options, Job& job) {
 void PlanPlot(const BatchOptions& options, Job& job) {
   if (!options.size.empty() && options.plot.empty()) throw UsageError("--size belongs to --plot");
   if (!options.size.empty()) {
-    const std::string size = Lower(options.size);
+    const std::string size = LowerCase(options.size);
     const std::vector<std::string_view> parts = Split(size, 'x');
     if (parts.size() != 2)
       throw UsageError("--size " + options.size + ": expected WxH, as 729x329");
@@ -271,7 +264,7 @@ void PlanPlot(const BatchOptions& options, Job& job) {
       throw UsageError("--size " + options.size + ": each side must be 1 to 16384 pixels");
   }
   if (options.plot.empty()) return;
-  const std::string name = Lower(options.plot);
+  const std::string name = LowerCase(options.plot);
   const auto ends_with = [&](std::string_view end) {
     return name.size() > end.size() && name.compare(name.size() - end.size(), end.size(), end) == 0;
   };
