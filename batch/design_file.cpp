@@ -1,5 +1,6 @@
 #include "batch/design_file.h"
 
+#include "app/ascii_text.h"
 #include "batch/input_file.h"
 #include "batch/text_encoding.h"
 #include "batch/usage_error.h"
@@ -11,24 +12,23 @@ Edit AssignField(std::string_view assignment, FieldTexts& texts) {
   if (equals == std::string_view::npos) {
     throw UsageError("expected NAME=VALUE, not \"" + QuotedUtf8(assignment) + "\"");
   }
-  const std::string_view name = Trimmed(assignment.substr(0, equals));
+  const std::string_view name = TrimmedWhitespace(assignment.substr(0, equals));
   const std::optional<Edit> edit = FindField(name);
   if (!edit) throw UsageError("unknown field name \"" + QuotedUtf8(name) + "\"");
-  std::string text = FieldTextFromUtf8(Trimmed(assignment.substr(equals + 1)));
+  std::string text = FieldTextFromUtf8(TrimmedWhitespace(assignment.substr(equals + 1)));
   CheckFieldText(*edit, text);
   texts[static_cast<int>(*edit)] = std::move(text);
   return *edit;
 }
 
 void ReadDesignFile(const std::string& path, FieldTexts& texts) {
-  const std::string bytes = InputFileBytes(path, "design file");
+  const std::string bytes = ReadFileBytes(path, "design file");
   std::string_view rest = bytes;
-  if (rest.substr(0, 3) == "\xEF\xBB\xBF") rest.remove_prefix(3);  // a byte-order mark
   for (int number = 1; !rest.empty(); ++number) {
     const size_t end = rest.find('\n');
     std::string_view line = rest.substr(0, end);
     rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
-    line = Trimmed(line.substr(0, line.find('#')));
+    line = TrimmedWhitespace(line.substr(0, line.find('#')));
     if (line.empty()) continue;
     try {
       AssignField(line, texts);

@@ -1,7 +1,6 @@
 #include "batch/fields.h"
 
-#include <cctype>
-
+#include "app/ascii_text.h"
 #include "app/controls.h"
 #include "app/fpu.h"
 #include "app/number_text.h"
@@ -17,17 +16,6 @@ constexpr std::array<std::string_view, kMainEditCount> kQuantityNames = {
     "C1",   "L1",   "R1",   "C2",   "L2",     "R2",   "k12",  "Vc10",    "RFactor",
     "Tmin", "Tmax", "Vmin", "Vmax", "Points", "Tol1", "Tol2", "Attempts"};
 
-// Whether a and b are the same text but for the case of their letters.
-bool SameLetters(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 FieldTexts DefaultFieldTexts() {
@@ -37,7 +25,7 @@ FieldTexts DefaultFieldTexts() {
 }
 
 std::optional<Edit> FindField(std::string_view name) {
-  name = Trimmed(name);
+  name = TrimmedWhitespace(name);
   for (int i = 0; i < kMainEditCount; ++i) {
     if (SameLetters(name, kQuantityNames[i]) || SameLetters(name, kEdits[i].label))
       return static_cast<Edit>(i);

@@ -40,7 +40,7 @@ std::string LimitText(int64_t limit) {
 
 }  // namespace
 
-std::string InputFileBytes(const std::string& path, const std::string& what, int64_t limit) {
+std::string ReadFileBytes(const std::string& path, const std::string& what, int64_t limit) {
   const std::string refused = "cannot read " + what + " " + path + ": ";
   const Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (file.fd() < 0) throw UsageError(refused + std::strerror(errno));
@@ -65,7 +65,10 @@ std::string InputFileBytes(const std::string& path, const std::string& what, int
       throw UsageError(refused + std::strerror(errno));
     }
     bytes.resize(at + static_cast<size_t>(n));
-    if (n == 0) return bytes;
+    if (n == 0) {
+      if (bytes.starts_with("\xEF\xBB\xBF")) bytes.erase(0, 3);  // a byte-order mark
+      return bytes;
+    }
   }
   throw UsageError(too_large);
 }

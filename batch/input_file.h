@@ -13,10 +13,11 @@ namespace quibrex {
 inline constexpr int64_t kInputFileLimit = int64_t{1} << 28;
 
 // The bytes of the file at path, at most limit of them (more than limit bytes are never read:
-// limit + 1 at most). Throws UsageError "cannot read <what> <path>: <reason>", the reason being
-// the system's ("No such file or directory", "Is a directory", ...) or "larger than N MB" for
-// a file with more than limit bytes.
-std::string InputFileBytes(const std::string& path, const std::string& what,
-                           int64_t limit = kInputFileLimit);
+// limit + 1 at most), without the UTF-8 byte-order mark an editor may put at its start: the one
+// place the batch program's text files lose it. Throws UsageError "cannot read <what> <path>:
+// <reason>", the reason being the system's ("No such file or directory", "Is a directory", ...)
+// or "larger than N MB" for a file with more than limit bytes.
+std::string ReadFileBytes(const std::string& path, const std::string& what,
+                          int64_t limit = kInputFileLimit);
 
 }  // namespace quibrex

@@ -2,8 +2,6 @@
 
 #include <sys/stat.h>
 
-#include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -11,13 +9,13 @@
 #include <iterator>
 #include <utility>
 
+#include "app/ascii_text.h"
 #include "app/controls.h"
-#include "app/fpu.h"
 #include "app/number_text.h"
 #include "app/output_commit.h"
-#include "app/parameters.h"
 #include "batch/design_file.h"
 #include "batch/input_file.h"
+#include "batch/option_values.h"
 #include "batch/text_encoding.h"
 #include "batch/usage_error.h"
 #include "design/mode_design.h"
@@ -27,102 +25,6 @@ namespace quibrex {
 namespace {
 
 constexpr int kLargestPicture = 16384;  // pixels a side
-
-// text in lower case.
-std::string Lower(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return lower;
-}
-
-// The parts of text between the separator.
-std::vector<std::string_view> Split(std::string_view text, char separator) {
-  std::vector<std::string_view> parts;
-  while (true) {
-    const size_t at = text.find(separator);
-    parts.push_back(text.substr(0, at));
-    if (at == std::string_view::npos) return parts;
-    text.remove_prefix(at + 1);
-  }
-}
-
-// The sign of an integer text (blanks around it ignored; decimal, or hexadecimal after "$", "x"
-// or "0x", as the window's rule reads one) whose value lies beyond the 32-bit range: 1 above,
-// -1 below, 0 for any other text. The window's rule reads such a text wrapped to 32 bits, or
-// refuses it as not a number.
-int BeyondInt32(std::string_view text) {
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  bool negative = false;
-  if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
-    negative = text.front() == '-';
-    text.remove_prefix(1);
-  }
-  int base = 10;
-  if (text.starts_with('$') || text.starts_with('x') || text.starts_with('X')) {
-    base = 16;
-    text.remove_prefix(1);
-  } else if (text.starts_with("0x") || text.starts_with("0X")) {
-    base = 16;
-    text.remove_prefix(2);
-  }
-  if (text.empty()) return 0;
-  constexpr uint64_t kCap = uint64_t{1} << 32;
-  uint64_t magnitude = 0;
-  for (const char c : text) {
-    int digit = -1;
-    if (c >= '0' && c <= '9') digit = c - '0';
-    if (base == 16 && c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-    if (base == 16 && c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-    if (digit < 0) return 0;
-    magnitude =
-        std::min(magnitude * static_cast<uint64_t>(base) + static_cast<uint64_t>(digit), kCap);
-  }
-  if (negative) return magnitude > uint64_t{1} << 31 ? -1 : 0;
-  return magnitude > (uint64_t{1} << 31) - 1 ? 1 : 0;
-}
-
-// An integer text of an option (UTF-8) by the window's rule, except that a value beyond 32 bits
-// is refused rather than read wrapped; throws UsageError naming the option.
-int32_t OptionInt(std::string_view text, const std::string& option, std::string_view label) {
-  FpuFlagsKept keep;
-  const std::string latin1 = Latin1FromUtf8(text);
-  if (const int beyond = BeyondInt32(latin1); beyond != 0) {
-    throw UsageError(option + ": " + std::string(label) +
-                     (beyond > 0 ? " is too large" : " is too small"));
-  }
-  try {
-    if (latin1.empty()) throw CommandError("\"\" is not a valid number for " + std::string(label));
-    return ParseIntField(latin1, label);
-  } catch (const CommandError& error) {
-    throw UsageError(option + ": " + Utf8FromMessage(error.what()));
-  }
-}
-
-// A quantity of an option (UTF-8) by the field rules for label's unit (prefixes included);
-// throws UsageError naming the option for a text that is not a number or a value beyond the
-// extended range.
-long double OptionQuantity(std::string_view text, const std::string& option, std::string_view label,
-                           Unit unit) {
-  FpuFlagsKept keep;
-  const std::string latin1 = FieldTextFromUtf8(text);
-  long double value;
-  try {
-    if (latin1.empty()) throw CommandError("\"\" is not a valid number for " + std::string(label));
-    value = ParseQuantityField(latin1, label, unit);
-  } catch (const CommandError& error) {
-    throw UsageError(option + ": " + Utf8FromMessage(error.what()));
-  }
-  if (!std::isfinite(value))
-    throw UsageError(option + ": " + std::string(text) + " is out of range");
-  return value;
-}
-
-// A value of field for an option (UTF-8), by the field's own rule (prefixes and its unit
-// included), as OptionQuantity.
-long double OptionReal(std::string_view text, const std::string& option, Edit field) {
-  return OptionQuantity(text, option, Info(field).label, Info(field).unit);
-}
 
 // The default texts, then the design files in order, then the NAME=VALUE arguments.
 FieldTexts ReadFields(const BatchOptions& options) {
@@ -159,46 +61,6 @@ void PlanDesign(const BatchOptions& options, Job& job) {
   job.design = true;
   job.design_k = Latin1FromUtf8(parts[0]);
   job.design_l = Latin1FromUtf8(parts[1]);
-}
-
-// The element list item an --optimize name stands for; "k12" names the coupling as well.
-int ElementIndex(std::string_view name) {
-  const std::string lower = Lower(name);
-  if (lower == "k12") return 6;
-  for (size_t i = 0; i < kElementItems.size(); ++i) {
-    if (lower == Lower(kElementItems[i])) return static_cast<int>(i);
-  }
-  return -1;
-}
-
-// The criterion an --criterion text names: its number 0..4, or its caption in any case, with
-// or without its final period.
-int CriterionIndex(const std::string& text) {
-  if (text.size() == 1 && text[0] >= '0' && text[0] <= '4') return text[0] - '0';
-  std::string wanted = Lower(text);
-  if (!wanted.empty() && wanted.back() == '.') wanted.pop_back();
-  for (size_t i = 0; i < kCriterionItems.size(); ++i) {
-    std::string item = Lower(kCriterionItems[i]);
-    if (item.back() == '.') item.pop_back();
-    if (item == wanted) return static_cast<int>(i);
-  }
-  throw UsageError("--criterion must be 0..4 or a criterion's name, not \"" + QuotedUtf8(text) +
-                   "\"");
-}
-
-// The element list items a list of names (as "R1,R2,K") selects; throws UsageError naming
-// option for a name that is none of them.
-std::array<bool, 7> ElementSelection(const std::string& list, const std::string& option) {
-  std::array<bool, 7> selection{};
-  for (std::string_view name : Split(list, ',')) {
-    const int index = ElementIndex(name);
-    if (index < 0) {
-      throw UsageError(option + ": unknown element \"" + QuotedUtf8(name) +
-                       "\" (C1, L1, R1, C2, L2, R2 or K)");
-    }
-    selection[index] = true;
-  }
-  return selection;
 }
 
 // --optimize's element list and --criterion.
@@ -239,8 +101,7 @@ void PlanMeasured(const BatchOptions& options, Job& job) {
         OptionQuantity(options.offset, "--offset " + options.offset, "the offset", Unit::kSecond);
   }
   // Text files are UTF-8 here, the core's texts Latin-1: a row an error quotes reads as typed.
-  std::string text = InputFileBytes(options.measured, "trace file");
-  if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);  // a byte-order mark
+  const std::string text = ReadFileBytes(options.measured, "trace file");
   TraceLoad load =
       ParseMeasuredTrace(Latin1FromUtf8(text), Latin1FromUtf8(options.measured), settings);
   if (!load.ok) throw UsageError(Utf8FromMessage(load.error));
@@ -261,7 +122,7 @@ void PlanFit(const BatchOptions& options, Job& job) {
 void PlanPlot(const BatchOptions& options, Job& job) {
   if (!options.size.empty() && options.plot.empty()) throw UsageError("--size belongs to --plot");
   if (!options.size.empty()) {
-    const std::string size = Lower(options.size);
+    const std::string size = LowerCase(options.size);
     const std::vector<std::string_view> parts = Split(size, 'x');
     if (parts.size() != 2)
       throw UsageError("--size " + options.size + ": expected WxH, as 729x329");
@@ -272,7 +133,7 @@ void PlanPlot(const BatchOptions& options, Job& job) {
       throw UsageError("--size " + options.size + ": each side must be 1 to 16384 pixels");
   }
   if (options.plot.empty()) return;
-  const std::string name = Lower(options.plot);
+  const std::string name = LowerCase(options.plot);
   const auto ends_with = [&](std::string_view end) {
     return name.size() > end.size() && name.compare(name.size() - end.size(), end.size(), end) == 0;
   };
@@ -284,15 +145,6 @@ void PlanPlot(const BatchOptions& options, Job& job) {
     throw UsageError("--plot " + options.plot + ": the name must end in .png or .svg");
   }
   job.plot = options.plot;
-}
-
-// Whether a number text has a digit other than 0 before its exponent, prefix or unit.
-bool NonzeroDigits(std::string_view text) {
-  for (const char c : text) {
-    if (c >= '1' && c <= '9') return true;
-    if (c != '0' && c != '.' && c != ' ' && c != '+' && c != '-') return false;
-  }
-  return false;
 }
 
 // One sweep's NAME=FROM:TO:N: a field other than Points, finite ends, N at least 1.

@@ -1,7 +1,5 @@
 #include "batch/text_encoding.h"
 
-#include <cctype>
-
 #include "app/platform.h"
 
 namespace quibrex {
@@ -57,14 +55,6 @@ std::string Utf8FromMessage(std::string_view latin1) {
     utf8 += "\xE2\x80\xA6";
   }
   return utf8 + Utf8FromLatin1(latin1.substr(start));
-}
-
-std::string_view Trimmed(std::string_view text) {
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
-    text.remove_prefix(1);
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
-    text.remove_suffix(1);
-  return text;
 }
 
 std::string Utf8FromLatin1(std::string_view latin1) {

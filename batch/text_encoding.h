@@ -31,7 +31,4 @@ std::string Utf8FromFieldText(std::string_view text);
 // A message of the program (Latin-1, kEllipsis for the ellipsis) in UTF-8.
 std::string Utf8FromMessage(std::string_view latin1);
 
-// text without the blanks (spaces, tabs, line ends) around it.
-std::string_view Trimmed(std::string_view text);
-
 }  // namespace quibrex

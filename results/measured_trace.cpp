@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "app/ascii_text.h"
 #include "app/fpu.h"
 #include "app/number_text.h"
 #include "app/parameters.h"
@@ -19,26 +20,6 @@ constexpr std::array<std::string_view, 5> kChannelNames = {"", "VC1", "VC2", "IL
 
 bool IsBlank(char c) {
   return c == ' ' || c == '\t';
-}
-
-// text without the blanks and tabs around it.
-std::string_view WithoutBlanks(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-  return text;
-}
-
-char LowerAscii(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-// Whether text is word in any case.
-bool SameLetters(std::string_view text, std::string_view word) {
-  if (text.size() != word.size()) return false;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (LowerAscii(text[i]) != word[i]) return false;
-  }
-  return true;
 }
 
 // The fields of a row (without its comment, not blank): split at each comma or semicolon when
@@ -108,6 +89,119 @@ TraceLoad Refused(std::string message) {
   return load;
 }
 
+// The first line of text, without its line end (LF or CR LF), taken off text.
+std::string_view NextLine(std::string_view& text) {
+  const size_t end = text.find('\n');
+  std::string_view line = text.substr(0, end);
+  text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  return line;
+}
+
+// The values of a row's first fields (up to three), and whether one of them is no number or
+// not finite.
+struct RowNumbers {
+  std::array<long double, 3> values{};
+  bool text_field = false;
+  bool not_finite = false;
+};
+
+RowNumbers ReadNumbers(const RowFields& fields) {
+  RowNumbers numbers;
+  for (size_t i = 0; i < fields.count && i < fields.text.size(); ++i) {
+    const FieldKind kind = ReadNumber(fields.text[i], numbers.values[i]);
+    numbers.text_field = numbers.text_field || kind == FieldKind::kText;
+    numbers.not_finite = numbers.not_finite || kind == FieldKind::kNotFinite;
+  }
+  return numbers;
+}
+
+// Reads a trace's lines one at a time into a trace, keeping what the next line is checked
+// against: whether the header may still come, and the last row's line, time text and times.
+class TraceReader {
+ public:
+  TraceReader(std::string_view source, const TraceSettings& settings, MeasuredTrace& trace)
+      : source_(source), settings_(settings), trace_(trace) {}
+
+  // Reads line number (without its line end): a blank or comment line and the one header
+  // before the numbers are passed over, a row of two finite numbers becomes the trace's next
+  // sample. The message refusing the line, or "" when it is taken.
+  std::string ReadRow(std::string_view line, size_t number) {
+    const std::string_view row = WithoutBlanks(line.substr(0, line.find('#')));
+    if (row.empty()) return "";
+    const RowFields fields = SplitRow(row);
+    const RowNumbers numbers = ReadNumbers(fields);
+    if (numbers.text_field || fields.count > 2) {
+      // One line of column names may come before the numbers.
+      if (numbers.text_field && !header_seen_ && first_row_line_ == 0) {
+        header_seen_ = true;
+        return "";
+      }
+      return LineOf(number, source_) + " is not two numbers: \"" + QuotedText(row) + "\"";
+    }
+    if (numbers.not_finite) {
+      return LineOf(number, source_) + " holds a value that is not a finite number: \"" +
+             QuotedText(row) + "\"";
+    }
+    if (fields.count == 1) {
+      return LineOf(number, source_) + " has one column: a time and a value are needed on each row";
+    }
+    return AddSample(row, number, fields.text[0], numbers.values[0], numbers.values[1]);
+  }
+
+  size_t first_row_line() const { return first_row_line_; }
+
+ private:
+  // The message refusing the row's time unless it comes after the last row's.
+  std::string LaterTime(size_t number, std::string_view time_text, bool later,
+                        const char* once = "") const {
+    if (first_row_line_ == 0 || later) return "";
+    return LineOf(number, source_) + ": the time \"" + QuotedText(time_text) +
+           "\" is not later than \"" + QuotedText(last_time_text_) + "\" on line " +
+           std::to_string(last_row_line_) + once;
+  }
+
+  // Adds the row's time and value in the model's units; the message refusing the row when its
+  // time, in the file or once offset, is not later than the last row's, or a value leaves the
+  // range once scaled or offset.
+  std::string AddSample(std::string_view row, size_t number, std::string_view time_text,
+                        long double file_time, long double file_value) {
+    if (std::string error = LaterTime(number, time_text, file_time > last_file_time_);
+        !error.empty())
+      return error;
+    long double t, v;
+    {
+      FpuFlagsKept kept;  // a value beyond the range after scaling is refused below
+      t = file_time - settings_.offset;
+      v = file_value * settings_.scale;
+    }
+    if (!std::isfinite(t) || !std::isfinite(v)) {
+      return LineOf(number, source_) + " holds a value beyond the range once scaled or offset: \"" +
+             QuotedText(row) + "\"";
+    }
+    // Times closer than the offset's rounding step become one once it is taken off.
+    if (std::string error = LaterTime(number, time_text, t > last_time_, " once offset");
+        !error.empty())
+      return error;
+    trace_.t.push_back(t);
+    trace_.v.push_back(v);
+    if (first_row_line_ == 0) first_row_line_ = number;
+    last_row_line_ = number;
+    last_file_time_ = file_time;
+    last_time_ = t;
+    last_time_text_ = time_text;
+    return "";
+  }
+
+  std::string_view source_;
+  const TraceSettings& settings_;
+  MeasuredTrace& trace_;
+  bool header_seen_ = false;
+  size_t first_row_line_ = 0, last_row_line_ = 0;
+  std::string_view last_time_text_;
+  long double last_file_time_ = 0, last_time_ = 0;  // in the file, and once offset
+};
+
 }  // namespace
 
 TraceLoad ParseMeasuredTrace(std::string_view text, std::string_view source,
@@ -119,71 +213,16 @@ TraceLoad ParseMeasuredTrace(std::string_view text, std::string_view source,
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);  // a byte-order mark
   if (text.find_first_not_of(" \t\r\n") == std::string_view::npos)
     return Refused("The trace file " + std::string(source) + " is empty");
-
-  bool header_seen = false;
-  size_t first_row_line = 0, last_row_line = 0;
-  std::string_view last_time_text;
-  long double last_time = 0;
+  TraceReader reader(source, settings, trace);
   for (size_t number = 1; !text.empty(); ++number) {
-    const size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    const std::string_view row = WithoutBlanks(line.substr(0, line.find('#')));
-    if (row.empty()) continue;
-
-    const RowFields fields = SplitRow(row);
-    std::array<long double, 3> values{};
-    bool text_field = false, not_finite = false;
-    for (size_t i = 0; i < fields.count && i < fields.text.size(); ++i) {
-      const FieldKind kind = ReadNumber(fields.text[i], values[i]);
-      text_field = text_field || kind == FieldKind::kText;
-      not_finite = not_finite || kind == FieldKind::kNotFinite;
-    }
-    if (text_field || fields.count > 2) {
-      // One line of column names may come before the numbers.
-      if (text_field && !header_seen && first_row_line == 0) {
-        header_seen = true;
-        continue;
-      }
-      return Refused(LineOf(number, source) + " is not two numbers: \"" + QuotedText(row) + "\"");
-    }
-    if (not_finite) {
-      return Refused(LineOf(number, source) + " holds a value that is not a finite number: \"" +
-                     QuotedText(row) + "\"");
-    }
-    if (fields.count == 1) {
-      return Refused(LineOf(number, source) +
-                     " has one column: a time and a value are needed on each row");
-    }
-    if (first_row_line != 0 && !(values[0] > last_time)) {
-      return Refused(LineOf(number, source) + ": the time \"" + QuotedText(fields.text[0]) +
-                     "\" is not later than \"" + QuotedText(last_time_text) + "\" on line " +
-                     std::to_string(last_row_line));
-    }
-    long double t, v;
-    {
-      FpuFlagsKept kept;  // a value beyond the range after scaling is refused below
-      t = values[0] - settings.offset;
-      v = values[1] * settings.scale;
-    }
-    if (!std::isfinite(t) || !std::isfinite(v)) {
-      return Refused(LineOf(number, source) +
-                     " holds a value beyond the range once scaled or offset: \"" + QuotedText(row) +
-                     "\"");
-    }
-    trace.t.push_back(t);
-    trace.v.push_back(v);
-    if (first_row_line == 0) first_row_line = number;
-    last_row_line = number;
-    last_time = values[0];
-    last_time_text = fields.text[0];
+    if (std::string error = reader.ReadRow(NextLine(text), number); !error.empty())
+      return Refused(std::move(error));
   }
   if (trace.t.empty())
     return Refused("The trace file " + std::string(source) + " has no rows of two numbers");
   if (trace.t.size() < 2) {
     return Refused("The trace file " + std::string(source) + " has one row of numbers, on line " +
-                   std::to_string(first_row_line) + ": a trace needs two or more");
+                   std::to_string(reader.first_row_line()) + ": a trace needs two or more");
   }
   load.ok = true;
   return load;

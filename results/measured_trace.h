@@ -38,7 +38,8 @@ struct TraceLoad {
 // Reads a trace from the whole text of a file: a time column and a value column separated by a
 // comma, semicolon, tab or blanks; one header line allowed before the first number row; "#"
 // starts a comment; blank lines are skipped. Refuses an empty file, a row that is not two
-// finite numbers, one column, fewer than two rows and times that do not increase.
+// finite numbers, one column, fewer than two rows and times that do not increase, as written
+// or once offset.
 TraceLoad ParseMeasuredTrace(std::string_view text, std::string_view source,
                              const TraceSettings& settings);
 

@@ -193,22 +193,31 @@ TEST_F(OutputCommitTest, AForeignOwnedFileKeepsItsOwnerAndMode) {
 }
 
 TEST_F(OutputCommitTest, AFailedRenamePutsBackWhatTheCommitHadReplaced) {
-  Put("a.ero", "old a");
-  PendingOutput a, b, c;
-  ASSERT_EQ(a.Open("a.ero"), 0);
-  ASSERT_EQ(b.Open("b.png"), 0);
-  ASSERT_EQ(c.Open("c.txt"), 0);
-  ASSERT_EQ(a.Write("new a"), 0);
-  ASSERT_EQ(b.Write("new b"), 0);
-  ASSERT_EQ(c.Write("new c"), 0);
-  ASSERT_EQ(::mkdir("c.txt", 0755), 0);  // takes c's name while the outputs are written
-  PendingOutput* const outputs[] = {&a, &b, &c};
-  const CommitFailure failure = CommitOutputs(outputs);
-  EXPECT_EQ(failure.error, EISDIR);
-  EXPECT_EQ(failure.output, &c);
-  EXPECT_EQ(failure.outcome, "") << "everything was put back";
-  EXPECT_EQ(Bytes("a.ero"), "old a");
-  EXPECT_EQ(Names(), (std::vector<std::string>{"a.ero", "c.txt"})) << "b, new, removed again";
+  for (const bool empty_folder : {true, false}) {
+    SCOPED_TRACE(empty_folder ? "an empty folder" : "a folder with a file in it");
+    Put("a.ero", "old a");
+    PendingOutput a, b, c;
+    ASSERT_EQ(a.Open("a.ero"), 0);
+    ASSERT_EQ(b.Open("b.png"), 0);
+    ASSERT_EQ(c.Open("c.txt"), 0);
+    ASSERT_EQ(a.Write("new a"), 0);
+    ASSERT_EQ(b.Write("new b"), 0);
+    ASSERT_EQ(c.Write("new c"), 0);
+    ASSERT_EQ(::mkdir("c.txt", 0755), 0);  // takes c's name while the outputs are written
+    if (!empty_folder) Put("c.txt/inside", "kept");
+    PendingOutput* const outputs[] = {&a, &b, &c};
+    const CommitFailure failure = CommitOutputs(outputs);
+    EXPECT_EQ(failure.error, EISDIR);
+    EXPECT_EQ(failure.output, &c);
+    EXPECT_EQ(failure.outcome, "") << "everything was put back";
+    EXPECT_EQ(Bytes("a.ero"), "old a");
+    EXPECT_EQ(Names(), (std::vector<std::string>{"a.ero", "c.txt"}))
+        << "b, new, removed again, and no temporary file left";
+    EXPECT_EQ(Names("c.txt"),
+              empty_folder ? std::vector<std::string>{} : std::vector<std::string>{"inside"});
+    std::filesystem::remove_all("c.txt");
+    std::filesystem::remove("a.ero");
+  }
 }
 
 TEST_F(OutputCommitTest, AFullDiskPartWayReplacesNothing) {

@@ -135,9 +135,21 @@ TEST(PlotPicture, PngHasThePlotAreasSizeAndTheTracesWhereTheWindowDrawsThem) {
 }
 
 TEST(PlotPicture, SizeOptionSetsThePicturesSize) {
-  ScratchFolder folder;
-  ASSERT_EQ(RunInProcess({"--plot", "big.PNG", "--size", "1200x500"}).status, 0);
-  EXPECT_EQ(Decoded(FileBytes("big.PNG")).size(), QSize(1200, 500));
+  const struct {
+    const char* size;
+    QSize expected;
+  } cases[] = {
+      {"1200x500", QSize(1200, 500)},
+      {"16384x1", QSize(16384, 1)},  // the largest side there may be
+      {"1X16384", QSize(1, 16384)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.size);
+    ScratchFolder folder;
+    const BatchResult result = RunInProcess({"--plot", "big.PNG", "--size", c.size});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(Decoded(FileBytes("big.PNG")).size(), c.expected);
+  }
 }
 
 // The trace points as the window's plot draws them: each trace's pen, from the recorded calls.

@@ -11,8 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "analysis/circuit.h"
-#include "app/parameters.h"
 #include "batch_support.h"
 #include "results/report.h"
 
@@ -37,32 +35,56 @@ std::vector<long double> Numbers(const std::string& line) {
 const char kHeaderTail[] =
     "t_peak_s,vc2_V,vc1_V,il1_A,il2_A,l1_pct,l2_pct,m12_pct,c1_pct,c2_pct,remaining_pct";
 
-// The row the window's Plot command gives for fields: its peak, responses and energy shares,
-// read from its own run. Empty when the command failed.
-std::vector<long double> WindowRow(const Fields& fields) {
+// A value of the window's report and the step of the last digit its line is written with.
+struct Reported {
+  long double value;
+  long double step;
+};
+
+// The row the window's Plot command gives for fields, read from the report lines it logs, in
+// the order the header names the columns, in s, V, A and percent: each line has 8 decimals of
+// its unit (us for the time, mA for the currents). Empty when the command failed.
+std::vector<Reported> WindowRow(const Fields& fields) {
   const HeadlessPlatform window = RunHeadless(fields, &BplotClick);
   if (!window.errors.empty()) return {};
-  const PeakEnergies e = EnergiesAtPeak();
-  return {TPeak,
-          Outputs[2].AtPeak,
-          Outputs[1].AtPeak,
-          Outputs[3].AtPeak / RFactor,
-          Outputs[4].AtPeak / RFactor,
-          EnergyPercent(e.l1, e.e0),
-          EnergyPercent(e.l2, e.e0),
-          EnergyPercent(e.m12, e.e0),
-          EnergyPercent(e.c1, e.e0),
-          EnergyPercent(e.c2, e.e0),
-          EnergyPercent(e.remaining, e.e0)};
+  const struct {
+    const char* line_start;
+    long double unit;
+  } columns[] = {{"At t=", 1e-6L},
+                 {"VC2:", 1},
+                 {"VC1:", 1},
+                 {"IL1:", 1e-3L},
+                 {"IL2:", 1e-3L},
+                 {"Energy in L1:", 1},
+                 {"Energy in L2:", 1},
+                 {"Energy in M12:", 1},
+                 {"Energy in C1:", 1},
+                 {"Energy in C2:", 1},
+                 {"Remaining energy:", 1}};
+  std::vector<Reported> row;
+  for (const auto& column : columns) {
+    const std::string start = column.line_start;
+    const auto line = std::find_if(window.log.rbegin(), window.log.rend(), [&](const auto& text) {
+      return text.compare(0, start.size(), start) == 0;
+    });
+    if (line == window.log.rend()) {
+      ADD_FAILURE() << "no report line " << start;
+      return {};
+    }
+    row.push_back(
+        {std::strtold(line->c_str() + start.size(), nullptr) * column.unit, 1e-8L * column.unit});
+  }
+  return row;
 }
 
+// The row's numbers after its values, each within half a step of the window's line.
 void ExpectRow(const std::vector<long double>& read, size_t values,
-               const std::vector<long double>& window) {
+               const std::vector<Reported>& window) {
   ASSERT_EQ(read.size(), values + window.size());
   for (size_t k = 0; k < window.size(); ++k) {
-    EXPECT_LE(fabsl(read[values + k] - window[k]), 1e-16L * fabsl(window[k]))
+    EXPECT_LE(fabsl(read[values + k] - window[k].value), 0.501L * window[k].step)
         << "column " << values + k << ": " << static_cast<double>(read[values + k]) << " vs "
-        << static_cast<double>(window[k]);
+        << static_cast<double>(window[k].value);
   }
 }
 
@@ -154,6 +176,23 @@ TEST(SweepAxis, ValuesIncludeBothEndsEvenlySpaced) {
   EXPECT_EQ(AxisValue(single, 0), 5);
   const SweepAxis falling{Edit::Er2, 7, 5, 3, false};
   EXPECT_EQ(AxisValue(falling, 1), 6);
+}
+
+TEST(SweepAxis, TheLastValueIsTheEndItself) {
+  // Ends whose step, or ratio, taken count - 1 times does not land on `to` in extended
+  // arithmetic: the last value is `to` all the same.
+  const SweepAxis cases[] = {
+      {Edit::Ec1, 1e-9L, 3.3e-9L, 5, false},
+      {Edit::Ec1, 1e-9L, 3.3e-9L, 2, false},
+      {Edit::Ek12, 0.1L, 0.9L, 5, true},
+      {Edit::Ek12, 0.1L, 0.9L, 2, true},
+  };
+  for (const SweepAxis& axis : cases) {
+    SCOPED_TRACE(std::to_string(double(axis.from)) + " to " + std::to_string(double(axis.to)) +
+                 (axis.logarithmic ? " logarithmic" : " linear"));
+    EXPECT_EQ(AxisValue(axis, axis.count - 1), axis.to);
+    EXPECT_EQ(AxisValue(axis, 0), axis.from);
+  }
 }
 
 TEST(SweepAxis, EndsNearTheRangesLimitsGiveFiniteValuesBetweenThem) {

@@ -66,6 +66,10 @@ const UsageCase kUsageCases[] = {
     {{"--plot", "p.png", "--size", "0x10"}, "--size 0x10: each side must be 1 to 16384 pixels"},
     {{"--plot", "p.png", "--size", "20000x10"},
      "--size 20000x10: each side must be 1 to 16384 pixels"},
+    {{"--plot", "p.png", "--size", "16385x1"},
+     "--size 16385x1: each side must be 1 to 16384 pixels"},
+    {{"--plot", "p.png", "--size", "1x16385"},
+     "--size 1x16385: each side must be 1 to 16384 pixels"},
     {{"--plot", "p.png", "--size", "640"}, "--size 640: expected WxH, as 729x329"},
     {{"--design", "1:3", "--save", "d.txt"},
      "--design 1:3: the multipliers must have odd differences"},
@@ -223,14 +227,44 @@ TEST(InputFiles, AFileLargerThanTheLimitIsRefused) {
 TEST(InputFiles, TheLimitIsTheMostBytesAFileMayHold) {
   ScratchFolder folder;
   std::ofstream("five") << "12345";
-  EXPECT_EQ(InputFileBytes("five", "test file", 5), "12345");
+  EXPECT_EQ(ReadFileBytes("five", "test file", 5), "12345");
   try {
-    InputFileBytes("five", "test file", 4);
+    ReadFileBytes("five", "test file", 4);
     ADD_FAILURE() << "a file one byte beyond the limit was read";
   } catch (const UsageError& error) {
     EXPECT_STREQ(error.what(), "cannot read test file five: larger than 4 bytes");
   }
-  EXPECT_EQ(InputFileBytes("five", "test file", int64_t{1} << 20), "12345");
+  EXPECT_EQ(ReadFileBytes("five", "test file", int64_t{1} << 20), "12345");
+}
+
+TEST(InputFiles, AByteOrderMarkAtTheStartIsDropped) {
+  const struct {
+    std::string bytes, read;
+  } cases[] = {
+      {"\xEF\xBB\xBF"
+       "12345",
+       "12345"},
+      {"\xEF\xBB\xBF", ""},
+      {"12\xEF\xBB\xBF"
+       "345",
+       "12\xEF\xBB\xBF"
+       "345"},  // only at the start
+      {"\xEF\xBB"
+       "12345",
+       "\xEF\xBB"
+       "12345"},  // not a whole mark
+  };
+  for (const auto& c : cases) {
+    ScratchFolder folder;
+    std::ofstream("file", std::ios::binary) << c.bytes;
+    EXPECT_EQ(ReadFileBytes("file", "test file"), c.read);
+  }
+  // A trace of numbers only, with no header that the mark could pass for.
+  ScratchFolder folder;
+  std::ofstream("m.csv", std::ios::binary) << "\xEF\xBB\xBF"
+                                              "0,1\n1e-6,2\n";
+  const BatchResult result = RunInProcess({"--measured", "m.csv", "--channel", "IL1"});
+  EXPECT_EQ(result.status, 0) << result.err;
 }
 
 TEST(InputFiles, APipeThatNeverEndsIsRefused) {

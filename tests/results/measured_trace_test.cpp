@@ -144,6 +144,43 @@ TEST_F(MeasuredTraceTest, BadFilesAreRefusedNamingTheirLine) {
   }
 }
 
+TEST_F(MeasuredTraceTest, TimesThatCollapseOnceOffsetAreRefusedNamingTheirLine) {
+  // The file's times increase, but the times kept (the file's less the offset) do not: near the
+  // offset, times closer than its rounding step become one.
+  const struct {
+    const char* name;
+    std::string text;
+    long double offset;
+    std::string error;
+  } cases[] = {
+      {"two tiny times, offset 1", "1e-30,1\n2e-30,2\n", 1,
+       "Line 2 of trace.csv: the time \"2e-30\" is not later than \"1e-30\" on line 1 once "
+       "offset"},
+      {"a header and a comment between", "t,v\n1e-30,1\n# next\n2e-30,2\n", -1,
+       "Line 4 of trace.csv: the time \"2e-30\" is not later than \"1e-30\" on line 2 once "
+       "offset"},
+      {"the third row, offset 1e10", "0,1\n1,2\n1.0000000000000000001,3\n", 1e10L,
+       "Line 3 of trace.csv: the time \"1.0000000000000000001\" is not later than \"1\" on "
+       "line 2 once offset"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TraceSettings settings;
+    settings.offset = c.offset;
+    const TraceLoad load = ParseMeasuredTrace(c.text, "trace.csv", settings);
+    EXPECT_FALSE(load.ok);
+    EXPECT_EQ(load.error, c.error);
+    EXPECT_TRUE(load.trace.t.empty()) << "nothing is kept of a refused file";
+  }
+  // The same rows with an offset that keeps them apart load.
+  TraceSettings apart;
+  apart.offset = 1e-30L;
+  const TraceLoad load = ParseMeasuredTrace("1e-30,1\n2e-30,2\n", "trace.csv", apart);
+  ASSERT_TRUE(load.ok) << load.error;
+  ASSERT_EQ(load.trace.t.size(), 2u);
+  EXPECT_LT(load.trace.t[0], load.trace.t[1]);
+}
+
 TEST_F(MeasuredTraceTest, ARefusedFileLeavesTheLoadedTraceAsItWas) {
   EXPECT_EQ(TheMeasuredTrace(), nullptr);
   TraceLoad good = ParseMeasuredTrace("0,1\n1e-6,2\n", "good.csv", {1, 1, 0});

@@ -1,0 +1,45 @@
+// The values of the batch program's options as texts of the command line (UTF-8): integers and
+// quantities by the window's field rules, lists of elements and the optimiser's criteria. Each
+// conversion throws UsageError naming the option for a text it refuses.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/number_text.h"
+#include "app/platform.h"
+
+namespace quibrex {
+
+// The parts of text between the separator.
+std::vector<std::string_view> Split(std::string_view text, char separator);
+
+// An integer text of an option (UTF-8) by the window's rule, except that a value beyond 32 bits
+// is refused rather than read wrapped; throws UsageError naming the option.
+int32_t OptionInt(std::string_view text, const std::string& option, std::string_view label);
+
+// A quantity of an option (UTF-8) by the field rules for label's unit (prefixes included);
+// throws UsageError naming the option for a text that is not a number or a value beyond the
+// extended range.
+long double OptionQuantity(std::string_view text, const std::string& option, std::string_view label,
+                           Unit unit);
+
+// A value of field for an option (UTF-8), by the field's own rule (prefixes and its unit
+// included), as OptionQuantity.
+long double OptionReal(std::string_view text, const std::string& option, Edit field);
+
+// The criterion an --criterion text names: its number 0..4, or its caption in any case, with
+// or without its final period.
+int CriterionIndex(const std::string& text);
+
+// The element list items a list of names (as "R1,R2,K") selects; throws UsageError naming
+// option for a name that is none of them.
+std::array<bool, 7> ElementSelection(const std::string& list, const std::string& option);
+
+// Whether a number text has a digit other than 0 before its exponent, prefix or unit.
+bool NonzeroDigits(std::string_view text);
+
+}  // namespace quibrex
