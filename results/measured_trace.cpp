@@ -4,8 +4,9 @@
 #include <cmath>
 #include <utility>
 
+#include "app/field_rules.h"
 #include "app/fpu.h"
-#include "app/number_text.h"
+#include "app/number_parse.h"
 #include "app/parameters.h"
 
 namespace quibrex {

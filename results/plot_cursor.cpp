@@ -6,7 +6,8 @@
 #include "analysis/circuit.h"
 #include "analysis/time_response.h"
 #include "app/fpu.h"
-#include "app/number_text.h"
+#include "app/number_format.h"
+#include "app/number_parse.h"
 #include "results/measured_trace.h"
 #include "results/plot.h"
 

@@ -12,7 +12,7 @@
 
 #include "analysis/circuit.h"
 #include "app/command.h"
-#include "app/number_text.h"
+#include "app/number_parse.h"
 #include "app/parameters.h"
 #include "results/plot.h"
 #include "support/headless_fixture.h"
