@@ -1,9 +1,12 @@
 #include "app/number_format.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "app/ascii_text.h"
+#include "app/fpu.h"
+#include "app/number_parse.h"
 #include "app/powers_of_ten.h"
 
 namespace quibrex {
@@ -151,6 +154,10 @@ void TrimTrailingZeros(std::string& text) {
   if (!text.empty() && text.back() == '.') text.pop_back();
 }
 
+// SI prefixes from 10^-15 to 10^12, in steps of a thousand.
+constexpr const char* kPrefixes[] = {"f", "p", "n", "\xB5", "m", "", "k", "M", "G", "T"};
+constexpr int kUnitPrefix = 5;  // index of the empty prefix
+
 }  // namespace
 
 std::string RealText(long double x, int32_t width, int32_t decimals) {
@@ -199,6 +206,31 @@ std::string IntText(int32_t n) {
 
 std::string IntText(int64_t n) {
   return std::to_string(n);
+}
+
+std::string PrefixedText(long double v, const char* unit) {
+  if (!std::isfinite(v)) return "undefined";
+  FpuFlagsKept keep;
+  int prefix = kUnitPrefix;
+  if (v != 0) {
+    const int thousands = int(floorl(log10l(fabsl(v)) / 3));
+    prefix = std::clamp(kUnitPrefix + thousands, 0, int(std::size(kPrefixes)) - 1);
+  }
+  std::string digits;
+  for (;;) {
+    const long double mantissa = v / powl(1000.0L, prefix - kUnitPrefix);
+    const long double magnitude = fabsl(mantissa);
+    const int whole = magnitude < 10 ? 1 : magnitude < 100 ? 2 : 3;
+    digits = std::string(TrimmedSpaces(RealText(mantissa, 0, 9 - whole)));
+    // Rounding may carry into a fourth whole digit: 999.9999999 becomes 1.00000000 of the next.
+    const long double shown = fabsl(ParseReal(digits));
+    if (shown >= 1000 && prefix + 1 < int(std::size(kPrefixes))) {
+      ++prefix;
+      continue;
+    }
+    break;
+  }
+  return digits + ' ' + kPrefixes[prefix] + unit;
 }
 
 }  // namespace quibrex

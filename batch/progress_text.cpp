@@ -6,7 +6,6 @@
 
 #include "app/number_format.h"
 #include "batch/text_encoding.h"
-#include "results/plot_cursor.h"
 
 namespace quibrex {
 

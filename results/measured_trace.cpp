@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "app/ascii_text.h"
 #include "app/field_rules.h"
 #include "app/fpu.h"
 #include "app/number_parse.h"
@@ -20,26 +21,6 @@ constexpr std::array<std::string_view, 5> kChannelNames = {"", "VC1", "VC2", "IL
 
 bool IsBlank(char c) {
   return c == ' ' || c == '\t';
-}
-
-// text without the blanks and tabs around it.
-std::string_view WithoutBlanks(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-  return text;
-}
-
-char LowerAscii(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-// Whether text is word in any case.
-bool SameLetters(std::string_view text, std::string_view word) {
-  if (text.size() != word.size()) return false;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (LowerAscii(text[i]) != word[i]) return false;
-  }
-  return true;
 }
 
 // The fields of a row (without its comment, not blank): split at each comma or semicolon when

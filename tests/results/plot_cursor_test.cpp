@@ -1,5 +1,5 @@
-// The plot area as an instrument, its pure part: pixels back to times and values, prefixed
-// readout texts, the drag and wheel windows, the round fit and the samples as text.
+// The plot area as an instrument, its pure part: pixels back to times and values, the
+// readout, the drag and wheel windows, the round fit and the samples as text.
 #include "results/plot_cursor.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +12,7 @@
 
 #include "analysis/circuit.h"
 #include "app/command.h"
+#include "app/number_format.h"
 #include "app/number_parse.h"
 #include "app/parameters.h"
 #include "results/plot.h"
@@ -20,29 +21,6 @@
 
 namespace quibrex {
 namespace {
-
-TEST(PrefixedText, NineSignificantDigitsWithThePrefix) {
-  struct Case {
-    long double v;
-    const char* unit;
-    const char* text;
-  };
-  const Case cases[] = {
-      {12.3456789e-6L, "s", "12.3456789 \xB5s"},
-      {-84123.456789L, "V", "-84.1234568 kV"},
-      {20000, "V", "20.0000000 kV"},
-      {4.7e-9L, "s", "4.70000000 ns"},
-      {0.5L, "V", "500.000000 mV"},
-      {1, "V", "1.00000000 V"},
-      {0, "V", "0.00000000 V"},
-      {999.9999999L, "V", "1.00000000 kV"},    // the rounding carries into the next prefix
-      {-999.99999949L, "V", "-999.999999 V"},  // and here it does not
-      {3.2e-16L, "s", "0.32000000 fs"},        // below the smallest prefix
-      {std::numeric_limits<long double>::quiet_NaN(), "V", "undefined"},
-      {std::numeric_limits<long double>::infinity(), "V", "undefined"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(PrefixedText(c.v, c.unit), c.text) << double(c.v);
-}
 
 TEST(PlotCursor, PixelsMapBackToTheWindow) {
   const PlotFrame frame = FrameFor(729, 329);
