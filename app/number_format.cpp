@@ -158,6 +158,25 @@ void TrimTrailingZeros(std::string& text) {
 constexpr const char* kPrefixes[] = {"f", "p", "n", "\xB5", "m", "", "k", "M", "G", "T"};
 constexpr int kUnitPrefix = 5;  // index of the empty prefix
 
+// Digits before the point of a magnitude: 1 below 10, and at most 9.
+int WholeDigits(long double magnitude) {
+  int whole = 1;
+  for (long double bound = 10; whole < 9 && magnitude >= bound; bound *= 10) ++whole;
+  return whole;
+}
+
+// mantissa in fixed form with nine significant digits. When the rounding carries into one more
+// whole digit (9.99999999996 to 10), the text is made again with one decimal fewer.
+std::string NineDigits(long double mantissa) {
+  int whole = WholeDigits(std::fabs(mantissa));
+  for (;;) {
+    std::string digits(TrimmedSpaces(RealText(mantissa, 0, 9 - whole)));
+    const int shown = WholeDigits(std::fabs(ParseReal(digits)));
+    if (shown <= whole) return digits;
+    whole = shown;
+  }
+}
+
 }  // namespace
 
 std::string RealText(long double x, int32_t width, int32_t decimals) {
@@ -218,11 +237,8 @@ std::string PrefixedText(long double v, const char* unit) {
   }
   std::string digits;
   for (;;) {
-    const long double mantissa = v / powl(1000.0L, prefix - kUnitPrefix);
-    const long double magnitude = fabsl(mantissa);
-    const int whole = magnitude < 10 ? 1 : magnitude < 100 ? 2 : 3;
-    digits = std::string(TrimmedSpaces(RealText(mantissa, 0, 9 - whole)));
-    // Rounding may carry into a fourth whole digit: 999.9999999 becomes 1.00000000 of the next.
+    digits = NineDigits(v / powl(1000.0L, prefix - kUnitPrefix));
+    // A carry into a fourth whole digit moves on: 999.9999999 is 1.00000000 of the next prefix.
     const long double shown = fabsl(ParseReal(digits));
     if (shown >= 1000 && prefix + 1 < int(std::size(kPrefixes))) {
       ++prefix;

@@ -32,5 +32,37 @@ TEST(PrefixedText, NineSignificantDigitsWithThePrefix) {
   for (const Case& c : cases) EXPECT_EQ(PrefixedText(c.v, c.unit), c.text) << double(c.v);
 }
 
+// Rounding to nine digits may carry into one more whole digit: the text then keeps nine digits
+// with one decimal fewer, and a carry into 1000 moves on to the next prefix.
+TEST(PrefixedText, ACarryKeepsNineSignificantDigits) {
+  struct Case {
+    long double v;
+    const char* unit;
+    const char* text;
+  };
+  const Case cases[] = {
+      {9.99999999996L, "V", "10.0000000 V"},
+      {99.9999999996L, "V", "100.000000 V"},
+      {999.9999999996L, "V", "1.00000000 kV"},
+      {-9.99999999996L, "V", "-10.0000000 V"},
+      {-99.9999999996L, "V", "-100.000000 V"},
+      {0.999999999996L, "V", "1.00000000 V"},  // from milli up to no prefix
+      {9.99999999996e-15L, "V", "10.0000000 fV"},
+      {99.9999999996e-12L, "s", "100.000000 ps"},
+      {9.99999999996e-6L, "s", "10.0000000 \xB5s"},
+      {99.9999999996e-3L, "A", "100.000000 mA"},
+      {9.99999999996e3L, "V", "10.0000000 kV"},
+      {99.9999999996e9L, "V", "100.000000 GV"},
+      {999.9999999996e-15L, "V", "1.00000000 pV"},
+      {999.9999999996e12L, "V", "1000.00000 TV"},  // no prefix beyond tera to carry into
+      // Just below each carry the digits stay.
+      {9.999999994L, "V", "9.99999999 V"},
+      {99.99999994L, "V", "99.9999999 V"},
+      {999.9999994L, "V", "999.999999 V"},
+      {-9.999999994e-9L, "s", "-9.99999999 ns"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(PrefixedText(c.v, c.unit), c.text) << double(c.v);
+}
+
 }  // namespace
 }  // namespace quibrex
