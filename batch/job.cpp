@@ -239,10 +239,9 @@ void PlanMeasured(const BatchOptions& options, Job& job) {
         OptionQuantity(options.offset, "--offset " + options.offset, "the offset", Unit::kSecond);
   }
   // Text files are UTF-8 here, the core's texts Latin-1: a row an error quotes reads as typed.
-  std::string text = InputFileBytes(options.measured, "trace file");
-  if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);  // a byte-order mark
+  const std::string text = InputFileBytes(options.measured, "trace file");
   TraceLoad load =
-      ParseMeasuredTrace(Latin1FromUtf8(text), Latin1FromUtf8(options.measured), settings);
+      ParseMeasuredTrace(Latin1FromTextFile(text), Latin1FromUtf8(options.measured), settings);
   if (!load.ok) throw UsageError(Utf8FromMessage(load.error));
   job.measured = std::move(load.trace);
 }
