@@ -6,6 +6,17 @@ namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
+// The smallest code that needs a sequence of each length (index 2..4).
+constexpr unsigned kShortestCode[5] = {0, 0, 0x80, 0x800, 0x10000};
+
+// Whether code, read from a well-formed sequence of length bytes, is a character UTF-8 allows
+// in that length: the shortest form, no surrogate, nothing beyond U+10FFFF.
+bool AllowedCode(unsigned code, size_t length) {
+  if (length > 1 && code < kShortestCode[length]) return false;
+  if (code >= 0xD800 && code <= 0xDFFF) return false;
+  return code <= 0x10FFFF;
+}
+
 }  // namespace
 
 Utf8Character Utf8CharacterAt(std::string_view utf8, size_t i) {
@@ -31,9 +42,7 @@ Utf8Character Utf8CharacterAt(std::string_view utf8, size_t i) {
     valid = (next & 0xC0) == 0x80;
     code = (code << 6) | (next & 0x3F);
   }
-  // Overlong forms of the two-byte range are not valid sequences.
-  if (valid && length == 2 && code < 0x80) valid = false;
-  if (!valid) return {1, lead, false};
+  if (!valid || !AllowedCode(code, length)) return {1, lead, false};
   return {length, code, true};
 }
 

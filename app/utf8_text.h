@@ -9,7 +9,9 @@
 namespace quibrex {
 
 // One character of a UTF-8 text: its sequence's length and code, or, when valid is false, a
-// byte (code) that belongs to no valid sequence, of length 1.
+// byte (code) that belongs to no valid sequence, of length 1. A valid sequence is the shortest
+// form of a code up to U+10FFFF that is not a surrogate (U+D800-DFFF); an overlong form, a
+// surrogate, a code beyond U+10FFFF and a truncated sequence are not.
 struct Utf8Character {
   size_t length;
   unsigned code;
