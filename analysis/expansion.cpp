@@ -9,7 +9,7 @@
 #include "analysis/gj.h"
 #include "app/fpu.h"
 #include "app/log.h"
-#include "app/number_text.h"
+#include "app/number_format.h"
 #include "app/parameters.h"
 
 namespace quibrex {

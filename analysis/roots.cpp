@@ -7,7 +7,7 @@
 #include "analysis/gj.h"
 #include "app/fpu.h"
 #include "app/log.h"
-#include "app/number_text.h"
+#include "app/number_format.h"
 
 namespace quibrex {
 

@@ -6,7 +6,7 @@
 #include <array>
 #include <string_view>
 
-#include "app/number_text.h"
+#include "app/field_rules.h"
 #include "app/platform.h"
 
 namespace quibrex {

@@ -3,9 +3,10 @@
 #include <algorithm>
 
 #include "app/controls.h"
+#include "app/field_rules.h"
 #include "app/fpu.h"
 #include "app/log.h"
-#include "app/number_text.h"
+#include "app/number_format.h"
 #include "app/platform.h"
 
 namespace quibrex {

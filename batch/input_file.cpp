@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "app/utf8_text.h"
 #include "batch/usage_error.h"
 
 namespace quibrex {
@@ -66,7 +67,7 @@ std::string ReadFileBytes(const std::string& path, const std::string& what, int6
     }
     bytes.resize(at + static_cast<size_t>(n));
     if (n == 0) {
-      if (bytes.starts_with("\xEF\xBB\xBF")) bytes.erase(0, 3);  // a byte-order mark
+      bytes.erase(0, bytes.size() - WithoutByteOrderMark(bytes).size());
       return bytes;
     }
   }

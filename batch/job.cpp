@@ -101,6 +101,7 @@ void PlanMeasured(const BatchOptions& options, Job& job) {
         OptionQuantity(options.offset, "--offset " + options.offset, "the offset", Unit::kSecond);
   }
   // Text files are UTF-8 here, the core's texts Latin-1: a row an error quotes reads as typed.
+  // The reader has dropped a byte-order mark.
   const std::string text = ReadFileBytes(options.measured, "trace file");
   TraceLoad load =
       ParseMeasuredTrace(Latin1FromUtf8(text), Latin1FromUtf8(options.measured), settings);

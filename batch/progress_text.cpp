@@ -4,9 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/number_text.h"
+#include "app/number_format.h"
 #include "batch/text_encoding.h"
-#include "results/plot_cursor.h"
 
 namespace quibrex {
 

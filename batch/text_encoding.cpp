@@ -1,6 +1,7 @@
 #include "batch/text_encoding.h"
 
 #include "app/platform.h"
+#include "app/utf8_text.h"
 
 namespace quibrex {
 
@@ -74,43 +75,6 @@ std::string Utf8FromLatin1(std::string_view latin1) {
 
 namespace {
 
-// One character of a UTF-8 text: its sequence's length and code, or a byte that belongs to no
-// valid sequence (length 1).
-struct Utf8Character {
-  size_t length;
-  unsigned code;
-  bool valid;
-};
-
-Utf8Character CharacterAt(std::string_view utf8, size_t i) {
-  const auto lead = static_cast<unsigned char>(utf8[i]);
-  size_t length = 0;  // 0: a byte that cannot start a sequence
-  unsigned code = 0;
-  if (lead < 0x80) {
-    length = 1;
-    code = lead;
-  } else if (lead >= 0xC0 && lead < 0xE0) {
-    length = 2;
-    code = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead < 0xF0) {
-    length = 3;
-    code = lead & 0x0F;
-  } else if (lead >= 0xF0 && lead < 0xF8) {
-    length = 4;
-    code = lead & 0x07;
-  }
-  bool valid = length > 0 && i + length <= utf8.size();
-  for (size_t k = 1; valid && k < length; ++k) {
-    const auto next = static_cast<unsigned char>(utf8[i + k]);
-    valid = (next & 0xC0) == 0x80;
-    code = (code << 6) | (next & 0x3F);
-  }
-  // Overlong forms of the two-byte range are not valid sequences.
-  if (valid && length == 2 && code < 0x80) valid = false;
-  if (!valid) return {1, lead, false};
-  return {length, code, true};
-}
-
 // Appends \xNN for a byte or a code below 256: two upper-case hexadecimal digits.
 void AppendHex(std::string& text, unsigned code) {
   static constexpr char kHex[] = "0123456789ABCDEF";
@@ -121,22 +85,11 @@ void AppendHex(std::string& text, unsigned code) {
 
 }  // namespace
 
-std::string Latin1FromUtf8(std::string_view utf8) {
-  std::string latin1;
-  latin1.reserve(utf8.size());
-  for (size_t i = 0; i < utf8.size();) {
-    const Utf8Character c = CharacterAt(utf8, i);
-    latin1 += c.valid && c.code <= 0xFF ? static_cast<char>(c.code) : '?';
-    i += c.length;
-  }
-  return latin1;
-}
-
 std::string QuotedUtf8(std::string_view utf8) {
   std::string quoted;
   quoted.reserve(utf8.size());
   for (size_t i = 0; i < utf8.size();) {
-    const Utf8Character c = CharacterAt(utf8, i);
+    const Utf8Character c = Utf8CharacterAt(utf8, i);
     if (!c.valid) {
       AppendHex(quoted, c.code);
     } else if (c.code >= 32 && c.code != 127 && (c.code < 128 || c.code >= 160)) {

@@ -5,14 +5,12 @@
 #include <string>
 #include <string_view>
 
+#include "app/utf8_text.h"  // Latin1FromUtf8, which the batch program's texts go through
+
 namespace quibrex {
 
 // Each Latin-1 byte as its UTF-8 sequence.
 std::string Utf8FromLatin1(std::string_view latin1);
-
-// Each UTF-8 character as its Latin-1 byte; a character beyond Latin-1 or a byte that does not
-// belong to a valid sequence becomes '?', as the window's fields turn text into bytes.
-std::string Latin1FromUtf8(std::string_view utf8);
 
 // A text of the command line or a file (UTF-8) as a message quotes it: each control character
 // (codes 0-31, 127 and 128-159) as \0, \t, \n, \r or \xNN, as the window's messages show them

@@ -24,7 +24,6 @@
 #include "app/parameters.h"
 #include "app/platform.h"
 #include "results/measured_trace.h"
-#include "results/plot_cursor.h"
 
 namespace quibrex {
 

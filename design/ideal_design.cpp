@@ -7,7 +7,7 @@
 #include "app/controls.h"
 #include "app/fpu.h"
 #include "app/log.h"
-#include "app/number_text.h"
+#include "app/number_format.h"
 #include "app/parameters.h"
 #include "app/platform.h"
 #include "design/mode_design.h"

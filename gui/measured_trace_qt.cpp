@@ -21,6 +21,7 @@
 #include "app/log.h"
 #include "app/number_text.h"
 #include "app/platform.h"
+#include "app/utf8_text.h"
 #include "design/fit.h"
 #include "gui/latin1_qt.h"
 #include "gui/startup_qt.h"
@@ -170,8 +171,8 @@ QByteArray TraceFileBytes(const LoadJob& load_job) {
 // plot is drawn again with it. A bad one ends the command with the parser's message.
 void LoadTraceCommand(const LoadJob& load_job) {
   const QByteArray bytes = TraceFileBytes(load_job);
-  TraceLoad load = ParseMeasuredTrace(std::string_view(bytes.constData(), size_t(bytes.size())),
-                                      load_job.name, load_job.settings);
+  TraceLoad load =
+      ParseMeasuredTrace(Latin1FromTextFile(bytes.toStdString()), load_job.name, load_job.settings);
   if (!load.ok) throw CommandError(load.error);
   const int64_t points = int64_t(load.trace.t.size());
   SetMeasuredTrace(std::move(load.trace));

@@ -7,11 +7,11 @@
 
 #include "app/fpu.h"
 #include "app/log.h"
+#include "app/number_format.h"
 #include "gui/design_dialog_qt.h"
 #include "gui/latin1_qt.h"
 #include "gui/main_window_qt.h"
 #include "results/measured_trace.h"
-#include "results/plot_cursor.h"
 
 namespace quibrex {
 

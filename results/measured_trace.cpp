@@ -5,9 +5,11 @@
 #include <utility>
 
 #include "app/ascii_text.h"
+#include "app/field_rules.h"
 #include "app/fpu.h"
-#include "app/number_text.h"
+#include "app/number_parse.h"
 #include "app/parameters.h"
+#include "app/utf8_text.h"
 
 namespace quibrex {
 
@@ -210,7 +212,7 @@ TraceLoad ParseMeasuredTrace(std::string_view text, std::string_view source,
   MeasuredTrace& trace = load.trace;
   trace.settings = settings;
   trace.source = source;
-  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);  // a byte-order mark
+  text = WithoutByteOrderMark(text);  // for a caller that passes the file's bytes as they are
   if (text.find_first_not_of(" \t\r\n") == std::string_view::npos)
     return Refused("The trace file " + std::string(source) + " is empty");
   TraceReader reader(source, settings, trace);

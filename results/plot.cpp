@@ -12,7 +12,7 @@
 #include "analysis/time_response.h"
 #include "app/command.h"
 #include "app/fpu.h"
-#include "app/number_text.h"
+#include "app/number_format.h"
 #include "app/parameters.h"
 #include "app/platform.h"
 #include "results/measured_trace.h"

@@ -5,18 +5,15 @@
 
 #include "analysis/circuit.h"
 #include "analysis/time_response.h"
+#include "app/ascii_text.h"
 #include "app/fpu.h"
-#include "app/number_text.h"
+#include "app/number_format.h"
 #include "results/measured_trace.h"
 #include "results/plot.h"
 
 namespace quibrex {
 
 namespace {
-
-// SI prefixes from 10^-15 to 10^12, in steps of a thousand.
-constexpr const char* kPrefixes[] = {"f", "p", "n", "\xB5", "m", "", "k", "M", "G", "T"};
-constexpr int kUnitPrefix = 5;  // index of the empty prefix
 
 // m rounded onto the 1-2-5 ladder: up when up is set, down otherwise.
 long double Ladder(long double m, bool up) {
@@ -36,15 +33,9 @@ long double Ladder(long double m, bool up) {
   return below;
 }
 
-// text without the blanks RealText pads it with.
-std::string TrimmedText(const std::string& text) {
-  const size_t first = text.find_first_not_of(' ');
-  return first == std::string::npos ? text : text.substr(first);
-}
-
 // x with 18 significant digits, in the scientific form of the table file ("1.23E-0006").
 std::string DataText(long double x) {
-  return TrimmedText(RealText(x, 26, -1));
+  return std::string(TrimmedSpaces(RealText(x, 26, -1)));
 }
 
 }  // namespace
@@ -55,31 +46,6 @@ long double TimeAtColumn(const PlotScales& s, long double x) {
 
 long double ValueAtRow(const PlotScales& s, long double y) {
   return (y - s.oy) / s.sy;
-}
-
-std::string PrefixedText(long double v, const char* unit) {
-  if (!std::isfinite(v)) return "undefined";
-  FpuFlagsKept keep;
-  int prefix = kUnitPrefix;
-  if (v != 0) {
-    const int thousands = int(floorl(log10l(fabsl(v)) / 3));
-    prefix = std::clamp(kUnitPrefix + thousands, 0, int(std::size(kPrefixes)) - 1);
-  }
-  std::string digits;
-  for (;;) {
-    const long double mantissa = v / powl(1000.0L, prefix - kUnitPrefix);
-    const long double magnitude = fabsl(mantissa);
-    const int whole = magnitude < 10 ? 1 : magnitude < 100 ? 2 : 3;
-    digits = TrimmedText(RealText(mantissa, 0, 9 - whole));
-    // Rounding may carry into a fourth whole digit: 999.9999999 becomes 1.00000000 of the next.
-    const long double shown = fabsl(ParseReal(digits));
-    if (shown >= 1000 && prefix + 1 < int(std::size(kPrefixes))) {
-      ++prefix;
-      continue;
-    }
-    break;
-  }
-  return digits + ' ' + kPrefixes[prefix] + unit;
 }
 
 Readout ReadoutAt(long double t) {

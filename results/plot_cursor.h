@@ -17,11 +17,6 @@ long double TimeAtColumn(const PlotScales& s, long double x);
 // Value of pixel row y under scales s: the inverse of row = sy*v + oy, unrounded.
 long double ValueAtRow(const PlotScales& s, long double y);
 
-// v with 9 significant digits and an SI prefix from f to T, then the unit: "12.3456789 µs",
-// "-84.1234567 kV", "0.00000000 V". The mantissa lies in [1, 1000) after rounding; µ is the
-// Latin-1 byte 0xB5. A value that is not finite reads "undefined".
-std::string PrefixedText(long double v, const char* unit);
-
 // The readout at time t: t and EvalOutput of outputs 1..4 (values[0] unused), and the five
 // lines of its box, "t = ..." first, then "VC1 = ...", "VC2 = ...", "IL1*R = ...", "IL2*R = ...".
 // Valid after BuildCircuit; a value that faults reads "undefined" and the flags are kept.

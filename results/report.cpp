@@ -5,7 +5,7 @@
 
 #include "analysis/circuit.h"
 #include "app/log.h"
-#include "app/number_text.h"
+#include "app/number_format.h"
 #include "app/parameters.h"
 #include "results/plot.h"
 

@@ -8,7 +8,7 @@
 #include "analysis/time_response.h"
 #include "app/fpu.h"
 #include "app/log.h"
-#include "app/number_text.h"
+#include "app/number_format.h"
 #include "app/parameters.h"
 #include "app/platform.h"
 #include "app/text_file.h"

@@ -60,6 +60,33 @@ TEST(AsciiText, SameLettersIgnoresAsciiCaseOnly) {
   }
 }
 
+TEST(AsciiText, DigitsAndHexadecimalDigits) {
+  struct Case {
+    char c;
+    bool digit;
+    int hex;
+  };
+  const Case cases[] =
+      {
+          {'0', true, 0},    {'9', true, 9},      {'/', false, -1}, {':', false, -1},
+          {'A', false, 10},  {'F', false, 15},    {'a', false, 10}, {'f', false, 15},
+          {'G', false, -1},  {'g', false, -1},    {'@', false, -1}, {'`', false, -1},
+          {'\0', false, -1}, {'\xB9', false, -1},  // Latin-1 superscript one
+      };
+  for (const Case& c : cases) {
+    EXPECT_EQ(IsDigit(c.c), c.digit) << c.c;
+    EXPECT_EQ(HexValue(c.c), c.hex) << c.c;
+  }
+}
+
+TEST(AsciiText, CharAtGivesNulPastTheEnd) {
+  EXPECT_EQ(CharAt("2.5e", 0), '2');
+  EXPECT_EQ(CharAt("2.5e", 3), 'e');
+  EXPECT_EQ(CharAt("2.5e", 4), '\0');
+  EXPECT_EQ(CharAt("2.5e", 400), '\0');
+  EXPECT_EQ(CharAt("", 0), '\0');
+}
+
 TEST(AsciiText, TrimmedSpacesRemovesSpacesOnly) {
   const TextCase cases[] = {
       {"", ""},           {"   ", ""},      {" 1.5 ", "1.5"},   {"  2 k  ", "2 k"},

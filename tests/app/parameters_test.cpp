@@ -14,8 +14,8 @@
 
 #include "app/command.h"
 #include "app/controls.h"
+#include "app/field_rules.h"
 #include "app/headless_platform.h"
-#include "app/number_text.h"
 #include "support/headless_fixture.h"
 
 namespace quibrex {

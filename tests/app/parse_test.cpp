@@ -10,8 +10,10 @@
 #include <utility>
 #include <vector>
 
+#include "app/field_rules.h"
 #include "app/fpu.h"
-#include "app/number_text.h"
+#include "app/number_format.h"
+#include "app/number_parse.h"
 #include "app/platform.h"
 
 namespace quibrex {

@@ -12,8 +12,9 @@
 #include <vector>
 
 #include "app/controls.h"
+#include "app/field_rules.h"
 #include "app/fpu.h"
-#include "app/number_text.h"
+#include "app/number_format.h"
 #include "app/parameters.h"
 
 namespace quibrex {

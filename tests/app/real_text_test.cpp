@@ -11,7 +11,8 @@
 #include <string>
 
 #include "app/fpu.h"
-#include "app/number_text.h"
+#include "app/number_format.h"
+#include "app/number_parse.h"
 
 namespace quibrex {
 namespace {

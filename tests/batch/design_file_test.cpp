@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/number_text.h"
+#include "app/field_rules.h"
 #include "batch/text_encoding.h"
 #include "batch/usage_error.h"
 #include "batch_support.h"

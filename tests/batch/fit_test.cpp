@@ -18,7 +18,7 @@
 
 #include "app/command.h"
 #include "app/controls.h"
-#include "app/number_text.h"
+#include "app/number_parse.h"
 #include "app/parameters.h"
 #include "batch/actions.h"
 #include "batch/design_file.h"

@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "app/utf8_text.h"
 #include "batch_support.h"
+#include "results/measured_trace.h"
 #include "results/report.h"
 #include "results/table.h"
 
@@ -131,6 +134,41 @@ TEST(WindowParityCases, CoverSuccessAndFailureOfEachCommand) {
   EXPECT_EQ(plot_failures, 3);
   EXPECT_EQ(table_failures, 1);
   EXPECT_EQ(reductions, 1);
+}
+
+// A trace file's refused row, quoted by the window and by the batch program: both read the file
+// as UTF-8 (without its byte-order mark) into the same Latin-1 text, so the messages differ only
+// in the batch program writing its message in UTF-8.
+TEST(TraceFileParity, ARefusedRowIsQuotedAlikeByTheWindowAndTheBatchProgram) {
+  struct Case {
+    const char* file;
+    const char* window;  // Latin-1
+    const char* batch;   // UTF-8
+  };
+  const Case cases[] = {
+      {"t,v\n0,1\n1,\xC2\xB5\n", "Line 3 of trace.csv is not two numbers: \"1,\xB5\"",
+       "Line 3 of trace.csv is not two numbers: \"1,\xC2\xB5\""},
+      {"\xEF\xBB\xBF"
+       "0,1\n1,2\xC3\xA9\n",
+       "Line 2 of trace.csv is not two numbers: \"1,2\xE9\"",
+       "Line 2 of trace.csv is not two numbers: \"1,2\xC3\xA9\""},
+      {"0,1\n1,\xE2\x82\xAC\n", "Line 2 of trace.csv is not two numbers: \"1,?\"",
+       "Line 2 of trace.csv is not two numbers: \"1,?\""},  // the euro sign is not Latin-1
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.window);
+    ScratchFolder folder;
+    std::ofstream("trace.csv", std::ios::binary) << c.file;
+    // What the window's Load trace command does with the file's bytes.
+    const TraceLoad window =
+        ParseMeasuredTrace(Latin1FromTextFile(FileBytes("trace.csv")), "trace.csv", {});
+    EXPECT_FALSE(window.ok);
+    EXPECT_EQ(window.error, c.window);
+    const BatchResult batch = RunInProcess(
+        {"--measured", "trace.csv", "--channel", "IL1", "--fit", "R1", "--save", "d.txt"});
+    EXPECT_EQ(batch.status, 2);
+    EXPECT_EQ(batch.err, std::string("quibrex-batch: ") + c.batch + "\n");
+  }
 }
 
 }  // namespace

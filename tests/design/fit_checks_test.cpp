@@ -15,7 +15,8 @@
 
 #include "analysis/circuit.h"
 #include "app/command.h"
-#include "app/number_text.h"
+#include "app/number_format.h"
+#include "app/number_parse.h"
 #include "app/parameters.h"
 #include "design/fit.h"
 #include "fit_fixture.h"

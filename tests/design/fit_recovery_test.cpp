@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/command.h"
-#include "app/number_text.h"
+#include "app/number_format.h"
 #include "app/parameters.h"
 #include "design/fit.h"
 #include "fit_fixture.h"

@@ -14,7 +14,7 @@
 #include "analysis/circuit.h"
 #include "app/command.h"
 #include "app/controls.h"
-#include "app/number_text.h"
+#include "app/number_format.h"
 #include "app/parameters.h"
 #include "design/random_state.h"
 #include "edit_order_platform.h"

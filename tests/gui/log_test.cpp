@@ -13,7 +13,7 @@
 #include "app/command.h"
 #include "app/controls.h"
 #include "app/headless_platform.h"
-#include "app/number_text.h"
+#include "app/number_format.h"
 #include "gui_support.h"
 
 using namespace quibrex;

@@ -15,7 +15,7 @@
 #include <QtTest>
 #include <optional>
 
-#include "app/number_text.h"
+#include "app/number_parse.h"
 #include "app/parameters.h"
 #include "capture_support.h"
 #include "design/fit.h"

@@ -17,7 +17,8 @@
 
 #include "analysis/circuit.h"
 #include "analysis/time_response.h"
-#include "app/number_text.h"
+#include "app/number_format.h"
+#include "app/number_parse.h"
 #include "app/parameters.h"
 #include "gui/plot_export_qt.h"
 #include "gui_support.h"

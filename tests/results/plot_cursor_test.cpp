@@ -1,5 +1,5 @@
-// The plot area as an instrument, its pure part: pixels back to times and values, prefixed
-// readout texts, the drag and wheel windows, the round fit and the samples as text.
+// The plot area as an instrument, its pure part: pixels back to times and values, the
+// readout, the drag and wheel windows, the round fit and the samples as text.
 #include "results/plot_cursor.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +12,8 @@
 
 #include "analysis/circuit.h"
 #include "app/command.h"
-#include "app/number_text.h"
+#include "app/field_rules.h"
+#include "app/number_parse.h"
 #include "app/parameters.h"
 #include "results/plot.h"
 #include "support/headless_fixture.h"
@@ -20,29 +21,6 @@
 
 namespace quibrex {
 namespace {
-
-TEST(PrefixedText, NineSignificantDigitsWithThePrefix) {
-  struct Case {
-    long double v;
-    const char* unit;
-    const char* text;
-  };
-  const Case cases[] = {
-      {12.3456789e-6L, "s", "12.3456789 \xB5s"},
-      {-84123.456789L, "V", "-84.1234568 kV"},
-      {20000, "V", "20.0000000 kV"},
-      {4.7e-9L, "s", "4.70000000 ns"},
-      {0.5L, "V", "500.000000 mV"},
-      {1, "V", "1.00000000 V"},
-      {0, "V", "0.00000000 V"},
-      {999.9999999L, "V", "1.00000000 kV"},    // the rounding carries into the next prefix
-      {-999.99999949L, "V", "-999.999999 V"},  // and here it does not
-      {3.2e-16L, "s", "0.32000000 fs"},        // below the smallest prefix
-      {std::numeric_limits<long double>::quiet_NaN(), "V", "undefined"},
-      {std::numeric_limits<long double>::infinity(), "V", "undefined"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(PrefixedText(c.v, c.unit), c.text) << double(c.v);
-}
 
 TEST(PlotCursor, PixelsMapBackToTheWindow) {
   const PlotFrame frame = FrameFor(729, 329);
@@ -146,20 +124,38 @@ TEST(FitValues, RoundWindowWithAMargin) {
 using PlotData = HeadlessTest;
 
 // The default circuit plotted once: the readout at a time against the independent solution,
-// and the samples as text.
+// and the samples as text. The texts are the reference solution's values rounded to nine digits
+// by hand (5.1470983591916 V and 1.9495447879409 V); at t = 0 VC2 is zero but for the rounding
+// of the sum, so its line is only read back.
 TEST_F(PlotData, ReadoutMatchesTheIndependentSolution) {
   ASSERT_TRUE(RunCommand(&PaintBox1Paint));
   const reference::Circuit circuit(reference::ParameterElements());
-  for (long double t : {0.0L, 1.37e-6L, 5.5e-6L}) {
-    const Readout r = ReadoutAt(t);
-    const reference::State s = circuit.At(t);
+  struct Case {
+    long double t;
+    const char* t_line;
+    const char* vc2_line;  // nullptr: read back only
+  };
+  const Case cases[] = {
+      {0.0L, "t = 0.00000000 s", nullptr},
+      {1.37e-6L, "t = 1.37000000 \xB5s", "VC2 = 5.14709836 V"},
+      {5.5e-6L, "t = 5.50000000 \xB5s", "VC2 = 1.94954479 V"},
+  };
+  for (const Case& c : cases) {
+    const Readout r = ReadoutAt(c.t);
+    const reference::State s = circuit.At(c.t);
     const long double expected[] = {0, s.vc1, s.vc2, s.il1 * RFactor, s.il2 * RFactor};
-    for (int c = 1; c <= 4; ++c) {
-      EXPECT_NEAR(double(r.values[c]), double(expected[c]), 1e-12 + 1e-12 * fabsl(expected[c]))
-          << "t=" << double(t) << " output " << c;
+    for (int i = 1; i <= 4; ++i) {
+      EXPECT_NEAR(double(r.values[i]), double(expected[i]), 1e-12 + 1e-12 * fabsl(expected[i]))
+          << "t=" << double(c.t) << " output " << i;
     }
-    EXPECT_EQ(r.lines[0], "t = " + PrefixedText(t, "s"));
-    EXPECT_EQ(r.lines[2], "VC2 = " + PrefixedText(r.values[2], "V"));
+    EXPECT_EQ(r.lines[0], c.t_line);
+    if (c.vc2_line != nullptr) {
+      EXPECT_EQ(r.lines[2], c.vc2_line);
+    }
+    // Nine digits read back as the reference value to half a unit of the ninth.
+    ASSERT_EQ(r.lines[2].substr(0, 6), "VC2 = ");
+    const long double shown = ParseQuantityField(r.lines[2].substr(6), "VC2", Unit::kVolt);
+    EXPECT_NEAR(double(shown), double(s.vc2), 1e-15 + 5e-9 * fabsl(s.vc2)) << r.lines[2];
     EXPECT_EQ(r.lines[4].substr(0, 8), "IL2*R = ");
   }
 }

@@ -20,7 +20,7 @@
 #include "app/command.h"
 #include "app/controls.h"
 #include "app/headless_platform.h"
-#include "app/number_text.h"
+#include "app/number_format.h"
 #include "app/parameters.h"
 #include "reference_circuit.h"
 #include "results/plot.h"

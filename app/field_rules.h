@@ -1,0 +1,44 @@
+// The field rules: how a field's text becomes its number (blanks, unit prefixes, units, the
+// saturating count) and how a refused text is quoted in the error box.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace quibrex {
+
+// The field rules: blanks around the number are ignored, an empty field reads as 0, and any
+// other text the conversion does not accept throws CommandError
+// ("\"1,5\" is not a valid number for C1"). label is the field's caption.
+long double ParseRealField(std::string_view text, std::string_view label);
+int32_t ParseIntField(std::string_view text, std::string_view label);
+
+// What a real field's number may carry: nothing (a count), a unit prefix only (a pure number),
+// or a prefix and the field's SI unit.
+enum class Unit { kCount, kNone, kFarad, kHenry, kOhm, kVolt, kSecond };
+
+// A text as an error box quotes it, in Latin-1: each character Latin-1 lacks (the UTF-8
+// sequences of the Greek mu, the capital omega and the ohm sign) becomes "?"; of the characters
+// so read, the first 40 appear, control characters as \0, \t, \n, \r or \xNN, then kEllipsis
+// when there are more. A short text without controls is quoted as typed.
+std::string QuotedText(std::string_view text);
+
+// The field rules with unit prefixes and units. Every text ParseRealField accepts reads as
+// there. Otherwise the number (with a digit) may be followed, after at most one blank, by a
+// prefix (f p n u µ m k K G T, or meg in any case) and then by the unit (F, H, Ω or ohm, V, s),
+// or by the unit alone; a count takes neither. The prefix joins the decimal exponent before the
+// one rounding, so "4.7n" is exactly "4.7e-9". A capital M where a prefix may stand throws
+// "\"1M\" is ambiguous for L1: write 1m for milli or 1meg for mega."; other texts throw as in
+// ParseRealField. Texts are Latin-1 (µ is byte 0xB5), except that the UTF-8 sequences of µ,
+// the Greek mu, Ω and the ohm sign are read too; a message quotes a character Latin-1 lacks as
+// "?". A result beyond the range raises the overflow flag, left for the caller.
+long double ParseQuantityField(std::string_view text, std::string_view label, Unit unit);
+
+// The field rule for a count (Points): as ParseIntField, except that a number too large for 32
+// bits, a decimal one beyond 2147483647 or below -2147483648 or a hexadecimal one beyond eight
+// significant digits, reads as 2147483647, or -2147483648 after a "-", instead of wrapping or
+// being rejected.
+int32_t ParseCountField(std::string_view text, std::string_view label);
+
+}  // namespace quibrex

@@ -1,0 +1,252 @@
+#include "app/number_format.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "app/ascii_text.h"
+#include "app/fpu.h"
+#include "app/number_parse.h"
+#include "app/powers_of_ten.h"
+
+namespace quibrex {
+
+namespace {
+
+enum class Kind { kFinite, kNan, kInfinite };
+
+struct Bits {
+  uint64_t significand;
+  uint16_t sign_exponent;
+};
+
+Bits BitsOf(long double x) {
+  unsigned char bytes[sizeof(long double)];
+  std::memcpy(bytes, &x, sizeof bytes);
+  Bits bits;
+  std::memcpy(&bits.significand, bytes, 8);
+  std::memcpy(&bits.sign_exponent, bytes + 8, 2);
+  return bits;
+}
+
+// Class of x read from its bits, so that no operand ever reaches the arithmetic unit: a
+// signalling NaN or an unnormal would raise the invalid flag. Unnormals count as NaN.
+Kind KindOf(long double x) {
+  const Bits bits = BitsOf(x);
+  const unsigned exponent = bits.sign_exponent & 0x7FFFu;
+  const bool integer_bit = (bits.significand >> 63) != 0;
+  if (exponent == 0x7FFFu) {
+    return bits.significand == (uint64_t{1} << 63) ? Kind::kInfinite : Kind::kNan;
+  }
+  if (exponent != 0 && !integer_bit) return Kind::kNan;
+  return Kind::kFinite;
+}
+
+bool SignBitOf(long double x) {
+  return (BitsOf(x).sign_exponent & 0x8000u) != 0;
+}
+
+std::string PaddedLeft(std::string text, int32_t width) {
+  if (width > 0 && text.size() < static_cast<size_t>(width)) {
+    text.insert(0, static_cast<size_t>(width) - text.size(), ' ');
+  }
+  return text;
+}
+
+// Decimal digits of a finite magnitude v >= 0: the digit string S, the decimal weight e of
+// its first digit and the normalisation count E. Without normalisation S holds v·10^17 as
+// 18 digits (19 when it rounds up to 10^18); with it, v is first brought into 1..16 by powers
+// of ten applied as in ParseReal.
+struct DecimalDigits {
+  char s[20];
+  int length;
+  int32_t e;
+  int32_t big_e;
+};
+
+DecimalDigits DigitsOf(long double v, bool normalise) {
+  int32_t big_e = 0;
+  if (normalise && v != 0.0L) {
+    for (;;) {
+      int binary_exponent = 0;
+      std::frexp(v, &binary_exponent);
+      const int32_t b = binary_exponent - 1;  // 2^b <= v < 2^(b+1)
+      const int32_t k = (b * 19728) >> 16;    // floor(b·19728/65536)
+      if (k == 0) break;
+      v = k > 0 ? ScaleByPowerOfTen(v, k, true) : ScaleByPowerOfTen(v, -int64_t{k}, false);
+      big_e += k;
+    }
+  }
+  // v < 16 here, so v·10^17 < 1.6·10^18 fits 19 digits and an int64.
+  const int64_t scaled = static_cast<int64_t>(std::nearbyint(v * 1e17L));
+  char all[20];
+  uint64_t rest = static_cast<uint64_t>(scaled);
+  for (int i = 18; i >= 0; --i) {
+    all[i] = static_cast<char>('0' + rest % 10);
+    rest /= 10;
+  }
+  DecimalDigits digits;
+  digits.big_e = big_e;
+  const int skip = all[0] == '0' ? 1 : 0;
+  digits.length = 19 - skip;
+  std::memcpy(digits.s, all + skip, static_cast<size_t>(digits.length));
+  digits.e = big_e + 1 - skip;
+  return digits;
+}
+
+// The first `shown` digits of S (zeros beyond its end), rounded half up at the next one; a
+// carry out of the first digit gives a new leading "1" and raises e by one.
+std::string RoundedDigits(const DecimalDigits& digits, size_t shown, int32_t& e) {
+  const size_t length = static_cast<size_t>(digits.length);
+  std::string d(digits.s, shown < length ? shown : length);
+  d.resize(shown, '0');
+  if (shown < length && digits.s[shown] >= '5') {
+    size_t i = shown;
+    while (i > 0 && d[i - 1] == '9') d[--i] = '0';
+    if (i == 0) {
+      d.insert(0, 1, '1');
+      ++e;
+    } else {
+      ++d[i - 1];
+    }
+  }
+  return d;
+}
+
+// " d.dddE+eeee" with n significant digits, sign character first (blank or "-").
+std::string ScientificText(bool negative, const DecimalDigits& digits, int32_t width) {
+  int32_t n = width - 8;
+  if (n < 2) n = 2;
+  if (n > 18) n = 18;
+  int32_t e = digits.e;
+  const std::string d = RoundedDigits(digits, static_cast<size_t>(n), e);
+  std::string text(1, negative ? '-' : ' ');
+  text += d[0];
+  text += '.';
+  text.append(d, 1, static_cast<size_t>(n - 1));
+  text += 'E';
+  text += e < 0 ? '-' : '+';
+  const int32_t magnitude = e < 0 ? -e : e;
+  char exponent[4];
+  for (int i = 3, rest = magnitude; i >= 0; --i, rest /= 10) {
+    exponent[i] = static_cast<char>('0' + rest % 10);
+  }
+  text.append(exponent, 4);
+  return PaddedLeft(std::move(text), width);
+}
+
+// "-ddd.ddd" with `decimals` decimals; e >= 0 in fixed form, so the integer part is never empty.
+std::string FixedText(bool negative, const DecimalDigits& digits, int32_t width, int32_t decimals) {
+  int32_t e = digits.e;
+  const std::string d = RoundedDigits(digits, static_cast<size_t>(e + decimals + 1), e);
+  std::string text = negative ? "-" : "";
+  text.append(d, 0, static_cast<size_t>(e + 1));
+  if (decimals > 0) {
+    text += '.';
+    text.append(d, static_cast<size_t>(e + 1), static_cast<size_t>(decimals));
+  }
+  return PaddedLeft(std::move(text), width);
+}
+
+// Removes trailing "0" characters, then one trailing ".".
+void TrimTrailingZeros(std::string& text) {
+  while (!text.empty() && text.back() == '0') text.pop_back();
+  if (!text.empty() && text.back() == '.') text.pop_back();
+}
+
+// SI prefixes from 10^-15 to 10^12, in steps of a thousand.
+constexpr const char* kPrefixes[] = {"f", "p", "n", "\xB5", "m", "", "k", "M", "G", "T"};
+constexpr int kUnitPrefix = 5;  // index of the empty prefix
+
+// Digits before the point of a magnitude: 1 below 10, and at most 9.
+int WholeDigits(long double magnitude) {
+  int whole = 1;
+  for (long double bound = 10; whole < 9 && magnitude >= bound; bound *= 10) ++whole;
+  return whole;
+}
+
+// mantissa in fixed form with nine significant digits. When the rounding carries into one more
+// whole digit (9.99999999996 to 10), the text is made again with one decimal fewer.
+std::string NineDigits(long double mantissa) {
+  int whole = WholeDigits(std::fabs(mantissa));
+  for (;;) {
+    std::string digits(TrimmedSpaces(RealText(mantissa, 0, 9 - whole)));
+    const int shown = WholeDigits(std::fabs(ParseReal(digits)));
+    if (shown <= whole) return digits;
+    whole = shown;
+  }
+}
+
+}  // namespace
+
+std::string RealText(long double x, int32_t width, int32_t decimals) {
+  if (width > 255) width = 255;
+  if (decimals > 216) decimals = 216;
+  switch (KindOf(x)) {
+    case Kind::kNan:
+      return PaddedLeft("Nan", width);
+    case Kind::kInfinite:
+      return PaddedLeft(SignBitOf(x) ? "-Inf" : "+Inf", width);
+    case Kind::kFinite:
+      break;
+  }
+  const bool negative = SignBitOf(x);
+  const long double magnitude = std::fabs(x);
+  const bool scientific = decimals < 0;
+  const DecimalDigits digits = DigitsOf(magnitude, scientific || magnitude >= 10.0L);
+  if (scientific || digits.big_e > 35) return ScientificText(negative, digits, width);
+  return FixedText(negative, digits, width, decimals);
+}
+
+std::string CompactText(long double x) {
+  if (KindOf(x) != Kind::kFinite) return std::string(TrimmedSpaces(RealText(x, 0, 0)));
+  const long double magnitude = std::fabs(x);
+  if (magnitude >= 1000000.0L || magnitude <= 1e-6L) {
+    std::string s = RealText(x, 23, -1);
+    if (s.front() == ' ') s.erase(0, 1);
+    const size_t e_at = s.find('E');
+    std::string mantissa = s.substr(0, e_at);
+    TrimTrailingZeros(mantissa);
+    const char exponent_sign = s[e_at + 1];
+    std::string exponent = s.substr(e_at + 2);
+    exponent.erase(0, exponent.find_first_not_of('0'));
+    if (exponent.empty()) return mantissa;
+    return mantissa + 'E' + exponent_sign + exponent;
+  }
+  std::string s = RealText(x, 30, 15);
+  s.erase(0, s.find_first_not_of(' '));
+  TrimTrailingZeros(s);
+  return s;
+}
+
+std::string IntText(int32_t n) {
+  return std::to_string(n);
+}
+
+std::string IntText(int64_t n) {
+  return std::to_string(n);
+}
+
+std::string PrefixedText(long double v, const char* unit) {
+  if (!std::isfinite(v)) return "undefined";
+  FpuFlagsKept keep;
+  int prefix = kUnitPrefix;
+  if (v != 0) {
+    const int thousands = int(floorl(log10l(fabsl(v)) / 3));
+    prefix = std::clamp(kUnitPrefix + thousands, 0, int(std::size(kPrefixes)) - 1);
+  }
+  std::string digits;
+  for (;;) {
+    digits = NineDigits(v / powl(1000.0L, prefix - kUnitPrefix));
+    // A carry into a fourth whole digit moves on: 999.9999999 is 1.00000000 of the next prefix.
+    const long double shown = fabsl(ParseReal(digits));
+    if (shown >= 1000 && prefix + 1 < int(std::size(kPrefixes))) {
+      ++prefix;
+      continue;
+    }
+    break;
+  }
+  return digits + ' ' + kPrefixes[prefix] + unit;
+}
+
+}  // namespace quibrex
