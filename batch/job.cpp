@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "app/controls.h"
+#include "app/elements.h"
 #include "app/fpu.h"
 #include "app/number_text.h"
 #include "app/output_commit.h"
@@ -164,7 +165,7 @@ void PlanDesign(const BatchOptions& options, Job& job) {
 // The element list item an --optimize name stands for; "k12" names the coupling as well.
 int ElementIndex(std::string_view name) {
   const std::string lower = Lower(name);
-  if (lower == "k12") return 6;
+  if (lower == "k12") return kCouplingIndex;
   for (size_t i = 0; i < kElementItems.size(); ++i) {
     if (lower == Lower(kElementItems[i])) return static_cast<int>(i);
   }
@@ -188,8 +189,8 @@ int CriterionIndex(const std::string& text) {
 
 // The element list items a list of names (as "R1,R2,K") selects; throws UsageError naming
 // option for a name that is none of them.
-std::array<bool, 7> ElementSelection(const std::string& list, const std::string& option) {
-  std::array<bool, 7> selection{};
+ElementSet ElementSelection(const std::string& list, const std::string& option) {
+  ElementSet selection{};
   for (std::string_view name : Split(list, ',')) {
     const int index = ElementIndex(name);
     if (index < 0) {
@@ -224,11 +225,12 @@ void PlanMeasured(const BatchOptions& options, Job& job) {
   }
   if (options.channel.empty()) throw UsageError("--measured needs --channel VC1, VC2, IL1 or IL2");
   TraceSettings settings;
-  settings.channel = TraceChannelOf(options.channel);
-  if (settings.channel == 0) {
+  const std::optional<TraceChannel> channel = TraceChannelOf(options.channel);
+  if (!channel) {
     throw UsageError("--channel must be VC1, VC2, IL1 or IL2, not \"" +
                      QuotedUtf8(options.channel) + "\"");
   }
+  settings.channel = *channel;
   if (!options.scale.empty()) {
     settings.scale =
         OptionQuantity(options.scale, "--scale " + options.scale, "the scale", Unit::kNone);

@@ -28,7 +28,7 @@ constexpr int kPoints = 2500;  // a scope's record: 16 ns apart over 40 us, 62.5
 struct Case {
   const char* name;
   reference::Elements truth;
-  int32_t channel;
+  TraceChannel channel;
   long double t_end;
   long double start_r1, start_r2, start_k12;
 };
@@ -55,13 +55,20 @@ constexpr long double kMode23 = 5.0L / 13;
 
 const std::vector<Case>& Cases() {
   static const std::vector<Case> cases = {
-      {"default coil, R1 10, R2 300: IL1", Lossy(10, 300, 0.6L), 3, 40e-6L, 13, 210, 0.42L},
-      {"default coil, R1 10, R2 300: VC1", Lossy(10, 300, 0.6L), 1, 40e-6L, 7, 390, 0.78L},
-      {"tighter coupling k12 0.8: IL1", Lossy(10, 300, 0.8L), 3, 40e-6L, 13, 390, 0.56L},
-      {"mode 2:3, k12 5/13: VC1", Lossy(10, 300, kMode23), 1, 60e-6L, 7, 210, 1.3L * kMode23},
-      {"mode 2:3, k12 5/13: IL1", Lossy(10, 300, kMode23), 3, 60e-6L, 13, 390, 0.7L * kMode23},
-      {"heavier losses R1 50, R2 3000: IL1", Lossy(50, 3000, 0.6L), 3, 40e-6L, 35, 3900, 0.78L},
-      {"detuned secondary C2 12 pF: VC2", Detuned(10, 300, 0.6L), 2, 40e-6L, 13, 210, 0.78L},
+      {"default coil, R1 10, R2 300: IL1", Lossy(10, 300, 0.6L), TraceChannel::IL1, 40e-6L, 13, 210,
+       0.42L},
+      {"default coil, R1 10, R2 300: VC1", Lossy(10, 300, 0.6L), TraceChannel::VC1, 40e-6L, 7, 390,
+       0.78L},
+      {"tighter coupling k12 0.8: IL1", Lossy(10, 300, 0.8L), TraceChannel::IL1, 40e-6L, 13, 390,
+       0.56L},
+      {"mode 2:3, k12 5/13: VC1", Lossy(10, 300, kMode23), TraceChannel::VC1, 60e-6L, 7, 210,
+       1.3L * kMode23},
+      {"mode 2:3, k12 5/13: IL1", Lossy(10, 300, kMode23), TraceChannel::IL1, 60e-6L, 13, 390,
+       0.7L * kMode23},
+      {"heavier losses R1 50, R2 3000: IL1", Lossy(50, 3000, 0.6L), TraceChannel::IL1, 40e-6L, 35,
+       3900, 0.78L},
+      {"detuned secondary C2 12 pF: VC2", Detuned(10, 300, 0.6L), TraceChannel::VC2, 40e-6L, 13,
+       210, 0.78L},
   };
   return cases;
 }
@@ -180,16 +187,16 @@ TEST_F(FitRecovery, ACaptureOfAnotherQuantityIsNoGoodFit) {
   // The trace claims IL1; the capture is VC1, VC2 or IL2 of the same circuit, brought to IL1's
   // magnitude so that only the waveform's shape can tell. The fit cannot make IL1 of it.
   const Case& c = Cases()[0];
-  const MeasuredTrace il1 = reference::Capture(c.truth, 3, c.t_end, kPoints);
+  const MeasuredTrace il1 = reference::Capture(c.truth, TraceChannel::IL1, c.t_end, kPoints);
   long double il1_peak = 0;
   for (long double v : il1.v) il1_peak = std::max(il1_peak, fabsl(v));
-  for (int32_t captured : {1, 2, 4}) {
-    SCOPED_TRACE(captured);
+  for (const TraceChannel captured : {TraceChannel::VC1, TraceChannel::VC2, TraceChannel::IL2}) {
+    SCOPED_TRACE(TraceChannelName(captured));
     MeasuredTrace other = reference::Capture(c.truth, captured, c.t_end, kPoints);
     long double peak = 0;
     for (long double v : other.v) peak = std::max(peak, fabsl(v));
     for (long double& v : other.v) v *= il1_peak / peak;
-    other.settings.channel = 3;
+    other.settings.channel = TraceChannel::IL1;
     Fit(c, c.truth, std::move(other));
     const FitResult& fit = LastFit();
     // Either the fit finds nothing, and says so, or its residual shows how poor it is.
@@ -210,8 +217,8 @@ TEST_F(FitRecovery, TrialPointsWhoseCircuitFaultsAreRejectedStepsNotTheEnd) {
   // A coupling of 0.95 fitted from 0.999: steps towards k12 = 1, where tanh of the fitted
   // parameter rounds to 1 and the circuit divides by zero, fault. Each is a rejected step (or a
   // backward difference in the Jacobian), and the fit runs on to its own end.
-  Case c{"k12 0.95 from 0.999", Lossy(10, 300, 0.95L), 1, 40e-6L, 10, 300, 0.999L};
-  Fit(c, c.truth, reference::Capture(c.truth, 1, c.t_end, kPoints));
+  Case c{"k12 0.95 from 0.999", Lossy(10, 300, 0.95L), TraceChannel::VC1, 40e-6L, 10, 300, 0.999L};
+  Fit(c, c.truth, reference::Capture(c.truth, TraceChannel::VC1, c.t_end, kPoints));
   const FitResult& fit = LastFit();
   ASSERT_GT(fit.faulted_points, 1) << "the case must reach faulting points";
   EXPECT_TRUE(platform.errors.empty());

@@ -17,6 +17,7 @@
 #include "analysis/circuit.h"
 #include "analysis/time_response.h"
 #include "app/command.h"
+#include "app/elements.h"
 #include "app/number_text.h"
 #include "app/parameters.h"
 #include "design/fit.h"
@@ -48,7 +49,8 @@ class FitRunTest : public SteppedClockTest {
     Set(Edit::Er2, "210");
     Set(Edit::Ek12, "0.42");
     platform.selected = {false, false, true, false, false, true, true};
-    SetMeasuredTrace(reference::Capture(reference::LossyDefaultCoil(), 3, 40e-6L, points));
+    SetMeasuredTrace(
+        reference::Capture(reference::LossyDefaultCoil(), TraceChannel::IL1, 40e-6L, points));
   }
   // What a fit leaves that the user sees.
   struct Outcome {
@@ -110,7 +112,7 @@ TEST_F(FitRunTest, ErrorsStopTheCommandBeforeItStarts) {
     const char* name;
     const char* field_r1;
     const char* field_k12;
-    std::array<bool, 7> selected;
+    ElementSet selected;
     std::string trace;  // "" for none loaded
     std::string error;
   } cases[] = {
@@ -179,7 +181,7 @@ TEST_F(FitRunTest, ErrorsStopTheCommandBeforeItStarts) {
     SCOPED_TRACE(c.name);
     RemoveMeasuredTrace();
     if (!c.trace.empty()) {
-      TraceLoad load = ParseMeasuredTrace(c.trace, "t.csv", {3, 1, 0});
+      TraceLoad load = ParseMeasuredTrace(c.trace, "t.csv", {TraceChannel::IL1, 1, 0});
       ASSERT_TRUE(load.ok) << load.error;
       SetMeasuredTrace(std::move(load.trace));
     }
@@ -315,7 +317,7 @@ TEST_F(FitRunTest, CommandsRunAtEventPointsDoNotDisturbTheFit) {
     Set(Edit::Er1, "55");
     Set(Edit::Evc1, "2");
     RunCommand(&PaintBox1Paint);
-    TraceLoad other = ParseMeasuredTrace("0,1\n1e-6,2\n", "other.csv", {1, 1, 0});
+    TraceLoad other = ParseMeasuredTrace("0,1\n1e-6,2\n", "other.csv", {TraceChannel::VC1, 1, 0});
     SetMeasuredTrace(std::move(other.trace));
   };
   const Outcome disturbed = Run();
@@ -434,7 +436,8 @@ TEST_F(FitRunTest, OneElementAloneAndAllSevenFit) {
   // R1/L1, R2/L2 and sqrt(C1/L1), so L2, C2 and R2 can move together: the fit matches the
   // capture to its noise, finds the others within three sigmas, and says by uncertainties
   // larger than their values that those three are not determined; so the fit is not used.
-  SetMeasuredTrace(reference::Capture(reference::LossyDefaultCoil(), 3, 40e-6L, 1000, 0.01L, 99));
+  SetMeasuredTrace(reference::Capture(reference::LossyDefaultCoil(), TraceChannel::IL1, 40e-6L,
+                                      1000, 0.01L, 99));
   platform.selected.fill(true);
   Set(Edit::Ec1, "1.02e-9");
   Set(Edit::El1, "0.98e-3");
