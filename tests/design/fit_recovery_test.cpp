@@ -1,8 +1,9 @@
 // The element fit on synthetic scope captures made by the quadruple-precision reference: R1, R2
 // and k12 recovered from starts 30 % off for several lossy circuits and captured quantities,
-// within 0.1 % without noise and within three reported sigmas with 1 % noise; the reported
-// sigma against the scatter over noise draws; and a capture of another quantity than the one
-// named, which must not pass for a good fit. Each case prints its row of the recovery table.
+// within 0.1 % (and to the last stage's precision, 1e-9) without noise and within three reported
+// sigmas with 1 % noise; the reported sigma against the scatter over noise draws; and a capture of
+// another quantity than the one named, which must not pass for a good fit. Each case prints its row
+// of the recovery table.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -121,6 +122,8 @@ TEST_F(FitRecovery, NoiselessCapturesGiveTheCircuitWithinATenthOfAPercent) {
     for (size_t j = 0; j < 3; ++j) {
       EXPECT_EQ(fit.elements[j].name, names[j]);
       EXPECT_NEAR(double(fit.elements[j].value / truth[j]), 1.0, 1e-3) << names[j];
+      // The last stage's own tolerances, not the early stages' looser ones, end the fit.
+      EXPECT_LE(fabsl(fit.elements[j].value / truth[j] - 1), 1e-9L) << names[j];
       EXPECT_TRUE(std::isfinite(fit.elements[j].sigma));
       EXPECT_GE(fit.elements[j].sigma, 0);
     }
@@ -223,10 +226,46 @@ TEST_F(FitRecovery, TrialPointsWhoseCircuitFaultsAreRejectedStepsNotTheEnd) {
   ASSERT_GT(fit.faulted_points, 1) << "the case must reach faulting points";
   EXPECT_TRUE(platform.errors.empty());
   EXPECT_GT(fit.iterations, 10);
-  EXPECT_TRUE(fit.converged || fit.iterations == FitIterationLimit);
+  // It runs to its own end, not to the iteration limit: from this start it converges at the
+  // coupling's bound, whose value the capture does not determine, so it is not used.
+  ASSERT_TRUE(fit.converged);
+  EXPECT_LT(fit.iterations, FitIterationLimit);
+  EXPECT_FALSE(fit.accepted);
+  ASSERT_FALSE(fit.problems.empty());
+  EXPECT_EQ(fit.problems[0].rfind("k12 ended at its bound (", 0), 0u) << fit.problems[0];
   const std::vector<std::string> lines = platform.NewLogLines();
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines[0].rfind("Fit of VC1 to capture.csv: 2500 points, ", 0), 0u);
+}
+
+TEST_F(FitRecovery, StartsNearFullCouplingWhereForwardStepsFaultStillConverge) {
+  // From k12 = 1 - 1e-6 the trial circuits near k12 = 1 fault at some points and not at their
+  // neighbours, so a Jacobian's forward step can fault where the point itself builds: the step
+  // is then taken backwards, and the fit runs to its own end. VC1 does not tell the sign of
+  // k12, so the truth 0.6 may come back as -0.6.
+  const struct {
+    long double truth_k12;
+    bool accepted;
+  } rows[] = {{0.6L, true}, {0.99L, false}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(double(row.truth_k12));
+    Case c{"near full coupling",
+           Lossy(10, 300, row.truth_k12),
+           TraceChannel::VC1,
+           40e-6L,
+           10,
+           300,
+           1 - 1e-6L};
+    Fit(c, c.truth, reference::Capture(c.truth, c.channel, c.t_end, kPoints));
+    const FitResult& fit = LastFit();
+    ASSERT_GT(fit.faulted_points, 0) << "the case must reach faulting points";
+    ASSERT_TRUE(fit.converged);
+    EXPECT_EQ(fit.accepted, row.accepted);
+    if (row.accepted) {
+      ASSERT_EQ(fit.elements.size(), 3u);
+      EXPECT_NEAR(double(fabsl(fit.elements[2].value)), double(row.truth_k12), 1e-9);
+    }
+  }
 }
 
 }  // namespace
