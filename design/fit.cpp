@@ -33,7 +33,9 @@ FitResult last_fit;
 // The log's text after a value of the element: a blank and its unit, or nothing for k12.
 std::string UnitSuffix(int element) {
   const std::string_view unit = kElements[element].unit;
-  return unit.empty() ? std::string() : " " + std::string(unit);
+  std::string suffix;  // built piece by piece, clear of GCC 12's false -Wrestrict in Release
+  if (!unit.empty()) suffix.append(1, ' ').append(unit);
+  return suffix;
 }
 
 bool IsResistance(int element) {
