@@ -27,7 +27,11 @@ const std::array<EditInfo, kEditCount> kEdits = {{
     {Edit::DesignEc2, "Ec2", "C2", "10e-12", Unit::kFarad},
 }};
 
-const std::array<std::string_view, 7> kElementItems = {"C1", "L1", "R1", "C2", "L2", "R2", "K"};
+const std::array<std::string_view, kElementCount> kElementItems = [] {
+  std::array<std::string_view, kElementCount> items{};
+  for (int i = 0; i < kElementCount; ++i) items[i] = kElements[i].item;
+  return items;
+}();
 
 const std::array<std::string_view, 5> kCriterionItems = {
     "Maximum voltage", "Maximum energy", "Complete energy transfer", "Maximum Vc2 and zero Vc1",

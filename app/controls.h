@@ -6,6 +6,7 @@
 #include <array>
 #include <string_view>
 
+#include "app/elements.h"
 #include "app/field_rules.h"
 #include "app/platform.h"
 
@@ -26,8 +27,8 @@ inline const EditInfo& Info(Edit edit) {
   return kEdits[static_cast<int>(edit)];
 }
 
-// Items of the element list LBelemento, in list order.
-extern const std::array<std::string_view, 7> kElementItems;
+// Items of the element list LBelemento, in list order: the elements' captions.
+extern const std::array<std::string_view, kElementCount> kElementItems;
 
 // Caption and items of the criterion group RGopt, in item order.
 inline constexpr std::string_view kCriterionCaption = "Optimize for:";

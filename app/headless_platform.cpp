@@ -62,7 +62,7 @@ void HeadlessPlatform::SetEditText(Edit edit, const std::string& text) {
 }
 
 bool HeadlessPlatform::ListSelected(int index) const {
-  return index >= 0 && index < 7 && selected[index];
+  return index >= 0 && index < kElementCount && selected[index];
 }
 
 std::string HeadlessPlatform::ListItem(int index) const {

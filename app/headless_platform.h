@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/elements.h"
 #include "app/platform.h"
 #include "app/text_file.h"
 
@@ -98,7 +99,7 @@ class HeadlessPlatform final : public Platform {
   std::vector<std::string> NewLogLines() const;
 
   std::array<std::string, kEditCount> edits;
-  std::array<bool, 7> selected{};
+  ElementSet selected{};
   int radio_index = 0;
   bool update_checked = true;
   std::array<bool, 6> enabled{};

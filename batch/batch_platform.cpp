@@ -32,7 +32,7 @@ BatchPlatform::BatchPlatform(const FieldTexts& texts, std::FILE* log, std::FILE*
 }
 
 bool BatchPlatform::ListSelected(int index) const {
-  return index >= 0 && index < 7 && selected_[index];
+  return index >= 0 && index < kElementCount && selected_[index];
 }
 
 std::string BatchPlatform::ListItem(int index) const {

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "app/elements.h"
 #include "app/platform.h"
 #include "batch/fields.h"
 #include "batch/output_file.h"
@@ -100,7 +101,7 @@ class BatchPlatform final : public Platform {
   // The main window's field texts as they stand.
   FieldTexts MainFields() const;
   // The optimiser's element list and criterion group.
-  void SetSelection(const std::array<bool, 7>& selected) { selected_ = selected; }
+  void SetSelection(const ElementSet& selected) { selected_ = selected; }
   void SetCriterion(int index) { criterion_ = index; }
   // The plot area: a picture's canvas while one is drawn, otherwise the blind canvas.
   void SetCanvas(Canvas* canvas) { canvas_ = canvas != nullptr ? canvas : &blind_canvas_; }
@@ -115,7 +116,7 @@ class BatchPlatform final : public Platform {
 
  private:
   std::array<std::string, kEditCount> edits_;
-  std::array<bool, 7> selected_{};
+  ElementSet selected_{};
   int criterion_ = 0;
   BlindCanvas blind_canvas_;
   Canvas* canvas_ = &blind_canvas_;

@@ -11,6 +11,7 @@
 
 #include "app/ascii_text.h"
 #include "app/controls.h"
+#include "app/elements.h"
 #include "app/number_text.h"
 #include "app/output_commit.h"
 #include "batch/design_file.h"
@@ -86,11 +87,12 @@ void PlanMeasured(const BatchOptions& options, Job& job) {
   }
   if (options.channel.empty()) throw UsageError("--measured needs --channel VC1, VC2, IL1 or IL2");
   TraceSettings settings;
-  settings.channel = TraceChannelOf(options.channel);
-  if (settings.channel == 0) {
+  const std::optional<TraceChannel> channel = TraceChannelOf(options.channel);
+  if (!channel) {
     throw UsageError("--channel must be VC1, VC2, IL1 or IL2, not \"" +
                      QuotedUtf8(options.channel) + "\"");
   }
+  settings.channel = *channel;
   if (!options.scale.empty()) {
     settings.scale =
         OptionQuantity(options.scale, "--scale " + options.scale, "the scale", Unit::kNone);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/elements.h"
 #include "batch/batch_platform.h"
 #include "batch/fields.h"
 #include "batch/options.h"
@@ -28,10 +29,10 @@ struct Job {
   bool design = false;
   std::string design_k, design_l;  // the dialog's multiplier texts
   bool optimize = false;
-  std::array<bool, 7> selection{};        // the element list, items C1 L1 R1 C2 L2 R2 K
+  ElementSet selection{};                 // the element list, items C1 L1 R1 C2 L2 R2 K
   std::optional<MeasuredTrace> measured;  // --measured, read and checked
   bool fit = false;
-  std::array<bool, 7> fit_selection{};  // the element list for --fit
+  ElementSet fit_selection{};  // the element list for --fit
   int criterion = 0;
   std::string plot;
   PictureFormat plot_format = PictureFormat::Png;

@@ -54,7 +54,7 @@ int BeyondInt32(std::string_view text) {
 // The element list item an --optimize name stands for; "k12" names the coupling as well.
 int ElementIndex(std::string_view name) {
   const std::string lower = LowerCase(name);
-  if (lower == "k12") return 6;
+  if (lower == "k12") return kCouplingIndex;
   for (size_t i = 0; i < kElementItems.size(); ++i) {
     if (lower == LowerCase(kElementItems[i])) return static_cast<int>(i);
   }
@@ -121,8 +121,8 @@ int CriterionIndex(const std::string& text) {
                    "\"");
 }
 
-std::array<bool, 7> ElementSelection(const std::string& list, const std::string& option) {
-  std::array<bool, 7> selection{};
+ElementSet ElementSelection(const std::string& list, const std::string& option) {
+  ElementSet selection{};
   for (std::string_view name : Split(list, ',')) {
     const int index = ElementIndex(name);
     if (index < 0) {

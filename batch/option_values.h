@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/elements.h"
 #include "app/number_text.h"
 #include "app/platform.h"
 
@@ -37,7 +38,7 @@ int CriterionIndex(const std::string& text);
 
 // The element list items a list of names (as "R1,R2,K") selects; throws UsageError naming
 // option for a name that is none of them.
-std::array<bool, 7> ElementSelection(const std::string& list, const std::string& option);
+ElementSet ElementSelection(const std::string& list, const std::string& option);
 
 // Whether a number text has a digit other than 0 before its exponent, prefix or unit.
 bool NonzeroDigits(std::string_view text);

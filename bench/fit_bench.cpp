@@ -21,8 +21,8 @@ void SetField(HeadlessPlatform& platform, Edit edit, const char* text) {
 
 // Argument: the noise in percent of the capture's peak.
 void BM_FitR1R2K(benchmark::State& state) {
-  SetMeasuredTrace(reference::Capture(reference::LossyDefaultCoil(), 3, 40e-6L, 2500,
-                                      static_cast<long double>(state.range(0)) / 100));
+  SetMeasuredTrace(reference::Capture(reference::LossyDefaultCoil(), TraceChannel::IL1, 40e-6L,
+                                      2500, static_cast<long double>(state.range(0)) / 100));
   HeadlessPlatform platform;
   SetPlatform(&platform);
   platform.canvas.recording = false;

@@ -5,11 +5,13 @@
 
 #include "analysis/circuit.h"
 #include "analysis/time_response.h"
+#include "app/elements.h"
 #include "app/fpu.h"
 #include "app/log.h"
 #include "app/number_format.h"
 #include "app/parameters.h"
 #include "app/platform.h"
+#include "design/event_points.h"
 #include "design/random_state.h"
 #include "design/search_rules.h"
 #include "results/plot.h"
@@ -20,28 +22,6 @@ namespace quibrex {
 uint32_t RandomState = 0;
 
 namespace {
-
-constexpr int kElementCount = 7;
-constexpr int kCouplingIndex = 6;
-
-// An element the search can vary: its parameter and the main-window field that shows it.
-struct Element {
-  long double* value;
-  Edit edit;
-};
-
-// The elements in the order of the element list: perturbed and written back in this order.
-const std::array<Element, kElementCount> kElements = {{
-    {&C1, Edit::Ec1},
-    {&L1, Edit::El1},
-    {&R1, Edit::Er1},
-    {&C2, Edit::Ec2},
-    {&L2, Edit::El2},
-    {&R2, Edit::Er2},
-    {&K12, Edit::Ek12},
-}};
-
-using ElementValues = std::array<long double, kElementCount>;
 
 // The local state of one run; a run nested in the event processing has its own.
 struct SearchRun {
@@ -54,17 +34,13 @@ struct SearchRun {
   int64_t events_at = 0;  // MonotonicMs of the last event point
 };
 
-// The longest a run goes without handling pending events, in milliseconds.
-constexpr int64_t kEventInterval = 100;
-
-// An event point: the progress into the title, then the window handles pending events.
+// An event point: the best VC2 and the progress into the title, then the window handles
+// pending events.
 void LetEventsThrough(SearchRun& run) {
-  FpuFlagsKept kept;
-  Platform& platform = ThePlatform();
-  platform.ShowSearchBest(Outputs[2].BestValue);
-  platform.ShowSearchProgress(run.trials, run.accepted);
-  platform.ProcessPendingEvents();
-  run.events_at = platform.MonotonicMs();
+  run.events_at = EventPoint([&](Platform& platform) {
+    platform.ShowSearchBest(Outputs[2].BestValue);
+    platform.ShowSearchProgress(run.trials, run.accepted);
+  });
 }
 
 // Puts the window's own title back when a run ends, also by a fault.
@@ -77,16 +53,6 @@ struct ProgressShown {
     ThePlatform().EndSearchProgress();
   }
 };
-
-// best := the current values of the seven elements.
-void TakeCurrentAsBest(ElementValues& best) {
-  for (int i = 0; i < kElementCount; ++i) best[i] = *kElements[i].value;
-}
-
-// The seven elements := best.
-void RestoreBest(const ElementValues& best) {
-  for (int i = 0; i < kElementCount; ++i) *kElements[i].value = best[i];
-}
 
 // BestValue := AtPeak for outputs 1..4.
 void KeepPeakAsBest() {
@@ -141,7 +107,7 @@ void WriteBackBest(const ElementValues& best) {
 // Takes the trial as the best design: fields, drawing over the plot, the new peak as reference,
 // then an event point.
 void AcceptTrial(SearchRun& run) {
-  TakeCurrentAsBest(run.best);
+  run.best = CurrentElementValues();
   WriteBackBest(run.best);
   DrawPlot();
   KeepPeakAsBest();
@@ -155,7 +121,7 @@ void AcceptTrial(SearchRun& run) {
 // that the window answers through a long run of rejections; the run's own state is kept as it
 // was, so that its trials and results are the same as without it.
 void LetEventsThroughInTime(SearchRun& run) {
-  if (ThePlatform().MonotonicMs() - run.events_at < kEventInterval) return;
+  if (!EventsDue(run.events_at)) return;
   const bool clear_plot = ClearPlot;
   LetEventsThrough(run);
   ClearPlot = clear_plot;
@@ -233,7 +199,7 @@ void BoptimizeClick() {
   LogSelection();
   Log("Optimizing...");
   ReadParameters();
-  TakeCurrentAsBest(run.best);
+  run.best = CurrentElementValues();
   BuildCircuit();
   DrawPlot();
   ClearPlot = false;
@@ -249,7 +215,7 @@ void BoptimizeClick() {
     RunTrial(run);
   } while (!StopRequested);
 
-  RestoreBest(run.best);
+  StoreElementValues(run.best);
   Log("Optimization complete. " + IntText(run.trials) + " tries, " + IntText(run.accepted) +
       " accepted.");
   ClearPlot = true;

@@ -40,7 +40,8 @@ QString DialogOpenFile(QWidget* parent, const QString& caption, const QString& f
 
 // The settings dialog's texts as last accepted, offered again by the next load.
 struct SettingsTexts {
-  int channel = 3;  // IL1: a capture of the primary current is what builders take
+  // IL1: a capture of the primary current is what builders take
+  TraceChannel channel = TraceChannel::IL1;
   QString scale = "1";
   QString offset = "0";
 };
@@ -48,7 +49,7 @@ SettingsTexts last_texts;
 
 // What the settings command reads and what it makes of it.
 struct SettingsJob {
-  int channel = 3;
+  TraceChannel channel = TraceChannel::IL1;
   std::string scale, offset;
   TraceSettings settings;
 };
@@ -88,9 +89,9 @@ class TraceDialog final : public QDialog {
     channel_ = new QComboBox(this);
     channel_->setObjectName("TraceChannel");
     channel_->setFixedWidth(121);
-    for (int32_t channel = 1; channel <= 4; ++channel)
+    for (const TraceChannel channel : kTraceChannels)
       channel_->addItem(Latin1(TraceChannelName(channel)));
-    channel_->setCurrentIndex(last_texts.channel - 1);
+    channel_->setCurrentIndex(OutputIndex(last_texts.channel) - 1);
     form->addRow("Quantity:", channel_);
     scale_ = AddField(form, "TraceScale", "Scale:", last_texts.scale, &scale_unit_);
     scale_unit_->setObjectName("TraceScaleUnit");
@@ -111,7 +112,7 @@ class TraceDialog final : public QDialog {
 
   void accept() override {
     SettingsJob settings_job;
-    settings_job.channel = channel_->currentIndex() + 1;
+    settings_job.channel = kTraceChannels[channel_->currentIndex()];
     settings_job.scale = FieldBytes(scale_->text());
     settings_job.offset = FieldBytes(offset_->text());
     if (!RunCommand([&settings_job] { ReadSettingsCommand(settings_job); })) return;
@@ -137,7 +138,7 @@ class TraceDialog final : public QDialog {
 
   // The scale turns the file's values into volts for a voltage, amperes for a current.
   void ShowScaleUnit() {
-    scale_unit_->setText(QString(TraceUnit(channel_->currentIndex() + 1)) +
+    scale_unit_->setText(QString(TraceUnit(kTraceChannels[channel_->currentIndex()])) +
                          " per unit of the file");
   }
 

@@ -245,24 +245,24 @@ const MeasuredTrace* TheMeasuredTrace() {
 }
 
 long double PlottedTraceValue(const MeasuredTrace& trace, std::size_t k) {
-  const int32_t channel = trace.settings.channel;
-  return channel == 3 || channel == 4 ? trace.v[k] * RFactor : trace.v[k];
+  return IsCurrent(trace.settings.channel) ? trace.v[k] * RFactor : trace.v[k];
 }
 
-std::string_view TraceChannelName(int32_t channel) {
-  return channel >= 1 && channel <= 4 ? kChannelNames[channel] : std::string_view();
+std::string_view TraceChannelName(TraceChannel channel) {
+  const int32_t index = OutputIndex(channel);
+  return index >= 1 && index <= 4 ? kChannelNames[index] : std::string_view();
 }
 
-int32_t TraceChannelOf(std::string_view name) {
+std::optional<TraceChannel> TraceChannelOf(std::string_view name) {
   constexpr std::array<std::string_view, 5> kLowerNames = {"", "vc1", "vc2", "il1", "il2"};
-  for (int32_t channel = 1; channel <= 4; ++channel) {
-    if (SameLetters(name, kLowerNames[channel])) return channel;
+  for (const TraceChannel channel : kTraceChannels) {
+    if (SameLetters(name, kLowerNames[OutputIndex(channel)])) return channel;
   }
-  return 0;
+  return std::nullopt;
 }
 
-const char* TraceUnit(int32_t channel) {
-  return channel == 3 || channel == 4 ? "A" : "V";
+const char* TraceUnit(TraceChannel channel) {
+  return IsCurrent(channel) ? "A" : "V";
 }
 
 }  // namespace quibrex

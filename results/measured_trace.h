@@ -2,18 +2,38 @@
 // drawn over the model's traces and fitted by the element fit.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace quibrex {
 
+// The quantity a trace measures: one of the model's four outputs, valued as its index in
+// Outputs.
+enum class TraceChannel : int32_t { VC1 = 1, VC2 = 2, IL1 = 3, IL2 = 4 };
+
+// The four in their order.
+inline constexpr std::array<TraceChannel, 4> kTraceChannels = {
+    TraceChannel::VC1, TraceChannel::VC2, TraceChannel::IL1, TraceChannel::IL2};
+
+// The channel's index among the outputs, 1..4.
+constexpr int32_t OutputIndex(TraceChannel channel) {
+  return static_cast<int32_t>(channel);
+}
+
+// Whether the channel is a current (IL1, IL2), kept in amperes and plotted times RFactor.
+constexpr bool IsCurrent(TraceChannel channel) {
+  return channel == TraceChannel::IL1 || channel == TraceChannel::IL2;
+}
+
 // How the file's columns become the model's time and value: value (V or A) = scale * the
 // file's value; model time (s) = the file's time - offset, so offset is the file's time of the
 // trigger, where the model's t = 0 lies.
 struct TraceSettings {
-  int32_t channel = 3;  // the output it measures: 1 VC1, 2 VC2, 3 IL1, 4 IL2
+  TraceChannel channel = TraceChannel::IL1;  // the output it measures
   long double scale = 1;
   long double offset = 0;
 };
@@ -52,14 +72,13 @@ const MeasuredTrace* TheMeasuredTrace();
 // The trace's value k as the plot shows it: currents times RFactor.
 long double PlottedTraceValue(const MeasuredTrace& trace, std::size_t k);
 
-// The name of output channel (1..4) as the legend and the log write it: "VC1", "VC2", "IL1",
-// "IL2"; "" for any other number.
-std::string_view TraceChannelName(int32_t channel);
+// The channel's name as the legend and the log write it: "VC1", "VC2", "IL1", "IL2".
+std::string_view TraceChannelName(TraceChannel channel);
 
-// The channel (1..4) a name stands for, in any case; 0 for any other text.
-int32_t TraceChannelOf(std::string_view name);
+// The channel a name stands for, in any case; none for any other text.
+std::optional<TraceChannel> TraceChannelOf(std::string_view name);
 
 // The SI unit of a channel's values: "V" for the voltages, "A" for the currents.
-const char* TraceUnit(int32_t channel);
+const char* TraceUnit(TraceChannel channel);
 
 }  // namespace quibrex

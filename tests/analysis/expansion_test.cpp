@@ -15,6 +15,8 @@
 #include "analysis/circuit.h"
 #include "analysis/gj.h"
 #include "app/command.h"
+#include "app/forwarding_platform.h"
+#include "app/headless_platform.h"
 #include "app/parameters.h"
 #include "support/headless_fixture.h"
 
@@ -327,35 +329,20 @@ TEST_F(ExpansionTest, ListingOfKnownExpansions) {
 }
 
 // Forwards everything to a headless platform and keeps each AppendLog call as it came.
-class LogCallRecorder final : public Platform {
+class LogCallRecorder final : public ForwardingPlatform {
  public:
-  std::string EditText(Edit edit) const override { return inner.EditText(edit); }
-  void SetEditText(Edit edit, const std::string& text) override { inner.SetEditText(edit, text); }
-  bool ListSelected(int index) const override { return inner.ListSelected(index); }
-  std::string ListItem(int index) const override { return inner.ListItem(index); }
-  int RadioIndex() const override { return inner.RadioIndex(); }
-  bool UpdateChecked() const override { return inner.UpdateChecked(); }
-  void SetButtonEnabled(Button button, bool enabled) override {
-    inner.SetButtonEnabled(button, enabled);
-  }
-  Canvas& PlotCanvas() override { return inner.PlotCanvas(); }
+  explicit LogCallRecorder(HeadlessPlatform& inner) : ForwardingPlatform(inner) {}
   void AppendLog(const std::string& line) override {
     calls.push_back(line);
-    inner.AppendLog(line);
+    ForwardingPlatform::AppendLog(line);
   }
-  void ProcessPendingEvents() override { inner.ProcessPendingEvents(); }
-  void RequestRepaint() override { inner.RequestRepaint(); }
-  void ShowDesignDialog() override { inner.ShowDesignDialog(); }
-  void HideDesignDialog() override { inner.HideDesignDialog(); }
-  void ReportError(const std::string& message) override { inner.ReportError(message); }
-  TextFile& TableFile() override { return inner.TableFile(); }
 
-  HeadlessPlatform inner;
   std::vector<std::string> calls;
 };
 
 TEST_F(ExpansionTest, AKindOneEntryIsOneLogCallWithALineBreak) {
-  LogCallRecorder recorder;
+  HeadlessPlatform inner;
+  LogCallRecorder recorder(inner);
   SetPlatform(&recorder);
   ListTerms = true;
   SetPoles({{-0.5L, 1}, {-0.5L, -1}});

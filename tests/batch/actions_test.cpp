@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/command.h"
+#include "app/elements.h"
 #include "batch/design_file.h"
 #include "batch_support.h"
 #include "design/ideal_design.h"
@@ -95,7 +96,7 @@ TEST(OptimizeAction, LogsAndFieldsAreTheOptimisersFromProgramStart) {
       {"R1", "10"}, {"R2", "300"}, {"Attempts", "5"}, {"k12", "0.5"}, {"Tol2", "0.01"}};
   const struct {
     std::vector<std::string> options;
-    std::array<bool, 7> selected;
+    ElementSet selected;
     int criterion;
   } cases[] = {
       {{"--optimize", "L1,K"}, {false, true, false, false, false, false, true}, 0},

@@ -14,6 +14,7 @@
 
 #include "app/command.h"
 #include "app/controls.h"
+#include "app/elements.h"
 #include "batch/batch_run.h"
 #include "batch/fields.h"
 #include "batch/text_encoding.h"
@@ -141,8 +142,8 @@ std::vector<std::string> Assignments(const Fields& fields) {
   return arguments;
 }
 
-HeadlessPlatform RunHeadless(const Fields& fields, void (*handler)(),
-                             const std::array<bool, 7>& selected, int criterion) {
+HeadlessPlatform RunHeadless(const Fields& fields, void (*handler)(), const ElementSet& selected,
+                             int criterion) {
   HeadlessPlatform headless;
   headless.canvas.recording = false;
   for (const auto& [name, value] : fields) {

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/elements.h"
 #include "app/headless_platform.h"
 
 namespace quibrex::testing {
@@ -61,7 +62,7 @@ std::vector<std::string> Assignments(const Fields& fields);
 // A headless window whose fields hold the defaults changed by fields (by control: "Ec1"...),
 // after the window's command handler has run on it. The platform is left uninstalled.
 HeadlessPlatform RunHeadless(const Fields& fields, void (*handler)(),
-                             const std::array<bool, 7>& selected = {}, int criterion = 0);
+                             const ElementSet& selected = {}, int criterion = 0);
 
 // The lines joined, each with a final line end, in UTF-8 as the batch program prints them.
 std::string Printed(const std::vector<std::string>& latin1_lines);

@@ -18,6 +18,7 @@
 
 #include "app/command.h"
 #include "app/controls.h"
+#include "app/elements.h"
 #include "app/number_parse.h"
 #include "app/parameters.h"
 #include "batch/actions.h"
@@ -33,11 +34,12 @@ namespace {
 
 // The fit's start, 30 % off the lossy default coil in R1, R2 and k12.
 const Fields kStart = {{"R1", "13"}, {"R2", "210"}, {"k12", "0.42"}};
-constexpr std::array<bool, 7> kRrk = {false, false, true, false, false, true, true};
+constexpr ElementSet kRrk = {false, false, true, false, false, true, true};
 
 // IL1 over 40 us, 2 500 points, as the CSV file the batch program reads.
 std::string CaptureText() {
-  return reference::CaptureCsv(reference::Capture(reference::LossyDefaultCoil(), 3, 40e-6L, 2500));
+  return reference::CaptureCsv(
+      reference::Capture(reference::LossyDefaultCoil(), TraceChannel::IL1, 40e-6L, 2500));
 }
 
 void WriteFile(const std::string& name, const std::string& text) {
@@ -55,7 +57,7 @@ std::vector<std::string> FitArguments(std::vector<std::string> more = {}) {
 
 // The same fit in a headless window, the trace read from the same text as the batch reads it.
 HeadlessPlatform WindowFit(const std::string& text) {
-  TraceLoad load = ParseMeasuredTrace(text, "capture.csv", {3, 1, 0});
+  TraceLoad load = ParseMeasuredTrace(text, "capture.csv", {TraceChannel::IL1, 1, 0});
   EXPECT_TRUE(load.ok) << load.error;
   SetMeasuredTrace(std::move(load.trace));
   HeadlessPlatform window = RunHeadless(kStart, &FitToMeasurement, kRrk);
@@ -143,7 +145,8 @@ TEST(FitAction, LaterActionsAndTheJsonObjectAreOnTheFittedDesign) {
 TEST(FitAction, ScaleOffsetAndRowsBeforeTheTrigger) {
   // The capture in mA, triggered 2.5 us into the record, with pre-trigger rows of noise.
   ScratchFolder folder;
-  const MeasuredTrace capture = reference::Capture(reference::LossyDefaultCoil(), 3, 40e-6L, 2500);
+  const MeasuredTrace capture =
+      reference::Capture(reference::LossyDefaultCoil(), TraceChannel::IL1, 40e-6L, 2500);
   std::string text = "time (s)\tIL1 (mA)\n";
   char row[96];
   for (int k = 0; k < 100; ++k) {
@@ -219,7 +222,8 @@ TEST(FitAction, AFitThatDoesNotConvergeFailsTheRunAndSavesNothing) {
 // The lossy default coil's IL1 capture's instants and peak with the values f(t) times the peak,
 // as the CSV file the batch program reads.
 std::string ReshapedText(long double (*f)(long double)) {
-  MeasuredTrace trace = reference::Capture(reference::LossyDefaultCoil(), 3, 40e-6L, 2500);
+  MeasuredTrace trace =
+      reference::Capture(reference::LossyDefaultCoil(), TraceChannel::IL1, 40e-6L, 2500);
   long double peak = 0;
   for (long double v : trace.v) peak = std::max(peak, fabsl(v));
   for (size_t k = 0; k < trace.t.size(); ++k) trace.v[k] = f(trace.t[k]) * peak;
@@ -238,7 +242,7 @@ TEST(FitAction, AFitWhoseValuesAreNotUsedFailsTheRunAndSavesNothing) {
     const char* name;
     std::string text;
     const char* channel;
-    std::array<bool, 7> selected;
+    ElementSet selected;
     std::string err;
     std::string problem;  // the first problem's line
   } cases[] = {
@@ -261,7 +265,8 @@ TEST(FitAction, AFitWhoseValuesAreNotUsedFailsTheRunAndSavesNothing) {
     SCOPED_TRACE(c.name);
     ScratchFolder folder;
     WriteFile("capture.csv", c.text);
-    TraceLoad load = ParseMeasuredTrace(c.text, "capture.csv", {c.channel[0] == 'V' ? 1 : 3, 1, 0});
+    TraceLoad load = ParseMeasuredTrace(
+        c.text, "capture.csv", {c.channel[0] == 'V' ? TraceChannel::VC1 : TraceChannel::IL1, 1, 0});
     ASSERT_TRUE(load.ok) << load.error;
     SetMeasuredTrace(std::move(load.trace));
     const HeadlessPlatform window = RunHeadless(kStart, &FitToMeasurement, c.selected);

@@ -15,6 +15,7 @@
 
 #include "analysis/circuit.h"
 #include "app/command.h"
+#include "app/elements.h"
 #include "app/number_format.h"
 #include "app/number_parse.h"
 #include "app/parameters.h"
@@ -29,12 +30,13 @@ namespace quibrex {
 namespace {
 
 constexpr int kPoints = 2500;  // 16 ns apart over 40 us, as the recovery cases
-constexpr std::array<bool, 7> kRrk = {false, false, true, false, false, true, true};
-constexpr std::array<bool, 7> kAll = {true, true, true, true, true, true, true};
+constexpr ElementSet kRrk = {false, false, true, false, false, true, true};
+constexpr ElementSet kAll = {true, true, true, true, true, true, true};
 
 // The lossy default coil's IL1 over 40 us, with noise of this share of its peak.
 MeasuredTrace Il1Capture(long double noise = 0, uint64_t seed = 1) {
-  return reference::Capture(reference::LossyDefaultCoil(), 3, 40e-6L, kPoints, noise, seed);
+  return reference::Capture(reference::LossyDefaultCoil(), TraceChannel::IL1, 40e-6L, kPoints,
+                            noise, seed);
 }
 
 // The IL1 capture's instants and peak with other values: f(t) times the peak.
@@ -52,9 +54,9 @@ MeasuredTrace Reshaped(const std::function<long double(long double)>& f) {
 struct Refusal {
   const char* name;
   std::function<MeasuredTrace()> capture;
-  int32_t channel;
+  TraceChannel channel;
   std::vector<std::pair<Edit, const char*>> start;
-  std::array<bool, 7> selected;
+  ElementSet selected;
   bool matches;
   std::vector<std::pair<std::string, std::string>> lines;  // {beginning, end}
 };
@@ -70,14 +72,14 @@ const std::vector<Refusal>& Refusals() {
       // residual stays at the rounding's level.
       {"all seven from an IL1 capture",
        [] { return Il1Capture(); },
-       3,
+       TraceChannel::IL1,
        {{Edit::Er1, "13"}, {Edit::Er2, "210"}, {Edit::Ek12, "0.42"}},
        kAll,
        true,
        {{kSevenElements, ""}}},
       {"all seven 2 % off from an IL1 capture with 1 % noise",
        [] { return Il1Capture(0.01L, 99); },
-       3,
+       TraceChannel::IL1,
        {{Edit::Ec1, "1.02e-9"},
         {Edit::El1, "0.98e-3"},
         {Edit::Ec2, "10.2e-12"},
@@ -93,14 +95,14 @@ const std::vector<Refusal>& Refusals() {
       // match.
       {"R2 from an IL1 capture with 10 % noise",
        [] { return Il1Capture(0.1L, 5); },
-       3,
+       TraceChannel::IL1,
        {{Edit::Er1, "13"}, {Edit::Er2, "210"}, {Edit::Ek12, "0.42"}},
        kRrk,
        true,
        {{"R2 is not determined by an IL1 capture: its uncertainty ", " ohm."}}},
       {"a constant",
        [] { return Reshaped([](long double) { return 0.5L; }); },
-       3,
+       TraceChannel::IL1,
        {{Edit::Er1, "13"}, {Edit::Er2, "210"}, {Edit::Ek12, "0.42"}},
        kRrk,
        false,
@@ -113,10 +115,10 @@ const std::vector<Refusal>& Refusals() {
       {"an IL1 capture fitted as VC1",
        [] {
          MeasuredTrace trace = Il1Capture();
-         trace.settings.channel = 1;
+         trace.settings.channel = TraceChannel::VC1;
          return trace;
        },
-       1,
+       TraceChannel::VC1,
        {{Edit::Er1, "13"}, {Edit::Er2, "210"}, {Edit::Ek12, "0.42"}},
        kRrk,
        false,
@@ -128,7 +130,7 @@ const std::vector<Refusal>& Refusals() {
        [] {
          return Reshaped([](long double t) { return int(t / 2e-6L) % 2 == 0 ? 1.0L : -1.0L; });
        },
-       3,
+       TraceChannel::IL1,
        {{Edit::Er1, "13"}, {Edit::Er2, "210"}, {Edit::Ek12, "0.42"}},
        kRrk,
        false,
@@ -169,7 +171,7 @@ TEST_F(FitChecks, ValuesTheCaptureDoesNotDetermineOrMatchAreNamedAndNotUsed) {
     SetMeasuredTrace(std::move(capture));
     // The plot of the start, whose analysis data the refused fit must leave as they were.
     ASSERT_TRUE(RunCommand(&PaintBox1Paint));
-    const long double pole = PoleRe[1], residue = Outputs[c.channel].ResRe[1];
+    const long double pole = PoleRe[1], residue = Outputs[OutputIndex(c.channel)].ResRe[1];
     const std::array<std::string, kEditCount> before = platform.edits;
     const int repaints = platform.repaint_requests;
     const size_t first = platform.log.size();
@@ -217,7 +219,7 @@ TEST_F(FitChecks, ValuesTheCaptureDoesNotDetermineOrMatchAreNamedAndNotUsed) {
     EXPECT_EQ(C2, ParseReal(Field(Edit::Ec2)));
     EXPECT_EQ(L2, ParseReal(Field(Edit::El2)));
     EXPECT_EQ(PoleRe[1], pole);
-    EXPECT_EQ(Outputs[c.channel].ResRe[1], residue);
+    EXPECT_EQ(Outputs[OutputIndex(c.channel)].ResRe[1], residue);
     EXPECT_EQ(platform.repaint_requests, repaints);
     RemoveMeasuredTrace();
   }
@@ -255,7 +257,7 @@ TEST_F(FitChecks, DeterminedCapturesAreUsedWithoutProblems) {
   const struct {
     const char* name;
     MeasuredTrace capture;
-    std::array<bool, 7> selected;
+    ElementSet selected;
   } cases[] = {
       {"R1, R2, k12 noiseless", Il1Capture(), kRrk},
       {"R1, R2, k12 with 1 % noise", Il1Capture(0.01L, 3), kRrk},

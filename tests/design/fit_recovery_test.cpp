@@ -1,8 +1,9 @@
 // The element fit on synthetic scope captures made by the quadruple-precision reference: R1, R2
 // and k12 recovered from starts 30 % off for several lossy circuits and captured quantities,
-// within 0.1 % without noise and within three reported sigmas with 1 % noise; the reported
-// sigma against the scatter over noise draws; and a capture of another quantity than the one
-// named, which must not pass for a good fit. Each case prints its row of the recovery table.
+// within 0.1 % (and to the last stage's precision, 1e-9) without noise and within three reported
+// sigmas with 1 % noise; the reported sigma against the scatter over noise draws; and a capture of
+// another quantity than the one named, which must not pass for a good fit. Each case prints its row
+// of the recovery table.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -28,7 +29,7 @@ constexpr int kPoints = 2500;  // a scope's record: 16 ns apart over 40 us, 62.5
 struct Case {
   const char* name;
   reference::Elements truth;
-  int32_t channel;
+  TraceChannel channel;
   long double t_end;
   long double start_r1, start_r2, start_k12;
 };
@@ -55,13 +56,20 @@ constexpr long double kMode23 = 5.0L / 13;
 
 const std::vector<Case>& Cases() {
   static const std::vector<Case> cases = {
-      {"default coil, R1 10, R2 300: IL1", Lossy(10, 300, 0.6L), 3, 40e-6L, 13, 210, 0.42L},
-      {"default coil, R1 10, R2 300: VC1", Lossy(10, 300, 0.6L), 1, 40e-6L, 7, 390, 0.78L},
-      {"tighter coupling k12 0.8: IL1", Lossy(10, 300, 0.8L), 3, 40e-6L, 13, 390, 0.56L},
-      {"mode 2:3, k12 5/13: VC1", Lossy(10, 300, kMode23), 1, 60e-6L, 7, 210, 1.3L * kMode23},
-      {"mode 2:3, k12 5/13: IL1", Lossy(10, 300, kMode23), 3, 60e-6L, 13, 390, 0.7L * kMode23},
-      {"heavier losses R1 50, R2 3000: IL1", Lossy(50, 3000, 0.6L), 3, 40e-6L, 35, 3900, 0.78L},
-      {"detuned secondary C2 12 pF: VC2", Detuned(10, 300, 0.6L), 2, 40e-6L, 13, 210, 0.78L},
+      {"default coil, R1 10, R2 300: IL1", Lossy(10, 300, 0.6L), TraceChannel::IL1, 40e-6L, 13, 210,
+       0.42L},
+      {"default coil, R1 10, R2 300: VC1", Lossy(10, 300, 0.6L), TraceChannel::VC1, 40e-6L, 7, 390,
+       0.78L},
+      {"tighter coupling k12 0.8: IL1", Lossy(10, 300, 0.8L), TraceChannel::IL1, 40e-6L, 13, 390,
+       0.56L},
+      {"mode 2:3, k12 5/13: VC1", Lossy(10, 300, kMode23), TraceChannel::VC1, 60e-6L, 7, 210,
+       1.3L * kMode23},
+      {"mode 2:3, k12 5/13: IL1", Lossy(10, 300, kMode23), TraceChannel::IL1, 60e-6L, 13, 390,
+       0.7L * kMode23},
+      {"heavier losses R1 50, R2 3000: IL1", Lossy(50, 3000, 0.6L), TraceChannel::IL1, 40e-6L, 35,
+       3900, 0.78L},
+      {"detuned secondary C2 12 pF: VC2", Detuned(10, 300, 0.6L), TraceChannel::VC2, 40e-6L, 13,
+       210, 0.78L},
   };
   return cases;
 }
@@ -114,6 +122,8 @@ TEST_F(FitRecovery, NoiselessCapturesGiveTheCircuitWithinATenthOfAPercent) {
     for (size_t j = 0; j < 3; ++j) {
       EXPECT_EQ(fit.elements[j].name, names[j]);
       EXPECT_NEAR(double(fit.elements[j].value / truth[j]), 1.0, 1e-3) << names[j];
+      // The last stage's own tolerances, not the early stages' looser ones, end the fit.
+      EXPECT_LE(fabsl(fit.elements[j].value / truth[j] - 1), 1e-9L) << names[j];
       EXPECT_TRUE(std::isfinite(fit.elements[j].sigma));
       EXPECT_GE(fit.elements[j].sigma, 0);
     }
@@ -180,16 +190,16 @@ TEST_F(FitRecovery, ACaptureOfAnotherQuantityIsNoGoodFit) {
   // The trace claims IL1; the capture is VC1, VC2 or IL2 of the same circuit, brought to IL1's
   // magnitude so that only the waveform's shape can tell. The fit cannot make IL1 of it.
   const Case& c = Cases()[0];
-  const MeasuredTrace il1 = reference::Capture(c.truth, 3, c.t_end, kPoints);
+  const MeasuredTrace il1 = reference::Capture(c.truth, TraceChannel::IL1, c.t_end, kPoints);
   long double il1_peak = 0;
   for (long double v : il1.v) il1_peak = std::max(il1_peak, fabsl(v));
-  for (int32_t captured : {1, 2, 4}) {
-    SCOPED_TRACE(captured);
+  for (const TraceChannel captured : {TraceChannel::VC1, TraceChannel::VC2, TraceChannel::IL2}) {
+    SCOPED_TRACE(TraceChannelName(captured));
     MeasuredTrace other = reference::Capture(c.truth, captured, c.t_end, kPoints);
     long double peak = 0;
     for (long double v : other.v) peak = std::max(peak, fabsl(v));
     for (long double& v : other.v) v *= il1_peak / peak;
-    other.settings.channel = 3;
+    other.settings.channel = TraceChannel::IL1;
     Fit(c, c.truth, std::move(other));
     const FitResult& fit = LastFit();
     // Either the fit finds nothing, and says so, or its residual shows how poor it is.
@@ -210,16 +220,52 @@ TEST_F(FitRecovery, TrialPointsWhoseCircuitFaultsAreRejectedStepsNotTheEnd) {
   // A coupling of 0.95 fitted from 0.999: steps towards k12 = 1, where tanh of the fitted
   // parameter rounds to 1 and the circuit divides by zero, fault. Each is a rejected step (or a
   // backward difference in the Jacobian), and the fit runs on to its own end.
-  Case c{"k12 0.95 from 0.999", Lossy(10, 300, 0.95L), 1, 40e-6L, 10, 300, 0.999L};
-  Fit(c, c.truth, reference::Capture(c.truth, 1, c.t_end, kPoints));
+  Case c{"k12 0.95 from 0.999", Lossy(10, 300, 0.95L), TraceChannel::VC1, 40e-6L, 10, 300, 0.999L};
+  Fit(c, c.truth, reference::Capture(c.truth, TraceChannel::VC1, c.t_end, kPoints));
   const FitResult& fit = LastFit();
   ASSERT_GT(fit.faulted_points, 1) << "the case must reach faulting points";
   EXPECT_TRUE(platform.errors.empty());
   EXPECT_GT(fit.iterations, 10);
-  EXPECT_TRUE(fit.converged || fit.iterations == FitIterationLimit);
+  // It runs to its own end, not to the iteration limit: from this start it converges at the
+  // coupling's bound, whose value the capture does not determine, so it is not used.
+  ASSERT_TRUE(fit.converged);
+  EXPECT_LT(fit.iterations, FitIterationLimit);
+  EXPECT_FALSE(fit.accepted);
+  ASSERT_FALSE(fit.problems.empty());
+  EXPECT_EQ(fit.problems[0].rfind("k12 ended at its bound (", 0), 0u) << fit.problems[0];
   const std::vector<std::string> lines = platform.NewLogLines();
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines[0].rfind("Fit of VC1 to capture.csv: 2500 points, ", 0), 0u);
+}
+
+TEST_F(FitRecovery, StartsNearFullCouplingWhereForwardStepsFaultStillConverge) {
+  // From k12 = 1 - 1e-6 the trial circuits near k12 = 1 fault at some points and not at their
+  // neighbours, so a Jacobian's forward step can fault where the point itself builds: the step
+  // is then taken backwards, and the fit runs to its own end. VC1 does not tell the sign of
+  // k12, so the truth 0.6 may come back as -0.6.
+  const struct {
+    long double truth_k12;
+    bool accepted;
+  } rows[] = {{0.6L, true}, {0.99L, false}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(double(row.truth_k12));
+    Case c{"near full coupling",
+           Lossy(10, 300, row.truth_k12),
+           TraceChannel::VC1,
+           40e-6L,
+           10,
+           300,
+           1 - 1e-6L};
+    Fit(c, c.truth, reference::Capture(c.truth, c.channel, c.t_end, kPoints));
+    const FitResult& fit = LastFit();
+    ASSERT_GT(fit.faulted_points, 0) << "the case must reach faulting points";
+    ASSERT_TRUE(fit.converged);
+    EXPECT_EQ(fit.accepted, row.accepted);
+    if (row.accepted) {
+      ASSERT_EQ(fit.elements.size(), 3u);
+      EXPECT_NEAR(double(fabsl(fit.elements[2].value)), double(row.truth_k12), 1e-9);
+    }
+  }
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "analysis/circuit.h"
 #include "analysis/time_response.h"
 #include "app/command.h"
+#include "app/elements.h"
 #include "app/number_format.h"
 #include "app/number_parse.h"
 #include "app/parameters.h"
@@ -49,7 +50,8 @@ class FitRunTest : public SteppedClockTest {
     Set(Edit::Er2, "210");
     Set(Edit::Ek12, "0.42");
     platform.selected = {false, false, true, false, false, true, true};
-    SetMeasuredTrace(reference::Capture(reference::LossyDefaultCoil(), 3, 40e-6L, points));
+    SetMeasuredTrace(
+        reference::Capture(reference::LossyDefaultCoil(), TraceChannel::IL1, 40e-6L, points));
   }
   // What a fit leaves that the user sees.
   struct Outcome {
@@ -69,6 +71,48 @@ class FitRunTest : public SteppedClockTest {
  private:
   std::optional<std::array<std::string, kEditCount>> started_fields_;
 };
+
+// The numbers of a fit's RMS line, "RMS residual 1.23 mA, 0.456 % of the trace's peak", read
+// back by the test's own rules: the residual in amperes and the share as a fraction.
+struct RmsLine {
+  long double rms, share;
+};
+std::optional<RmsLine> ReadRmsLine(const std::string& line) {
+  const std::regex rms(
+      "RMS residual ([0-9.]+) ([fpn\xB5m]?)A, ([0-9.]+(E[+-][0-9]+)?) % of the trace's peak");
+  std::smatch parts;
+  if (!std::regex_match(line, parts, rms)) return std::nullopt;
+  const std::string prefixes = "fpn\xB5m";
+  const long double factors[] = {1e-15L, 1e-12L, 1e-9L, 1e-6L, 1e-3L};
+  const std::string prefix = parts[2].str();
+  const long double factor = prefix.empty() ? 1 : factors[prefixes.find(prefix[0])];
+  return RmsLine{ParseReal(parts[1].str()) * factor, ParseReal(parts[3].str()) / 100};
+}
+
+TEST_F(FitRunTest, TheRmsLineIsTheCapturesNoise) {
+  // 1 % noise on the reference's capture: at the minimum the residual is the noise less the
+  // little the three fitted parameters absorb of it, so the logged RMS lies within 1 % below
+  // the RMS of the noise drawn, computed here from the capture without it.
+  const reference::Elements truth = reference::LossyDefaultCoil();
+  const MeasuredTrace clean = reference::Capture(truth, TraceChannel::IL1, 40e-6L, 2500);
+  const MeasuredTrace noisy = reference::Capture(truth, TraceChannel::IL1, 40e-6L, 2500, 0.01L, 31);
+  long double squares = 0, peak = 0;
+  for (size_t k = 0; k < noisy.v.size(); ++k) {
+    squares += (noisy.v[k] - clean.v[k]) * (noisy.v[k] - clean.v[k]);
+    peak = std::max(peak, fabsl(noisy.v[k]));
+  }
+  const long double noise_rms = sqrtl(squares / noisy.v.size());
+  Prepare();
+  SetMeasuredTrace(noisy);
+  const Outcome outcome = Run();
+  ASSERT_TRUE(LastFit().converged);
+  ASSERT_EQ(outcome.log.size(), 5u);
+  const std::optional<RmsLine> logged = ReadRmsLine(outcome.log[4]);
+  ASSERT_TRUE(logged) << outcome.log[4];
+  EXPECT_LE(logged->rms, noise_rms * 1.001L);
+  EXPECT_GE(logged->rms, noise_rms * 0.99L);
+  EXPECT_NEAR(double(logged->share), double(noise_rms / peak), 0.01 * double(noise_rms / peak));
+}
 
 TEST_F(FitRunTest, TheLogBlockNamesTheTraceAndGivesEachElementWithItsUncertainty) {
   Prepare();
@@ -94,11 +138,17 @@ TEST_F(FitRunTest, TheLogBlockNamesTheTraceAndGivesEachElementWithItsUncertainty
     const long double read = ParseReal(shown);
     EXPECT_NEAR(double(read), double(fit.elements[j].sigma), 0.051 * double(fit.elements[j].sigma));
   }
-  // The RMS residual with its prefix, and as a share of the peak.
-  const std::regex rms("RMS residual [0-9.]+ [fpn\xB5m]?A, [0-9.E+-]+ % of the trace's peak");
-  EXPECT_TRUE(std::regex_match(outcome.log[4], rms)) << outcome.log[4];
-  EXPECT_EQ(outcome.log[4].substr(0, 13 + PrefixedText(fit.rms, "A").size()),
-            "RMS residual " + PrefixedText(fit.rms, "A"));
+  // The RMS residual with its prefix, and as a share of the peak. The capture is noiseless, so
+  // at the truth the residual is the rounding's: below 1e-9 of the capture's own peak, and the
+  // two numbers agree through that peak to their printed digits.
+  const std::optional<RmsLine> logged = ReadRmsLine(outcome.log[4]);
+  ASSERT_TRUE(logged) << outcome.log[4];
+  const long double logged_rms = logged->rms, logged_share = logged->share;
+  long double capture_peak = 0;
+  for (long double v : TheMeasuredTrace()->v) capture_peak = std::max(capture_peak, fabsl(v));
+  EXPECT_GT(logged_rms, 0);
+  EXPECT_LT(logged_rms, 1e-9L * capture_peak);
+  EXPECT_NEAR(double(logged_share * capture_peak / logged_rms), 1.0, 1e-2);
   EXPECT_EQ(fit.source, "capture.csv");
   EXPECT_EQ(fit.channel, "IL1");
   EXPECT_EQ(platform.repaint_requests, 1);
@@ -111,7 +161,7 @@ TEST_F(FitRunTest, ErrorsStopTheCommandBeforeItStarts) {
     const char* name;
     const char* field_r1;
     const char* field_k12;
-    std::array<bool, 7> selected;
+    ElementSet selected;
     std::string trace;  // "" for none loaded
     std::string error;
   } cases[] = {
@@ -180,7 +230,7 @@ TEST_F(FitRunTest, ErrorsStopTheCommandBeforeItStarts) {
     SCOPED_TRACE(c.name);
     RemoveMeasuredTrace();
     if (!c.trace.empty()) {
-      TraceLoad load = ParseMeasuredTrace(c.trace, "t.csv", {3, 1, 0});
+      TraceLoad load = ParseMeasuredTrace(c.trace, "t.csv", {TraceChannel::IL1, 1, 0});
       ASSERT_TRUE(load.ok) << load.error;
       SetMeasuredTrace(std::move(load.trace));
     }
@@ -316,7 +366,7 @@ TEST_F(FitRunTest, CommandsRunAtEventPointsDoNotDisturbTheFit) {
     Set(Edit::Er1, "55");
     Set(Edit::Evc1, "2");
     RunCommand(&PaintBox1Paint);
-    TraceLoad other = ParseMeasuredTrace("0,1\n1e-6,2\n", "other.csv", {1, 1, 0});
+    TraceLoad other = ParseMeasuredTrace("0,1\n1e-6,2\n", "other.csv", {TraceChannel::VC1, 1, 0});
     SetMeasuredTrace(std::move(other.trace));
   };
   const Outcome disturbed = Run();
@@ -435,7 +485,8 @@ TEST_F(FitRunTest, OneElementAloneAndAllSevenFit) {
   // R1/L1, R2/L2 and sqrt(C1/L1), so L2, C2 and R2 can move together: the fit matches the
   // capture to its noise, finds the others within three sigmas, and says by uncertainties
   // larger than their values that those three are not determined; so the fit is not used.
-  SetMeasuredTrace(reference::Capture(reference::LossyDefaultCoil(), 3, 40e-6L, 1000, 0.01L, 99));
+  SetMeasuredTrace(reference::Capture(reference::LossyDefaultCoil(), TraceChannel::IL1, 40e-6L,
+                                      1000, 0.01L, 99));
   platform.selected.fill(true);
   Set(Edit::Ec1, "1.02e-9");
   Set(Edit::El1, "0.98e-3");

@@ -14,6 +14,7 @@
 #include "analysis/circuit.h"
 #include "app/command.h"
 #include "app/controls.h"
+#include "app/elements.h"
 #include "app/number_format.h"
 #include "app/parameters.h"
 #include "design/random_state.h"
@@ -84,7 +85,7 @@ class OptimizerTest : public HeadlessTest {
   std::vector<std::string> MainFields() const {
     return {platform.edits.begin(), platform.edits.begin() + kMainEditCount};
   }
-  std::array<long double, 7> Elements() const { return {C1, L1, R1, C2, L2, R2, K12}; }
+  ElementValues Elements() const { return {C1, L1, R1, C2, L2, R2, K12}; }
   // The seven element fields as the optimiser writes them back.
   std::vector<std::string> CompactElements() const {
     std::vector<std::string> texts;
@@ -192,7 +193,7 @@ TEST_F(OptimizerTest, AcceptedTrialsAreWrittenBackAndEndWithTheBestDesign) {
   platform.log.resize(kInitialLog.size());
 
   std::vector<std::vector<std::string>> written;  // the element fields at each event point
-  std::vector<std::array<long double, 7>> best;   // the parameter set there
+  std::vector<ElementValues> best;                // the parameter set there
   platform.on_process_events = [&] {
     written.push_back(ElementFields());
     best.push_back(Elements());
@@ -341,7 +342,7 @@ TEST_F(OptimizerTest, NestedOptimizeRunsToCompletionAndEndsTheOuterRun) {
   LossyCoil();
   Select({0, 1});
   bool nested = false;
-  std::array<long double, 7> outer_best{};
+  ElementValues outer_best{};
   std::vector<std::string> nested_fields;
   platform.on_process_events = [&] {
     if (nested) return;

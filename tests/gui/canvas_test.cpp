@@ -5,6 +5,7 @@
 #include <QXmlStreamReader>
 #include <QtTest>
 
+#include "app/forwarding_platform.h"
 #include "app/headless_platform.h"
 #include "gui/image_canvas_qt.h"
 #include "gui/picture_file_qt.h"
@@ -21,26 +22,11 @@ QRgb White() {
 }
 
 // The window-less platform with its plots drawn on a plot box instead of a recording canvas.
-class PlotBoxPlatform final : public Platform {
+class PlotBoxPlatform final : public ForwardingPlatform {
  public:
-  explicit PlotBoxPlatform(PlotBox& box) : box_(box) {}
-  std::string EditText(Edit edit) const override { return fields.EditText(edit); }
-  void SetEditText(Edit edit, const std::string& text) override { fields.SetEditText(edit, text); }
-  bool ListSelected(int index) const override { return fields.ListSelected(index); }
-  std::string ListItem(int index) const override { return fields.ListItem(index); }
-  int RadioIndex() const override { return fields.RadioIndex(); }
-  bool UpdateChecked() const override { return fields.UpdateChecked(); }
-  void SetButtonEnabled(Button button, bool enabled) override {
-    fields.SetButtonEnabled(button, enabled);
-  }
+  explicit PlotBoxPlatform(PlotBox& box) : ForwardingPlatform(fields), box_(box) {}
   Canvas& PlotCanvas() override { return box_.canvas(); }
-  void AppendLog(const std::string& line) override { fields.AppendLog(line); }
-  void ProcessPendingEvents() override { fields.ProcessPendingEvents(); }
   void RequestRepaint() override { box_.RequestRepaint(); }
-  void ShowDesignDialog() override { fields.ShowDesignDialog(); }
-  void HideDesignDialog() override { fields.HideDesignDialog(); }
-  void ReportError(const std::string& message) override { fields.ReportError(message); }
-  TextFile& TableFile() override { return fields.TableFile(); }
 
   HeadlessPlatform fields;  // fields, log and error reports
 

@@ -277,16 +277,18 @@ class PlatformTest : public QObject {
   // were, a fault of the fit's own included.
   void FitProgressShowsInTheTitle() {
     struct Case {
-      int32_t channel;
+      TraceChannel channel;
       int64_t iterations;
       long double rms;
       const char* title;
     };
     const Case cases[] = {
-        {3, 12, 1.23456789e-3L, "Quibrex \u2014 fitting: 12 iterations, RMS 1.23456789 mA"},
-        {2, 1, 2500, "Quibrex \u2014 fitting: 1 iteration, RMS 2.50000000 kV"},
-        {1, 0, 0.5L, "Quibrex \u2014 fitting: 0 iterations, RMS 500.000000 mV"},
-        {4, 3, 2.5e-6L, "Quibrex \u2014 fitting: 3 iterations, RMS 2.50000000 \u00B5A"},
+        {TraceChannel::IL1, 12, 1.23456789e-3L,
+         "Quibrex \u2014 fitting: 12 iterations, RMS 1.23456789 mA"},
+        {TraceChannel::VC2, 1, 2500, "Quibrex \u2014 fitting: 1 iteration, RMS 2.50000000 kV"},
+        {TraceChannel::VC1, 0, 0.5L, "Quibrex \u2014 fitting: 0 iterations, RMS 500.000000 mV"},
+        {TraceChannel::IL2, 3, 2.5e-6L,
+         "Quibrex \u2014 fitting: 3 iterations, RMS 2.50000000 \u00B5A"},
     };
     for (const Case& c : cases) {
       MeasuredTrace trace;

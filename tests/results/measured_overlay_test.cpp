@@ -52,7 +52,7 @@ class OverlayTest : public HeadlessTest {
     ResumeRepaints();
     HeadlessTest::TearDown();
   }
-  void Load(const std::string& text, int32_t channel) {
+  void Load(const std::string& text, TraceChannel channel) {
     TraceLoad load = ParseMeasuredTrace(text, "scope.csv", {channel, 1, 0});
     ASSERT_TRUE(load.ok) << load.error;
     SetMeasuredTrace(std::move(load.trace));
@@ -97,7 +97,7 @@ class OverlayTest : public HeadlessTest {
 
 TEST_F(OverlayTest, ATraceAddsItsPolylineAndLegendEntryAndNothingElse) {
   const std::vector<DrawCall> without = Paint();
-  Load("t,v\n0,1\n2e-6,-3\n4e-6,5\n", 1);
+  Load("t,v\n0,1\n2e-6,-3\n4e-6,5\n", TraceChannel::VC1);
   const std::vector<DrawCall> with = Paint();
 
   // The legend entry, below the four outputs' names.
@@ -145,7 +145,7 @@ TEST_F(OverlayTest, PointsLieAtThePixelsOfTheirTimesAndValues) {
   Load(
       "-2e-6,0\n-1e-6,10\n0,0\n1e-6,-10\n2e-6,10\n3e-6,0\n5e-6,-10\n6e-6,10\n7e-6,0\n"
       "8e-6,-10\n9e-6,10\n10e-6,0\n",
-      1);
+      TraceChannel::VC1);
   Paint();
   const std::vector<std::pair<int, int>> expected = {{0, 24},    {80, 160},  {160, 295}, {240, 24},
                                                      {320, 160}, {479, 295}, {559, 24},  {639, 160},
@@ -155,7 +155,7 @@ TEST_F(OverlayTest, PointsLieAtThePixelsOfTheirTimesAndValues) {
 
 TEST_F(OverlayTest, CurrentsAreDrawnTimesRFactor) {
   // 10 mA times the default R factor 1000 is drawn at 10 "V"; with R factor 500 at 5.
-  Load("0,0.01\n1e-6,-0.01\n2e-6,0\n", 3);
+  Load("0,0.01\n1e-6,-0.01\n2e-6,0\n", TraceChannel::IL1);
   Paint();
   EXPECT_EQ(OverlayPoints(platform.canvas.calls),
             (std::vector<std::pair<int, int>>{{80, 24}, {160, 295}, {240, 160}}));
@@ -169,7 +169,7 @@ TEST_F(OverlayTest, CurrentsAreDrawnTimesRFactor) {
 TEST_F(OverlayTest, FarPointsAreClampedAndCannotFaultThePlot) {
   // A neighbour a second before the window, a value whose row overflows the extended range, and
   // one far beyond it: their pixels go to the clamp band, and the plot succeeds.
-  Load("-1,1e4932\n1e-6,0\n2e-6,0\n1,-1e9\n", 2);
+  Load("-1,1e4932\n1e-6,0\n2e-6,0\n1,-1e9\n", TraceChannel::VC2);
   Paint();
   EXPECT_EQ(
       OverlayPoints(platform.canvas.calls),
@@ -178,7 +178,7 @@ TEST_F(OverlayTest, FarPointsAreClampedAndCannotFaultThePlot) {
 }
 
 TEST_F(OverlayTest, AWindowBetweenTwoPointsDrawsTheSegmentAcrossIt) {
-  Load("-1e-6,0\n9e-6,0\n", 1);
+  Load("-1e-6,0\n9e-6,0\n", TraceChannel::VC1);
   Paint();
   EXPECT_EQ(OverlayPoints(platform.canvas.calls),
             (std::vector<std::pair<int, int>>{{0, 160}, {799, 160}}));
@@ -199,7 +199,7 @@ TEST_F(OverlayTest, TheModelsSamplesPeakAndReportStayAsTheyWere) {
     return std::make_pair(platform.NewLogLines(), state);
   };
   const auto without = run();
-  Load("0,5\n1e-6,-5\n2e-6,7\n3e-6,-7\n", 2);
+  Load("0,5\n1e-6,-5\n2e-6,7\n3e-6,-7\n", TraceChannel::VC2);
   const auto with = run();
   EXPECT_EQ(with.first, without.first);
   EXPECT_EQ(with.second, without.second);
@@ -210,20 +210,20 @@ TEST_F(OverlayTest, FitToTracesHoldsTheTraceWithinTheWindow) {
   long double model_lo = 0, model_hi = 0;
   SampleRange(Points, &model_lo, &model_hi);
   // Values beyond the model's within the window count; a larger one outside it does not.
-  Load("-1e-6,-900\n0,-30\n4e-6,25\n8e-6,1\n9e-6,900\n", 1);
+  Load("-1e-6,-900\n0,-30\n4e-6,25\n8e-6,1\n9e-6,900\n", TraceChannel::VC1);
   long double lo = 0, hi = 0;
   SampleRange(Points, &lo, &hi);
   EXPECT_EQ(lo, -30);
   EXPECT_EQ(hi, 25);
   // Within the model's range the trace changes nothing.
   RemoveMeasuredTrace();
-  Load("0,0\n4e-6,1\n", 1);
+  Load("0,0\n4e-6,1\n", TraceChannel::VC1);
   SampleRange(Points, &lo, &hi);
   EXPECT_EQ(lo, model_lo);
   EXPECT_EQ(hi, model_hi);
   // A current counts as plotted, times the R factor.
   RemoveMeasuredTrace();
-  Load("0,-0.05\n4e-6,0.03\n", 3);
+  Load("0,-0.05\n4e-6,0.03\n", TraceChannel::IL1);
   SampleRange(Points, &lo, &hi);
   EXPECT_EQ(lo, -0.05L * 1000);
   EXPECT_EQ(hi, 0.03L * 1000);

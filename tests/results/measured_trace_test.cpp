@@ -69,7 +69,7 @@ TEST_F(MeasuredTraceTest, GoodFilesGiveTheirRowsInTheModelsUnits) {
        {"+2.5e+1", "-3.", "1E0"}},
       {"scale and offset",
        "0,100\n1e-6,-250\n3e-6,5\n",
-       {3, 1e-3L, 1e-6L},
+       {TraceChannel::IL1, 1e-3L, 1e-6L},
        {"0", "1e-6", "3e-6"},
        {"100", "-250", "5"}},
   };
@@ -183,16 +183,16 @@ TEST_F(MeasuredTraceTest, TimesThatCollapseOnceOffsetAreRefusedNamingTheirLine) 
 
 TEST_F(MeasuredTraceTest, ARefusedFileLeavesTheLoadedTraceAsItWas) {
   EXPECT_EQ(TheMeasuredTrace(), nullptr);
-  TraceLoad good = ParseMeasuredTrace("0,1\n1e-6,2\n", "good.csv", {1, 1, 0});
+  TraceLoad good = ParseMeasuredTrace("0,1\n1e-6,2\n", "good.csv", {TraceChannel::VC1, 1, 0});
   ASSERT_TRUE(good.ok);
   SetMeasuredTrace(std::move(good.trace));
   for (const char* bad : {"", "0,1\n", "0,1\n0,2\n", "x\ny\n"}) {
     SCOPED_TRACE(bad);
-    EXPECT_FALSE(ParseMeasuredTrace(bad, "bad.csv", {3, 1, 0}).ok);
+    EXPECT_FALSE(ParseMeasuredTrace(bad, "bad.csv", {TraceChannel::IL1, 1, 0}).ok);
     const MeasuredTrace* trace = TheMeasuredTrace();
     ASSERT_NE(trace, nullptr);
     EXPECT_EQ(trace->source, "good.csv");
-    EXPECT_EQ(trace->settings.channel, 1);
+    EXPECT_EQ(trace->settings.channel, TraceChannel::VC1);
     EXPECT_EQ(trace->t, (std::vector<long double>{0, Strtold("1e-6")}));
     EXPECT_EQ(trace->v, (std::vector<long double>{1, 2}));
   }
@@ -202,11 +202,11 @@ TEST_F(MeasuredTraceTest, ARefusedFileLeavesTheLoadedTraceAsItWas) {
 
 TEST_F(MeasuredTraceTest, CurrentsArePlottedTimesRFactorVoltagesAsTheyAre) {
   RFactor = 1000;
-  for (int32_t channel = 1; channel <= 4; ++channel) {
-    SCOPED_TRACE(channel);
+  for (const TraceChannel channel : kTraceChannels) {
+    SCOPED_TRACE(TraceChannelName(channel));
     const TraceLoad load = ParseMeasuredTrace("0,0.25\n1,-0.5\n", "t.csv", {channel, 1, 0});
     ASSERT_TRUE(load.ok);
-    const long double factor = channel >= 3 ? 1000 : 1;
+    const long double factor = OutputIndex(channel) >= 3 ? 1000 : 1;
     EXPECT_EQ(PlottedTraceValue(load.trace, 0), 0.25L * factor);
     EXPECT_EQ(PlottedTraceValue(load.trace, 1), -0.5L * factor);
   }
@@ -214,10 +214,14 @@ TEST_F(MeasuredTraceTest, CurrentsArePlottedTimesRFactorVoltagesAsTheyAre) {
 
 TEST_F(MeasuredTraceTest, ChannelNamesAndUnits) {
   const struct {
-    int32_t channel;
+    TraceChannel channel;
+    int32_t output;
     const char* name;
     const char* unit;
-  } cases[] = {{1, "VC1", "V"}, {2, "VC2", "V"}, {3, "IL1", "A"}, {4, "IL2", "A"}};
+  } cases[] = {{TraceChannel::VC1, 1, "VC1", "V"},
+               {TraceChannel::VC2, 2, "VC2", "V"},
+               {TraceChannel::IL1, 3, "IL1", "A"},
+               {TraceChannel::IL2, 4, "IL2", "A"}};
   for (const auto& c : cases) {
     EXPECT_EQ(TraceChannelName(c.channel), c.name);
     EXPECT_EQ(TraceChannelOf(c.name), c.channel);
@@ -225,10 +229,13 @@ TEST_F(MeasuredTraceTest, ChannelNamesAndUnits) {
     for (char& ch : lower) ch = static_cast<char>(std::tolower(ch));
     EXPECT_EQ(TraceChannelOf(lower), c.channel);
     EXPECT_STREQ(TraceUnit(c.channel), c.unit);
+    EXPECT_EQ(OutputIndex(c.channel), c.output) << "the index of the model's output";
+    EXPECT_EQ(IsCurrent(c.channel), c.unit == std::string("A"));
   }
-  for (const char* other : {"", "VC3", "IL", "IL12", "V C1"}) EXPECT_EQ(TraceChannelOf(other), 0);
-  EXPECT_EQ(TraceChannelName(0), "");
-  EXPECT_EQ(TraceChannelName(5), "");
+  for (const char* other : {"", "VC3", "IL", "IL12", "V C1"})
+    EXPECT_EQ(TraceChannelOf(other), std::nullopt);
+  EXPECT_EQ(TraceChannelName(static_cast<TraceChannel>(0)), "");
+  EXPECT_EQ(TraceChannelName(static_cast<TraceChannel>(5)), "");
 }
 
 }  // namespace

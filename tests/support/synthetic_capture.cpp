@@ -32,7 +32,7 @@ Elements LossyDefaultCoil() {
   return e;
 }
 
-MeasuredTrace Capture(const Elements& elements, int32_t channel, long double t_end, int count,
+MeasuredTrace Capture(const Elements& elements, TraceChannel channel, long double t_end, int count,
                       long double noise_share, uint64_t seed) {
   MeasuredTrace trace;
   trace.settings.channel = channel;
@@ -41,8 +41,8 @@ MeasuredTrace Capture(const Elements& elements, int32_t channel, long double t_e
   for (const State& s : Circuit(elements).Trajectory(0, t_end, count)) {
     const long double values[] = {0, s.vc1, s.vc2, s.il1, s.il2};
     trace.t.push_back(s.t);
-    trace.v.push_back(values[channel]);
-    peak = std::max(peak, fabsl(values[channel]));
+    trace.v.push_back(values[OutputIndex(channel)]);
+    peak = std::max(peak, fabsl(values[OutputIndex(channel)]));
   }
   Noise noise(seed);
   for (long double& v : trace.v) v += noise_share * peak * noise.Next();

@@ -29,10 +29,10 @@ class Noise {
 // down with clear beat notches over 40 us.
 Elements LossyDefaultCoil();
 
-// Output channel (1 VC1, 2 VC2, 3 IL1, 4 IL2; volts and amperes) of the circuit at count
+// Output channel (volts and amperes) of the circuit at count
 // instants from 0 to t_end, plus Gaussian noise whose deviation is noise_share of the largest
 // noiseless magnitude. The trace's settings name the channel, scale 1, offset 0.
-MeasuredTrace Capture(const Elements& elements, int32_t channel, long double t_end, int count,
+MeasuredTrace Capture(const Elements& elements, TraceChannel channel, long double t_end, int count,
                       long double noise_share = 0, uint64_t seed = 1);
 
 // The capture as a CSV file's text: the header "t,value", then one row per point with 21

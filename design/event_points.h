@@ -1,0 +1,33 @@
+// The event points of the long-running commands, the search and the fit: the progress into the
+// window's title, then the window handles its pending events, at least every kEventInterval.
+#pragma once
+
+#include <cstdint>
+
+#include "app/fpu.h"
+#include "app/platform.h"
+
+namespace quibrex {
+
+// The longest a search or a fit goes without handling pending events, in milliseconds.
+inline constexpr int64_t kEventInterval = 100;
+
+// Whether kEventInterval has passed on the platform's clock since the event point at `last`.
+inline bool EventsDue(int64_t last) {
+  FpuFlagsKept kept;
+  return ThePlatform().MonotonicMs() - last >= kEventInterval;
+}
+
+// An event point: show(platform) puts the progress into the title, then the window handles its
+// pending events; returns the clock's reading after them, the time of this point. The
+// floating-point flags stay as they were.
+template <class ShowProgress>
+int64_t EventPoint(ShowProgress show) {
+  FpuFlagsKept kept;
+  Platform& platform = ThePlatform();
+  show(platform);
+  platform.ProcessPendingEvents();
+  return platform.MonotonicMs();
+}
+
+}  // namespace quibrex
