@@ -279,7 +279,8 @@ class MeasuredTraceTest : public QObject {
   // offset 2u, it is logged in one line, kept in amperes from the trigger on, and drawn in grey
   // over the IL1 trace it was made from, with "meas" in the legend.
   void LoadingDrawsTheOverlayAndLogsOneLine() {
-    const MeasuredTrace capture = reference::Capture(reference::DefaultElements(), TraceChannel::IL1, 8e-6L, 2500);
+    const MeasuredTrace capture =
+        reference::Capture(reference::DefaultElements(), TraceChannel::IL1, 8e-6L, 2500);
     chosen_path = dir_.filePath("capture.csv");
     QVERIFY(test::WriteBytes(chosen_path, test::CaptureText(capture, 1e-3L, 2e-6L)));
     const QImage before = Grabbed();
@@ -500,7 +501,8 @@ class MeasuredTraceTest : public QObject {
   void FitFromTheMenuRecoversTheElements() {
     QFETCH(double, noise);
     const reference::Elements truth = LossyCoil();
-    const MeasuredTrace capture = reference::Capture(truth, TraceChannel::IL1, 40e-6L, 2500, noise, 7);
+    const MeasuredTrace capture =
+        reference::Capture(truth, TraceChannel::IL1, 40e-6L, 2500, noise, 7);
     chosen_path = dir_.filePath("lossy.csv");
     QVERIFY(test::WriteBytes(chosen_path, test::CaptureText(capture, 1, 0)));
     std::vector<std::pair<Edit, QString>> texts = CoilTexts("14", "2600", "0.42");
@@ -580,7 +582,8 @@ class MeasuredTraceTest : public QObject {
   // values so far in the fields (closer to the capture than the start) and Stop disabled.
   void StopDuringAFitKeepsTheBestValuesSoFar() {
     const reference::Elements truth = LossyCoil();
-    const MeasuredTrace capture = reference::Capture(truth, TraceChannel::IL1, 40e-6L, 200000, 0.01, 11);
+    const MeasuredTrace capture =
+        reference::Capture(truth, TraceChannel::IL1, 40e-6L, 200000, 0.01, 11);
     chosen_path = dir_.filePath("long.csv");
     QVERIFY(test::WriteBytes(chosen_path, test::CaptureText(capture, 1, 0)));
     QVERIFY(PlotWith(CoilTexts("14", "2600", "0.42")));

@@ -53,7 +53,8 @@ QString ChooseCapture(QWidget*, const QString&, const QString&) {
 // whole window after the fit, the plot fitted to the traces, as fit.png.
 bool SaveFit(const QString& folder) {
   const reference::Elements truth{4.7e-9L, 55e-6L, 3, 18e-12L, 48e-3L, 300, 0.18L, 20000};
-  const MeasuredTrace capture = reference::Capture(truth, TraceChannel::IL1, 60e-6L, 2500, 0.01L, 2026);
+  const MeasuredTrace capture =
+      reference::Capture(truth, TraceChannel::IL1, 60e-6L, 2500, 0.01L, 2026);
   capture_path = QDir(folder).filePath("scope-il1.csv");
   if (!test::WriteBytes(capture_path, test::CaptureText(capture, 1, 0, "Time (s),IL1 (A)")))
     return false;
