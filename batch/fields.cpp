@@ -2,8 +2,8 @@
 
 #include "app/ascii_text.h"
 #include "app/controls.h"
+#include "app/field_rules.h"
 #include "app/fpu.h"
-#include "app/number_text.h"
 #include "app/parameters.h"
 #include "batch/text_encoding.h"
 #include "batch/usage_error.h"

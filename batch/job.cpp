@@ -12,7 +12,7 @@
 #include "app/ascii_text.h"
 #include "app/controls.h"
 #include "app/elements.h"
-#include "app/number_text.h"
+#include "app/field_rules.h"
 #include "app/output_commit.h"
 #include "batch/design_file.h"
 #include "batch/input_file.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/elements.h"
-#include "app/number_text.h"
+#include "app/field_rules.h"
 #include "app/platform.h"
 
 namespace quibrex {

@@ -17,9 +17,10 @@
 #include <utility>
 
 #include "app/command.h"
+#include "app/field_rules.h"
 #include "app/fpu.h"
 #include "app/log.h"
-#include "app/number_text.h"
+#include "app/number_format.h"
 #include "app/platform.h"
 #include "app/utf8_text.h"
 #include "design/fit.h"

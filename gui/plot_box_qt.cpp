@@ -13,7 +13,7 @@
 
 #include "analysis/circuit.h"
 #include "app/fpu.h"
-#include "app/number_text.h"
+#include "app/number_format.h"
 #include "gui/canvas_geometry_qt.h"
 #include "gui/latin1_qt.h"
 #include "gui/measured_trace_qt.h"
