@@ -58,6 +58,10 @@ const std::vector<Case>& Cases() {
   static const std::vector<Case> cases = {
       {"default coil, R1 10, R2 300: IL1", Lossy(10, 300, 0.6L), TraceChannel::IL1, 40e-6L, 13, 210,
        0.42L},
+      // Over 160 us the phase drifts through many beats from a start 40 % off in k12: the fit
+      // finds the frequencies only from its first eighth of the points.
+      {"long capture, 160 us, k12 from 0.35: IL1", Lossy(10, 300, 0.6L), TraceChannel::IL1, 160e-6L,
+       13, 210, 0.35L},
       {"default coil, R1 10, R2 300: VC1", Lossy(10, 300, 0.6L), TraceChannel::VC1, 40e-6L, 7, 390,
        0.78L},
       {"tighter coupling k12 0.8: IL1", Lossy(10, 300, 0.8L), TraceChannel::IL1, 40e-6L, 13, 390,
