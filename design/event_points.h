@@ -30,4 +30,21 @@ int64_t EventPoint(ShowProgress show) {
   return platform.MonotonicMs();
 }
 
+// Puts the window's own title back when a search or a fit ends, also by a fault, and with
+// stop_too disables Stop as well.
+class ProgressShown {
+ public:
+  explicit ProgressShown(bool stop_too = false) : stop_too_(stop_too) {}
+  ProgressShown(const ProgressShown&) = delete;
+  ProgressShown& operator=(const ProgressShown&) = delete;
+  ~ProgressShown() {
+    FpuFlagsKept kept;
+    ThePlatform().EndSearchProgress();
+    if (stop_too_) ThePlatform().SetButtonEnabled(Button::Bstop, false);
+  }
+
+ private:
+  bool stop_too_;
+};
+
 }  // namespace quibrex

@@ -203,18 +203,6 @@ bool FitRun::EventPointStops() {
   return StopRequested;
 }
 
-// Puts the window's own title back and disables Stop when a fit ends, also by a fault.
-struct FitShown {
-  FitShown() = default;
-  FitShown(const FitShown&) = delete;
-  FitShown& operator=(const FitShown&) = delete;
-  ~FitShown() {
-    FpuFlagsKept kept;
-    ThePlatform().EndSearchProgress();
-    ThePlatform().SetButtonEnabled(Button::Bstop, false);
-  }
-};
-
 // x rounded to `digits` significant digits, in the form fields take: a short uncertainty.
 std::string ShortText(long double x, int digits) {
   if (!std::isfinite(x)) return RealText(x, 0, 0);
@@ -533,7 +521,7 @@ bool RunStages(FitRun& run, LeastSquares& solver, std::vector<double>& x) {
   StopRequested = false;
   CheckFpu();
   ThePlatform().SetButtonEnabled(Button::Bstop, true);
-  const FitShown shown;
+  const ProgressShown shown(/*stop_too=*/true);
   run.events_at = ThePlatform().MonotonicMs();
   const std::vector<size_t> stages = StageSizes(run);
   for (size_t stage = 0; stage < stages.size() && !solver.stopped; ++stage) {

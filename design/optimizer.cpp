@@ -43,17 +43,6 @@ void LetEventsThrough(SearchRun& run) {
   });
 }
 
-// Puts the window's own title back when a run ends, also by a fault.
-struct ProgressShown {
-  ProgressShown() = default;
-  ProgressShown(const ProgressShown&) = delete;
-  ProgressShown& operator=(const ProgressShown&) = delete;
-  ~ProgressShown() {
-    FpuFlagsKept kept;
-    ThePlatform().EndSearchProgress();
-  }
-};
-
 // BestValue := AtPeak for outputs 1..4.
 void KeepPeakAsBest() {
   for (int i = 1; i <= 4; ++i) Outputs[i].BestValue = Outputs[i].AtPeak;
