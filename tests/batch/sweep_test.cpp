@@ -13,6 +13,7 @@
 
 #include "batch_support.h"
 #include "results/report.h"
+#include "support/reference_circuit.h"
 
 namespace quibrex::testing {
 namespace {
@@ -88,6 +89,43 @@ void ExpectRow(const std::vector<long double>& read, size_t values,
   }
 }
 
+// The row's responses and energy shares at its own t_peak, to full precision, against the
+// independent solution of the circuit at that instant: the currents in amperes (the row divides
+// RFactor out), each share of the initial energy C1 Vc10^2 / 2 in percent, the remaining share
+// their sum.
+void ExpectRowAtItsPeak(const std::vector<long double>& read, size_t values,
+                        const reference::Elements& e) {
+  ASSERT_EQ(read.size(), values + 11);
+  const reference::State s = reference::Circuit(e).At(read[values]);
+  const long double m = e.K12 * sqrtl(e.L1 * e.L2);
+  const long double e0 = e.C1 * e.Vc10 * e.Vc10 / 2;
+  const long double l1 = 100 * e.L1 * s.il1 * s.il1 / 2 / e0;
+  const long double l2 = 100 * e.L2 * s.il2 * s.il2 / 2 / e0;
+  const long double m12 = 100 * m * s.il1 * s.il2 / e0;
+  const long double c1 = 100 * e.C1 * s.vc1 * s.vc1 / 2 / e0;
+  const long double c2 = 100 * e.C2 * s.vc2 * s.vc2 / 2 / e0;
+  const long double expected[] = {s.vc2, s.vc1, s.il1, s.il2, l1,
+                                  l2,    m12,   c1,    c2,    l1 + l2 + m12 + c1 + c2};
+  // Each column to 1e-12 of its own quantity's scale: volts of Vc10, amperes of the currents'
+  // scale Vc10 sqrt(C1/L1), percent of 100.
+  const long double volts = fabsl(e.Vc10), amperes = fabsl(e.Vc10) * sqrtl(e.C1 / e.L1);
+  const long double scales[] = {volts, volts, amperes, amperes, 100, 100, 100, 100, 100, 100};
+  for (size_t k = 0; k < std::size(expected); ++k) {
+    EXPECT_LE(fabsl(read[values + 1 + k] - expected[k]), 1e-12L * scales[k])
+        << "column " << values + 1 + k << ": " << static_cast<double>(read[values + 1 + k])
+        << " vs " << static_cast<double>(expected[k]);
+  }
+}
+
+reference::Elements Circuit(long double r1, long double r2, long double k12, long double vc10) {
+  reference::Elements e = reference::DefaultElements();
+  e.R1 = r1;
+  e.R2 = r2;
+  e.K12 = k12;
+  e.Vc10 = vc10;
+  return e;
+}
+
 TEST(Sweep, AFailingRowInTheMiddleIsMarkedAndTheSweepGoesOn) {
   // Vc10 = 0 leaves no initial energy: the report's shares are 0/0, an error box.
   const BatchResult batch = RunInProcess({"R1=10", "--sweep", "Vc10=-1:1:3"});
@@ -101,6 +139,8 @@ TEST(Sweep, AFailingRowInTheMiddleIsMarkedAndTheSweepGoesOn) {
   EXPECT_EQ(lines[2], "0,nan,nan,nan,nan,nan,nan,nan,nan,nan,nan,nan");
   ExpectRow(Numbers(lines[1]), 1, WindowRow({{"R1", "10"}, {"Vc10", "-1"}}));
   ExpectRow(Numbers(lines[3]), 1, WindowRow({{"R1", "10"}, {"Vc10", "1"}}));
+  ExpectRowAtItsPeak(Numbers(lines[1]), 1, Circuit(10, 0, 0.6L, -1));
+  ExpectRowAtItsPeak(Numbers(lines[3]), 1, Circuit(10, 0, 0.6L, 1));
   EXPECT_EQ(Numbers(lines[1])[0], -1);
   EXPECT_EQ(Numbers(lines[3])[0], 1);
 }
@@ -122,6 +162,8 @@ TEST(Sweep, TwoSweepsMakeAGridTheFirstOuter) {
       EXPECT_EQ(row[0], std::strtold(k12[i], nullptr));
       EXPECT_EQ(row[1], std::strtold(r1[j], nullptr));
       ExpectRow(row, 2, WindowRow({{"R2", "300"}, {"k12", k12[i]}, {"R1", r1[j]}}));
+      ExpectRowAtItsPeak(
+          row, 2, Circuit(std::strtold(r1[j], nullptr), 300, std::strtold(k12[i], nullptr), 1));
     }
   }
 }
