@@ -149,6 +149,8 @@ TEST_F(FitRunTest, TheLogBlockNamesTheTraceAndGivesEachElementWithItsUncertainty
   EXPECT_GT(logged_rms, 0);
   EXPECT_LT(logged_rms, 1e-9L * capture_peak);
   EXPECT_NEAR(double(logged_share * capture_peak / logged_rms), 1.0, 1e-2);
+  // The line is the result's RMS, read back to its nine printed digits.
+  EXPECT_NEAR(double(logged_rms / fit.rms), 1.0, 1e-8);
   EXPECT_EQ(fit.source, "capture.csv");
   EXPECT_EQ(fit.channel, "IL1");
   EXPECT_EQ(platform.repaint_requests, 1);
