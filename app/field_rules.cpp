@@ -50,11 +50,16 @@ constexpr std::string_view kOhmSign = "\xE2\x84\xA6";
 // Characters of a field text that an error box quotes.
 constexpr size_t kQuotedLength = 40;
 
-// Appends byte c as a quote shows it: control characters (0-31, 127 and the Latin-1 controls
-// 128-159) as \0, \t, \n, \r or \xNN (two upper-case hexadecimal digits), so that none is lost
-// or cuts the message; every other byte as it is, a backslash included.
-void AppendQuoted(std::string& quoted, char c) {
+}  // namespace
+
+void AppendHexEscape(std::string& quoted, unsigned char c) {
   static constexpr char kHex[] = "0123456789ABCDEF";
+  quoted += "\\x";
+  quoted += kHex[c >> 4];
+  quoted += kHex[c & 15];
+}
+
+void AppendQuoted(std::string& quoted, char c) {
   const auto byte = static_cast<unsigned char>(c);
   if (byte >= 32 && byte != 127 && (byte < 128 || byte >= 160)) {
     quoted += c;
@@ -67,13 +72,9 @@ void AppendQuoted(std::string& quoted, char c) {
   } else if (byte == '\r') {
     quoted += "\\r";
   } else {
-    quoted += "\\x";
-    quoted += kHex[byte >> 4];
-    quoted += kHex[byte & 15];
+    AppendHexEscape(quoted, byte);
   }
 }
-
-}  // namespace
 
 std::string QuotedText(std::string_view text) {
   std::string quoted;

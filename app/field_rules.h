@@ -24,6 +24,14 @@ enum class Unit { kCount, kNone, kFarad, kHenry, kOhm, kVolt, kSecond };
 // when there are more. A short text without controls is quoted as typed.
 std::string QuotedText(std::string_view text);
 
+// Appends byte c as a quote shows it: control characters (0-31, 127 and the Latin-1 controls
+// 128-159) as \0, \t, \n, \r or \xNN (two upper-case hexadecimal digits), so that none is lost
+// or cuts the message; every other byte as it is, a backslash included.
+void AppendQuoted(std::string& quoted, char c);
+
+// Appends byte c as \xNN, as a quote shows a byte it cannot show otherwise.
+void AppendHexEscape(std::string& quoted, unsigned char c);
+
 // The field rules with unit prefixes and units. Every text ParseRealField accepts reads as
 // there. Otherwise the number (with a digit) may be followed, after at most one blank, by a
 // prefix (f p n u µ m k K G T, or meg in any case) and then by the unit (F, H, Ω or ohm, V, s),

@@ -1,5 +1,6 @@
 #include "batch/text_encoding.h"
 
+#include "app/field_rules.h"
 #include "app/platform.h"
 #include "app/utf8_text.h"
 
@@ -73,37 +74,17 @@ std::string Utf8FromLatin1(std::string_view latin1) {
   return utf8;
 }
 
-namespace {
-
-// Appends \xNN for a byte or a code below 256: two upper-case hexadecimal digits.
-void AppendHex(std::string& text, unsigned code) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  text += "\\x";
-  text += kHex[(code >> 4) & 15];
-  text += kHex[code & 15];
-}
-
-}  // namespace
-
 std::string QuotedUtf8(std::string_view utf8) {
   std::string quoted;
   quoted.reserve(utf8.size());
   for (size_t i = 0; i < utf8.size();) {
     const Utf8Character c = Utf8CharacterAt(utf8, i);
     if (!c.valid) {
-      AppendHex(quoted, c.code);
-    } else if (c.code >= 32 && c.code != 127 && (c.code < 128 || c.code >= 160)) {
-      quoted += utf8.substr(i, c.length);
-    } else if (c.code == 0) {
-      quoted += "\\0";
-    } else if (c.code == '\t') {
-      quoted += "\\t";
-    } else if (c.code == '\n') {
-      quoted += "\\n";
-    } else if (c.code == '\r') {
-      quoted += "\\r";
+      AppendHexEscape(quoted, static_cast<unsigned char>(c.code));
+    } else if (c.code < 160) {
+      AppendQuoted(quoted, static_cast<char>(c.code));  // ASCII and the controls, by one rule
     } else {
-      AppendHex(quoted, c.code);
+      quoted += utf8.substr(i, c.length);
     }
     i += c.length;
   }
