@@ -13,9 +13,15 @@ namespace quibrex {
 inline constexpr int64_t kEventInterval = 100;
 
 // Whether kEventInterval has passed on the platform's clock since the event point at `last`.
+// The clock is read without saving the floating-point flags: the search asks at every trial.
 inline bool EventsDue(int64_t last) {
-  FpuFlagsKept kept;
   return ThePlatform().MonotonicMs() - last >= kEventInterval;
+}
+
+// EventsDue with the floating-point flags kept, for a caller in the middle of its arithmetic.
+inline bool EventsDueKeepingFlags(int64_t last) {
+  FpuFlagsKept kept;
+  return EventsDue(last);
 }
 
 // An event point: show(platform) puts the progress into the title, then the window handles its

@@ -183,7 +183,7 @@ Evaluation FitRun::Evaluate(const double* x, size_t used, long double* residuals
   for (size_t k = used; k < n(); ++k) residuals[k] = 0;
   for (size_t k = 0; k < used; ++k) {
     if (k % kPointsPerClockReading == kPointsPerClockReading - 1 && !quiet &&
-        EventsDue(events_at)) {
+        EventsDueKeepingFlags(events_at)) {
       LetEventsThrough(*this);
       if (StopRequested) return Evaluation::kStopped;
       if (!BuildTrial(*this, x)) return Evaluation::kFaulted;
