@@ -10,6 +10,7 @@
 #include <QSpinBox>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 #include <cmath>
 #include <cstdio>
 
@@ -123,6 +124,8 @@ GeometryDialog::GeometryDialog() {
   setWindowTitle("Coil Geometry");
   setWindowFlag(Qt::Tool);
   ApplyFormLook(*this);
+  watcher_ = new QFutureWatcher<Outcome>(this);
+  connect(watcher_, &QFutureWatcherBase::finished, this, [this] { ComputationEnded(); });
   auto* layout = new QHBoxLayout(this);
   layout->addWidget(AddGroups());
   auto* right = new QVBoxLayout;
@@ -307,36 +310,77 @@ void GeometryDialog::Recompute() {
     }
   }
   lines_ = std::move(read);
+  ++inputs_;
   View->Show(geometry::ViewFromSide(lines_.coil));
   elements_.reset();
-  QString message = refused;
-  if (message.isEmpty()) {
-    std::string c1_message;
-    const std::optional<long double> c1 = CircuitC1(c1_message);
-    try {
-      if (!c1) throw InputError(c1_message);
-      elements_ = geometry::ComputeElements(lines_.coil, *c1);
-    } catch (const std::exception& error) {
-      message = QString::fromUtf8(error.what());
-    }
-  }
-  if (elements_) {
-    QStringList text;
-    const std::vector<std::string> log = geometry::GeometryLog(*elements_, "");
-    for (size_t i = 1; i < log.size(); ++i) text << Latin1(log[i]);
-    text << "Detuning: " + DetuningText(elements_->f1, elements_->f2);
-    ElementsLabel->setText(text.join('\n'));
-  } else {
-    ElementsLabel->setText("No elements yet.");
-  }
-  if (!tap_line_.empty() && elements_) {
-    ShowMessage(Latin1(tap_line_), false);
-  } else {
-    ShowMessage(message, !message.isEmpty());
-  }
+  BapplyGeometry->setEnabled(false);
   BtuneTap->setEnabled(refused.isEmpty());
   BmodeTap->setEnabled(refused.isEmpty());
-  BapplyGeometry->setEnabled(elements_.has_value());
+  waiting_ = false;
+  std::string c1_message;
+  const std::optional<long double> c1 = refused.isEmpty() ? CircuitC1(c1_message) : std::nullopt;
+  if (!c1) {
+    ElementsLabel->setText("No elements yet.");
+    ShowMessage(refused.isEmpty() ? QString::fromUtf8(c1_message) : refused, true);
+    return;
+  }
+  next_coil_ = lines_.coil;
+  next_c1_ = *c1;
+  waiting_ = true;
+  if (!running_) StartComputing();
+}
+
+void GeometryDialog::StartComputing() {
+  waiting_ = false;
+  running_ = true;
+  running_inputs_ = inputs_;
+  const geometry::CoilDescription coil = next_coil_;
+  const long double c1 = next_c1_;
+  watcher_->setFuture(QtConcurrent::run([coil, c1] {
+    FpuFlagsKept keep;
+    Outcome outcome;
+    try {
+      outcome.elements = geometry::ComputeElements(coil, c1);
+    } catch (const std::exception& error) {
+      outcome.message = error.what();
+    }
+    return outcome;
+  }));
+}
+
+void GeometryDialog::ComputationEnded() {
+  running_ = false;
+  const Outcome outcome = watcher_->result();
+  if (waiting_) {
+    // The fields changed meanwhile: this outcome is shown, but not taken, until the latest
+    // inputs' is ready.
+    if (outcome.elements) ShowElements(*outcome.elements);
+    StartComputing();
+    return;
+  }
+  // Fields refused since it started want no elements.
+  if (running_inputs_ == inputs_) ShowOutcome(outcome);
+}
+
+void GeometryDialog::ShowElements(const geometry::CoilElements& e) {
+  FpuFlagsKept keep;
+  QStringList text;
+  const std::vector<std::string> log = geometry::GeometryLog(e, "");
+  for (size_t i = 1; i < log.size(); ++i) text << Latin1(log[i]);
+  text << "Detuning: " + DetuningText(e.f1, e.f2);
+  ElementsLabel->setText(text.join('\n'));
+}
+
+void GeometryDialog::ShowOutcome(const Outcome& outcome) {
+  elements_ = outcome.elements;
+  if (!elements_) {
+    ElementsLabel->setText("No elements yet.");
+    ShowMessage(QString::fromUtf8(outcome.message), true);
+    return;
+  }
+  ShowElements(*elements_);
+  ShowMessage(Latin1(tap_line_), false);
+  BapplyGeometry->setEnabled(true);
 }
 
 void GeometryDialog::SetTap(long double tap) {
@@ -354,7 +398,6 @@ void GeometryDialog::TuneTap() {
     if (!c1) throw InputError(message);
     const geometry::TapResult found = geometry::TapForSecondary(lines_.coil, *c1);
     SetTap(found.tap);
-    Recompute();
     tap_line_ = geometry::SecondaryTapLine(found);
     Recompute();
     emit DescriptionEdited();
@@ -374,7 +417,6 @@ void GeometryDialog::ModeTap() {
     if (!c1) throw InputError(message);
     const geometry::ModeTapResult found = geometry::TapForMode(lines_.coil, *c1, k, l);
     SetTap(found.tap);
-    Recompute();
     tap_line_ = geometry::ModeTapLine(found, k, l);
     Recompute();
     emit DescriptionEdited();

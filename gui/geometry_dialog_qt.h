@@ -4,10 +4,12 @@
 #pragma once
 
 #include <QComboBox>
+#include <QFutureWatcher>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QWidget>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -46,10 +48,21 @@ class GeometryDialog final : public QWidget {
   void Load(const geometry::DescriptionLines& lines);
   // The description as its fields read now: each key whose text reads, with that text.
   const geometry::DescriptionLines& Lines() const { return lines_; }
-  // The elements of the description with the main window's C1, when it is complete.
+  // The elements of the description with the main window's C1, once computed for the fields
+  // as they stand; none while they do not read or are being computed.
   const std::optional<geometry::CoilElements>& Elements() const { return elements_; }
-  // Reads the fields, draws the view and computes the elements again.
+  // Reads the fields and draws the view, then computes the elements again away from the
+  // window's thread: until they are ready the last ones stay shown, and a change made
+  // meanwhile is computed once the running computation ends, the ones between skipped.
   void Recompute();
+  // Whether elements are being computed, or wait to be.
+  bool Computing() const { return running_; }
+
+  // What a computation gives: the elements, or why there are none.
+  struct Outcome {
+    std::optional<geometry::CoilElements> elements;
+    std::string message;
+  };
 
  signals:
   // The user changed the description (a field, a choice or a tap search).
@@ -70,11 +83,27 @@ class GeometryDialog final : public QWidget {
   void ApplyToCircuit();
   void ShowMessage(const QString& text, bool refused);
   void SetTap(long double tap);
+  // Starts the computation of the latest inputs, or leaves them for when the running one ends.
+  void StartComputing();
+  void ComputationEnded();
+  void ShowOutcome(const Outcome& outcome);
+  void ShowElements(const geometry::CoilElements& e);
 
   geometry::DescriptionLines lines_;
   std::optional<geometry::CoilElements> elements_;
   std::string tap_line_;  // the last tap search's line for the log, until the next edit
   bool loading_ = false;
+  // The computation away from the window's thread, and the inputs of the next one.
+  QFutureWatcher<Outcome>* watcher_ = nullptr;
+  bool running_ = false;
+  bool waiting_ = false;  // inputs changed while a computation ran
+  // Each reading of the fields counts one up; a computation's outcome is taken only when it
+  // was started for the last one.
+  int64_t inputs_ = 0;
+  int64_t running_inputs_ = 0;
+  geometry::CoilDescription next_coil_{};
+  long double next_c1_ = 0;
+  QString refused_;  // the first refused key's message of the fields as they stand
 };
 
 // The geometry dialog, made with the main window.

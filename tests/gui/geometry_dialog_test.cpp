@@ -48,11 +48,28 @@ QLineEdit* KeyField(const char* key) {
   return FormGeometry->findChild<QLineEdit*>(key);
 }
 
-// Replaces the field's text by typing: select all, then the keys.
+// Waits until the elements computed away from the window's thread are shown.
+bool Settled() {
+  return QTest::qWaitFor([] { return !FormGeometry->Computing(); }, 10000);
+}
+
+// Replaces the field's text by typing: select all, then the keys; then waits for the elements.
 void Retype(QLineEdit* edit, const QString& text) {
   edit->setFocus();
   QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
   QTest::keyClicks(edit, text);
+  QVERIFY(Settled());
+}
+
+// Sets the main window's C1 and waits for the elements.
+void SetC1(const char* text) {
+  FieldOf(Edit::Ec1)->setText(text);
+  QVERIFY(Settled());
+}
+
+void Click(QPushButton* button) {
+  QTest::mouseClick(button, Qt::LeftButton);
+  QVERIFY(Settled());
 }
 
 // The value of the elements' line that starts with name ("f1: 131.573 kHz", "k12: 0.150879"),
@@ -104,6 +121,7 @@ class GeometryDialogTest : public QObject {
     QVERIFY(QTest::qWaitForWindowActive(Form1));
     QTest::keyClick(FieldOf(Edit::Ec1), Qt::Key_G, Qt::ControlModifier);
     QVERIFY(QTest::qWaitForWindowExposed(FormGeometry));
+    QVERIFY(Settled());
   }
 
   // The menu item names the dialog; it shows the design's texts, each key in its group, and
@@ -115,6 +133,7 @@ class GeometryDialogTest : public QObject {
     QCOMPARE(item->text(), QString::fromUtf8("&Geometry\u2026"));
     item->trigger();
     QVERIFY(FormGeometry->isVisible());
+    QVERIFY(Settled());
     QCOMPARE(KeyField("SecondaryWire")->text(), QString("AWG 26"));
     QCOMPARE(KeyField("PrimaryPitch")->text(), QString("15mm"));
     QVERIFY(KeyField("PrimaryAngle")->text().isEmpty());
@@ -167,10 +186,10 @@ class GeometryDialogTest : public QObject {
     for (int i = 0; i < view.section_count; ++i) in_use += view.sections[i].in_use;
     QCOMPARE(in_use, 17);  // t = 0, 0.5, ..., 8
     const long double f1 = ShownValue("f1"), f2 = ShownValue("f2");
-    FieldOf(Edit::Ec1)->setText("60n");  // four times C1: half f1
+    SetC1("60n");  // four times C1: half f1
     QVERIFY(fabsl(ShownValue("f1") / f1 - 0.5L) < 1e-5L);
     QCOMPARE(double(ShownValue("f2")), double(f2));
-    FieldOf(Edit::Ec1)->setText("15n");
+    SetC1("15n");
   }
 
   // A value outside its range, or keys that contradict each other, are refused with the key
@@ -207,7 +226,7 @@ class GeometryDialogTest : public QObject {
 
   // Tune the tap: the tap field holds the turn found, and f1 = f2 to the shown digits.
   void TuneTheTapMakesF1EqualF2() {
-    QTest::mouseClick(FormGeometry->BtuneTap, Qt::LeftButton);
+    Click(FormGeometry->BtuneTap);
     QVERIFY(KeyField("PrimaryTap")->text() != "12");
     const double tap = KeyField("PrimaryTap")->text().toDouble();
     QVERIFY(tap > 12 && tap < 15);
@@ -225,7 +244,7 @@ class GeometryDialogTest : public QObject {
     mode_l = 2;
     mode_answer = true;
     mode_asked = false;
-    QTest::mouseClick(FormGeometry->BmodeTap, Qt::LeftButton);
+    Click(FormGeometry->BmodeTap);
     QVERIFY(mode_asked);
     QVERIFY2(FormGeometry->MessageLabel->text().startsWith("Tap for mode 1:2: ") &&
                  FormGeometry->MessageLabel->text().endsWith("(the mode needs 0.6)"),
@@ -233,15 +252,16 @@ class GeometryDialogTest : public QObject {
     const QString tap = KeyField("PrimaryTap")->text();
     mode_answer = false;
     KeyField("PrimaryTap")->setText("12");
-    QTest::mouseClick(FormGeometry->BmodeTap, Qt::LeftButton);
+    QVERIFY(Settled());
+    Click(FormGeometry->BmodeTap);
     QCOMPARE(KeyField("PrimaryTap")->text(), QString("12"));
     // With 100 uF the primary would need less than its leads' own inductance.
-    FieldOf(Edit::Ec1)->setText("100u");
-    QTest::mouseClick(FormGeometry->BtuneTap, Qt::LeftButton);
+    SetC1("100u");
+    Click(FormGeometry->BtuneTap);
     QVERIFY2(FormGeometry->MessageLabel->text().contains("cannot reach"),
              qPrintable(FormGeometry->MessageLabel->text()));
     QCOMPARE(KeyField("PrimaryTap")->text(), QString("12"));
-    FieldOf(Edit::Ec1)->setText("15n");
+    SetC1("15n");
     QVERIFY(!tap.isEmpty());
   }
 
