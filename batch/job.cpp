@@ -28,6 +28,7 @@
 #include "design/mode_design.h"
 #include "geometry/coil_description.h"
 #include "geometry/description_lines.h"
+#include "geometry/element_fields.h"
 #include "geometry/tap.h"
 #include "results/measured_trace.h"
 
@@ -97,42 +98,6 @@ void PlanDesign(const BatchOptions& options, Job& job) {
   job.design_l = Latin1FromUtf8(mode.l_text);
 }
 
-// Turns as a description's text that reads back to the same long double.
-std::string TurnsText(long double turns) {
-  char text[48];
-  std::snprintf(text, sizeof text, "%.21Lg", turns);
-  return text;
-}
-
-// A plain number of six significant digits, for the log.
-std::string SixDigits(long double x) {
-  char text[48];
-  std::snprintf(text, sizeof text, "%.6Lg", x);
-  return text;
-}
-
-// The Geometry block of the log: the elements in words, after the tap's line when --tap set it.
-std::vector<std::string> GeometryLog(const geometry::CoilElements& e, const std::string& tap) {
-  std::vector<std::string> lines{"Geometry:"};
-  if (!tap.empty()) lines.push_back(tap);
-  lines.push_back("L1: " + PrefixedText(e.L1, "H", 6));
-  lines.push_back("L2: " + PrefixedText(e.L2, "H", 6));
-  lines.push_back("M: " + PrefixedText(e.M, "H", 6));
-  lines.push_back("k12: " + SixDigits(e.k12));
-  lines.push_back("C2: " + PrefixedText(e.C2, "F", 6) + " (self " + PrefixedText(e.C_self, "F", 6) +
-                  ", topload " + PrefixedText(e.C_topload, "F", 6) + ")");
-  lines.push_back("R1: " + PrefixedText(e.R1, "ohm", 6) + " (DC " +
-                  PrefixedText(e.R_dc_primary, "ohm", 6) + ")");
-  lines.push_back("R2: " + PrefixedText(e.R2, "ohm", 6) + " (DC " +
-                  PrefixedText(e.R_dc_secondary, "ohm", 6) + ")");
-  lines.push_back("f1: " + PrefixedText(e.f1, "Hz", 6));
-  lines.push_back("f2: " + PrefixedText(e.f2, "Hz", 6));
-  lines.push_back("Primary tap: " + SixDigits(e.tap) + " turns");
-  lines.push_back("Primary conductor: " + PrefixedText(e.wire_length_primary, "m", 6));
-  lines.push_back("Secondary wire: " + PrefixedText(e.wire_length_secondary, "m", 6));
-  return lines;
-}
-
 // PrimaryTap's line set to the tap found, in the list's order when the files gave none.
 void SetTapLine(std::vector<DesignLine>& lines, long double tap) {
   const int place = geometry::DescriptionKeyIndex("PrimaryTap");
@@ -141,9 +106,9 @@ void SetTapLine(std::vector<DesignLine>& lines, long double tap) {
     return geometry::DescriptionKeyIndex(line.first) >= place;
   });
   if (at != lines.end() && at->first == key) {
-    at->second = TurnsText(tap);
+    at->second = geometry::TurnsText(tap);
   } else {
-    lines.insert(at, {key, TurnsText(tap)});
+    lines.insert(at, {key, geometry::TurnsText(tap)});
   }
 }
 
@@ -167,22 +132,19 @@ void PlanGeometry(const BatchOptions& options, const DesignRead& read, Job& job)
   if (!options.tap) {
     e = geometry::ComputeElements(read.coil.coil, c1);
   } else if (!mode) {
-    e = geometry::TapForSecondary(read.coil.coil, c1).elements;
-    tap_line = "Tap tuned to the secondary (f1 = f2): " + SixDigits(e.tap) + " turns";
+    const geometry::TapResult found = geometry::TapForSecondary(read.coil.coil, c1);
+    e = found.elements;
+    tap_line = geometry::SecondaryTapLine(found);
   } else {
     const geometry::ModeTapResult found =
         geometry::TapForMode(read.coil.coil, c1, mode->k, mode->l);
     e = found.elements;
-    tap_line = "Tap for mode " + IntText(mode->k) + ":" + IntText(mode->l) + ": " +
-               SixDigits(e.tap) + " turns, L1 " + PrefixedText(found.mode_L1, "H", 6) + ", k12 " +
-               SixDigits(e.k12) + " (the mode needs " + SixDigits(found.mode_k12) + ")";
+    tap_line = geometry::ModeTapLine(found, mode->k, mode->l);
   }
   if (options.tap) SetTapLine(job.geometry_lines, e.tap);
-  for (const auto& [edit, value] :
-       {std::pair{Edit::El1, e.L1}, std::pair{Edit::Er1, e.R1}, std::pair{Edit::Ec2, e.C2},
-        std::pair{Edit::El2, e.L2}, std::pair{Edit::Er2, e.R2}, std::pair{Edit::Ek12, e.k12}})
-    job.fields[static_cast<int>(edit)] = FieldText(value, Info(edit).unit);
-  job.geometry_log = GeometryLog(e, tap_line);
+  for (const geometry::ElementField& field : geometry::ElementFieldValues(e))
+    job.fields[static_cast<int>(field.edit)] = FieldText(field.value, Info(field.edit).unit);
+  job.geometry_log = geometry::GeometryLog(e, tap_line);
   job.geometry = e;
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <initializer_list>
+#include <iterator>
 #include <optional>
 
 #include "app/ascii_text.h"
@@ -297,6 +298,25 @@ int DescriptionKeyIndex(std::string_view name) {
 
 std::string_view DescriptionKeyName(int index) {
   return kKeys[index].name;
+}
+
+int DescriptionKeyCount() {
+  return static_cast<int>(std::size(kKeys));
+}
+
+std::vector<std::string_view> DescriptionKeyChoices(int index) {
+  switch (kKeys[index].kind) {
+    case Kind::kTopload:
+      return {"none", "toroid", "sphere"};
+    case Kind::kPrimary:
+      return {"flat", "helix", "cone"};
+    case Kind::kConductor:
+      return {"copper", "aluminium"};
+    case Kind::kMethod:
+      return {"medhurst", "knight"};
+    default:
+      return {};
+  }
 }
 
 void AssignDescription(CoilDescription& d, std::string_view name, std::string_view value) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "app/input_error.h"
 #include "geometry/primary_winding.h"
@@ -67,6 +68,11 @@ bool IsDescriptionKey(std::string_view name);
 // list spells it (as design files write it).
 int DescriptionKeyIndex(std::string_view name);
 std::string_view DescriptionKeyName(int index);
+
+// The number of keys, and the texts a key at a place chooses among (its first the default), as
+// AssignDescription reads them; none for a key that takes a number.
+int DescriptionKeyCount();
+std::vector<std::string_view> DescriptionKeyChoices(int index);
 
 // Reads value for the key name (any case) into d. Lengths: a number, then after at most one
 // blank nothing (metres), m, a prefix f p n u µ m c k and m, or in (0.0254 m exactly); a lone m

@@ -99,7 +99,13 @@ void DesignFiles::SetWindowTexts(const FieldTexts& texts) {
 }
 
 bool DesignFiles::Modified() const {
-  return !path_.isEmpty() && WindowTexts() != saved_;
+  return !path_.isEmpty() &&
+         (WindowTexts() != saved_ || geometry::DesignLinesOf(coil_) != saved_coil_);
+}
+
+void DesignFiles::SetCoil(const geometry::DescriptionLines& coil) {
+  coil_ = coil;
+  ShowModified();
 }
 
 QString DesignFiles::Title() const {
@@ -114,6 +120,7 @@ void DesignFiles::ShowModified() {
 void DesignFiles::Take(const QString& path) {
   path_ = QFileInfo(path).absoluteFilePath();
   saved_ = WindowTexts();
+  saved_coil_ = geometry::DesignLinesOf(coil_);
   Remember(path_);
   window_.ShowOwnTitle();
 }
@@ -137,6 +144,7 @@ bool DesignFiles::Open(const QString& path) {
   RecordFieldChange([&] { SetWindowTexts(texts); }, "Open design");
   coil_ = std::move(coil);
   Take(path);
+  emit CoilOpened();
   return true;
 }
 

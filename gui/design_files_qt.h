@@ -75,6 +75,15 @@ class DesignFiles final : public QObject {
   // The recent designs, the last opened or saved first.
   static QStringList RecentFiles();
 
+  // The coil's description the design holds, as the file gave it or the geometry dialog last
+  // set it; a save writes it after the fields, and a change to it counts as the design's.
+  const geometry::DescriptionLines& Coil() const { return coil_; }
+  void SetCoil(const geometry::DescriptionLines& coil);
+
+ signals:
+  // A design was opened: its description is the one Coil() holds now.
+  void CoilOpened();
+
  private:
   FieldTexts WindowTexts() const;
   void SetWindowTexts(const FieldTexts& texts);
@@ -90,7 +99,8 @@ class DesignFiles final : public QObject {
 
   TForm1& window_;
   QString path_;
-  FieldTexts saved_;  // the fields' texts as last opened or saved
+  FieldTexts saved_;                    // the fields' texts as last opened or saved
+  std::vector<DesignLine> saved_coil_;  // the description's lines as last opened or saved
   // The coil's description the design file held, written back after the fields on a save.
   geometry::DescriptionLines coil_;
 };

@@ -17,6 +17,7 @@
 #include "design/optimizer.h"
 #include "gui/design_files_qt.h"
 #include "gui/field_history_qt.h"
+#include "gui/geometry_dialog_qt.h"
 #include "gui/help_qt.h"
 #include "gui/latin1_qt.h"
 #include "gui/measured_trace_qt.h"
@@ -354,6 +355,9 @@ void TForm1::AddRunMenu() {
   };
   add_button_item("MenuPlot", "&Plot", Bplot, {QKeySequence(Qt::Key_F5)});
   add_button_item("MenuDesign", "&Design" + kMore, Bdesign, {});
+  AddItem(RunMenu, "MenuGeometry", "&Geometry" + kMore,
+          {QKeySequence(Qt::ControlModifier | Qt::Key_G)}, [] { ShowGeometryDialog(); })
+      ->setStatusTip(CommandTip(Command::kGeometry));
   add_button_item("MenuSaveTable", "Save &table", Button1, {});
   RunMenu->addSeparator();
   add_button_item("MenuOptimize", "&Optimize", Boptimize, {});

@@ -8,6 +8,8 @@
 #include <algorithm>
 
 #include "gui/design_dialog_qt.h"
+#include "gui/design_files_qt.h"
+#include "gui/geometry_dialog_qt.h"
 #include "gui/main_window_qt.h"
 #include "gui/picture_canvas_qt.h"
 #include "gui/qt_platform.h"
@@ -36,6 +38,17 @@ void CreateForms() {
   Form2 = new TForm2();
   static QtPlatform platform(*Form1, *Form2);
   SetPlatform(&platform);
+  FormGeometry = new GeometryDialog();
+  // The dialog's description is the design's: what the user edits there goes into the design,
+  // and a design opened shows there.
+  QObject::connect(FormGeometry, &GeometryDialog::DescriptionEdited, Form1->Designs,
+                   [] { Form1->Designs->SetCoil(FormGeometry->Lines()); });
+  QObject::connect(Form1->Designs, &DesignFiles::CoilOpened, FormGeometry,
+                   [] { FormGeometry->Load(Form1->Designs->Coil()); });
+  QObject::connect(Form1->edits[static_cast<int>(Edit::Ec1)], &QLineEdit::textChanged, FormGeometry,
+                   [] {
+                     if (FormGeometry->isVisible()) FormGeometry->Recompute();
+                   });
 }
 
 void CentreMainWindow() {

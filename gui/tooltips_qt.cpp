@@ -129,8 +129,21 @@ constexpr const char* kCommandTips[] = {
     "they are typed",
     // Close
     "Close — hides this dialog (Esc does too); its fields keep their texts",
+    // Geometry
+    "Geometry — opens the geometry dialog: the coil as it is built (secondary, topload, "
+    "primary, losses) and the elements it gives",
+    // Tune the tap to the secondary
+    "Tune the tap to the secondary — sets PrimaryTap to the fractional turn at which the "
+    "primary with the main window's C1 resonates at the secondary's own frequency, f1 = f2",
+    // Tap for mode k:l
+    "Tap for mode k:l — sets PrimaryTap to the turn at which L1 is the ideal design's for a "
+    "mode k:l with the main window's C1 and the geometry's L2 and C2, and shows the k12 the "
+    "mode needs beside the geometry's",
+    // Apply to the circuit
+    "Apply to the circuit — logs the geometry's elements, writes L1, R1, C2, L2, R2 and k12 "
+    "into the main window's fields and draws the plot again",
 };
-static_assert(std::size(kCommandTips) == static_cast<size_t>(Command::kClose) + 1,
+static_assert(std::size(kCommandTips) == static_cast<size_t>(Command::kApplyGeometry) + 1,
               "one tip per command, in the order of Command");
 
 constexpr const char* kCriterionTips[] = {
@@ -155,6 +168,68 @@ QString FieldTip(Edit edit) {
 
 QString FieldHint(Edit edit) {
   return QString::fromUtf8(kFieldHelp[static_cast<int>(edit)].hint).arg(Latin1(Info(edit).example));
+}
+
+namespace {
+
+struct KeyHelp {
+  const char* key;
+  const char* what;
+  const char* example;
+};
+
+// What each key of the coil's description holds, and an example of its text.
+constexpr KeyHelp kKeyHelp[] = {
+    {"SecondaryDiameter", "the secondary form's outer diameter, a length", "110mm"},
+    {"SecondaryHeight", "the secondary winding's length along its axis", "450mm"},
+    {"SecondaryTurns", "the secondary's turns, may be fractional", "1000"},
+    {"SecondaryWire", "the secondary wire's bare diameter, or its gauge", "AWG 26"},
+    {"SecondaryInsulation", "insulated minus bare diameter of the wire (default 0.05 mm)",
+     "0.05mm"},
+    {"SecondaryBase", "the winding's bottom above the ground plane", "0.5m"},
+    {"SelfCapacitance",
+     "how the winding's self-capacitance is found: Medhurst's data or "
+     "Knight's formula",
+     "medhurst"},
+    {"Topload", "the topload's shape: none, toroid or sphere", "toroid"},
+    {"ToploadDiameter", "the topload's outer diameter", "600mm"},
+    {"ToploadTube", "a toroid's tube diameter", "150mm"},
+    {"ToploadHeight", "the topload's centre above the winding's top", "100mm"},
+    {"Primary", "the primary's shape: flat spiral, helix or cone", "flat"},
+    {"PrimaryAngle", "a cone's rise from horizontal, in degrees", "30"},
+    {"PrimaryInner", "the innermost turn's diameter at the conductor's centre", "200mm"},
+    {"PrimaryPitch", "centre-to-centre spacing of the turns along the winding", "12mm"},
+    {"PrimaryConductor", "the primary tube's or wire's diameter", "6mm"},
+    {"PrimaryTurns", "the primary's turns as wound", "15"},
+    {"PrimaryTap", "the turns in use, counted from the inner end, fractional", "8.5"},
+    {"PrimaryHeight",
+     "the innermost turn's height above the secondary winding's bottom; may "
+     "be negative",
+     "20mm"},
+    {"PrimaryLeads", "the length of the leads to the spark gap and the capacitor (default 0)",
+     "1m"},
+    {"Conductor", "the metal of both windings: copper or aluminium", "copper"},
+    {"GapResistance", "the spark gap's effective resistance, added to R1, in Ω (default 0)", "0.5"},
+};
+
+const KeyHelp* FindKeyHelp(std::string_view key) {
+  for (const KeyHelp& help : kKeyHelp)
+    if (key == help.key) return &help;
+  return nullptr;
+}
+
+}  // namespace
+
+QString DescriptionTip(std::string_view key) {
+  const KeyHelp* help = FindKeyHelp(key);
+  if (help == nullptr) return Latin1(key);
+  return QString("%1 — %2, e.g. %3")
+      .arg(Latin1(key), QString::fromUtf8(help->what), QString::fromUtf8(help->example));
+}
+
+QString DescriptionExample(std::string_view key) {
+  const KeyHelp* help = FindKeyHelp(key);
+  return help == nullptr ? QString() : QString::fromUtf8(help->example);
 }
 
 QString CommandTip(Command command) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <string_view>
 
 #include "app/platform.h"
 
@@ -19,6 +20,10 @@ enum class Command {
   kUpdate,
   kFromCircuit,
   kClose,
+  kGeometry,
+  kTuneTap,
+  kModeTap,
+  kApplyGeometry,
 };
 
 // The tooltip of field edit: "name — what it is, in unit, e.g. example".
@@ -34,6 +39,12 @@ QString CriterionTip(int index);
 QString CriterionGroupTip();
 
 QString ElementListTip();
+
+// The geometry dialog's tooltip of the description's key (as the list of keys spells it):
+// "SecondaryDiameter — the secondary form's outer diameter, a length, e.g. 110mm"; and the
+// example alone, which the key's empty field shows.
+QString DescriptionTip(std::string_view key);
+QString DescriptionExample(std::string_view key);
 
 // The design dialog's line on what mode k:l means.
 QString ModeLine();

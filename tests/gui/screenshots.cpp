@@ -30,6 +30,9 @@
 #include "app/parameters.h"
 #include "capture_support.h"
 #include "design/fit.h"
+#include "geometry/coil_description.h"
+#include "geometry/description_lines.h"
+#include "gui/geometry_dialog_qt.h"
 #include "gui/help_qt.h"
 #include "gui/main_window_qt.h"
 #include "gui/measured_trace_qt.h"
@@ -263,6 +266,35 @@ bool SaveMenusAndHelp(const QString& folder) {
   return saved;
 }
 
+// The README's coil from its geometry: a 1000-turn secondary with a toroid and a 15-turn flat
+// primary, C1 15 nF, the tap tuned to the secondary, in the geometry dialog (geometry.png).
+bool SaveGeometryDialog(const QString& folder) {
+  Form1->edits[int(Edit::Ec1)]->setText("15n");
+  const std::pair<const char*, const char*> coil[] = {
+      {"SecondaryDiameter", "0.16m"}, {"SecondaryHeight", "0.6m"},
+      {"SecondaryTurns", "1000"},     {"SecondaryWire", "AWG 26"},
+      {"SecondaryBase", "0.5m"},      {"Topload", "toroid"},
+      {"ToploadDiameter", "0.6m"},    {"ToploadTube", "0.15m"},
+      {"ToploadHeight", "0.175m"},    {"Primary", "flat"},
+      {"PrimaryInner", "0.22m"},      {"PrimaryPitch", "15mm"},
+      {"PrimaryConductor", "6mm"},    {"PrimaryTurns", "15"},
+      {"PrimaryTap", "12"},           {"PrimaryHeight", "0"},
+      {"PrimaryLeads", "1m"}};
+  geometry::DescriptionLines lines;
+  for (const auto& [key, text] : coil) {
+    geometry::AssignDescription(lines.coil, key, text);
+    lines.texts[geometry::DescriptionKeyIndex(key)] = text;
+  }
+  ShowGeometryDialog();
+  FormGeometry->Load(lines);
+  if (!QTest::qWaitForWindowExposed(FormGeometry)) return false;
+  QTest::mouseClick(FormGeometry->BtuneTap, Qt::LeftButton);
+  QTest::qWait(300);
+  const bool saved = Save(FormGeometry, folder, "geometry.png");
+  FormGeometry->hide();
+  return saved;
+}
+
 // The real-sized coil, its zoom, its two cursors and its light background.
 bool SaveRealCoil(const QString& folder) {
   if (TheMeasuredTrace() != nullptr) DropMeasuredTrace();
@@ -275,7 +307,8 @@ bool SaveRealCoil(const QString& folder) {
   saved = LightBackground(folder) && saved;
   saved = TwoCursorsOverABeat(folder) && saved;
   saved = SaveMenusAndHelp(folder) && saved;
-  return ZoomFirst12us(folder) && saved;
+  saved = ZoomFirst12us(folder) && saved;
+  return SaveGeometryDialog(folder) && saved;
 }
 
 // At QT_SCALE_FACTOR=2: the real-sized coil in the window at its first size.

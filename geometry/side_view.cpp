@@ -1,0 +1,125 @@
+#include "geometry/side_view.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "geometry/physical_constants.h"
+
+namespace quibrex::geometry {
+
+namespace {
+
+// The primary's advance per turn along its generator: radius and height (m).
+void PrimaryStep(const CoilDescription& d, long double& dr, long double& dz) {
+  switch (d.primary) {
+    case PrimaryWinding::Shape::kFlat:
+      dr = d.primary_pitch;
+      dz = 0;
+      return;
+    case PrimaryWinding::Shape::kHelix:
+      dr = 0;
+      dz = d.primary_pitch;
+      return;
+    case PrimaryWinding::Shape::kCone:
+      break;
+  }
+  const long double angle = d.primary_angle * kPi / 180;
+  dr = d.primary_pitch * cosl(angle);
+  dz = d.primary_pitch * sinl(angle);
+}
+
+void Include(SideRect& b, bool& any, long double x0, long double y0, long double x1,
+             long double y1) {
+  if (!any) {
+    b = {x0, y0, x1, y1};
+    any = true;
+    return;
+  }
+  b.x0 = std::min(b.x0, x0);
+  b.y0 = std::min(b.y0, y0);
+  b.x1 = std::max(b.x1, x1);
+  b.y1 = std::max(b.y1, y1);
+}
+
+void Include(SideRect& b, bool& any, const SideCircle& c) {
+  Include(b, any, c.x - c.r, c.y - c.r, c.x + c.r, c.y + c.r);
+}
+
+void AddWinding(const CoilDescription& d, SideView& v) {
+  if (!(d.secondary_diameter > 0 && d.secondary_height > 0)) return;
+  const long double inner = d.secondary_diameter / 2;
+  const long double outer = inner + std::max(0.0L, d.secondary_wire) + d.secondary_insulation;
+  const long double bottom = d.secondary_base;
+  const long double top = bottom + d.secondary_height;
+  v.has_winding = true;
+  v.winding_right = {inner, bottom, outer, top};
+  v.winding_left = {-outer, bottom, -inner, top};
+}
+
+void AddTopload(const CoilDescription& d, SideView& v) {
+  if (d.topload == ToploadKind::kNone || !(d.topload_diameter > 0)) return;
+  const long double y = d.secondary_base + d.secondary_height + d.topload_height;
+  if (d.topload == ToploadKind::kSphere) {
+    v.topload[0] = {0, y, d.topload_diameter / 2};
+    v.topload_count = 1;
+    return;
+  }
+  if (!(d.topload_tube > 0)) return;
+  const long double r = d.topload_tube / 2;
+  const long double x = d.topload_diameter / 2 - r;
+  v.topload[0] = {-x, y, r};
+  v.topload[1] = {x, y, r};
+  v.topload_count = 2;
+}
+
+void AddPrimary(const CoilDescription& d, SideView& v) {
+  if (!(d.primary_inner > 0 && d.primary_pitch > 0 && d.primary_conductor > 0 &&
+        d.primary_turns > 0)) {
+    return;
+  }
+  long double dr = 0, dz = 0;
+  PrimaryStep(d, dr, dz);
+  const long double r0 = d.primary_inner / 2;
+  const long double z0 = d.secondary_base + d.primary_height;
+  const long double radius = d.primary_conductor / 2;
+  const long double turns = std::min<long double>(d.primary_turns, kMaxPrimaryCircles);
+  for (int32_t half = 0; half <= 2 * kMaxPrimaryCircles + 1; ++half) {
+    const long double t = half / 2.0L;
+    if (t > turns || v.section_count == kMaxSideSections) break;
+    const long double r = r0 + dr * t;
+    v.sections[v.section_count++] = {{half % 2 == 0 ? r : -r, z0 + dz * t, radius},
+                                     t <= d.primary_tap};
+  }
+  if (d.primary_tap > 0 && d.primary_tap <= d.primary_turns) {
+    const long double t = d.primary_tap;
+    v.has_tap = true;
+    v.tap_x = (r0 + dr * t) * cosl(2 * kPi * t);
+    v.tap_y = z0 + dz * t;
+  }
+}
+
+}  // namespace
+
+SideView ViewFromSide(const CoilDescription& d) {
+  SideView v;
+  AddWinding(d, v);
+  AddTopload(d, v);
+  AddPrimary(d, v);
+  bool any = false;
+  if (v.has_winding) {
+    Include(v.bounds, any, v.winding_left.x0, v.winding_left.y0, v.winding_right.x1,
+            v.winding_right.y1);
+  }
+  for (int32_t i = 0; i < v.topload_count; ++i) Include(v.bounds, any, v.topload[i]);
+  for (int32_t i = 0; i < v.section_count; ++i) Include(v.bounds, any, v.sections[i].circle);
+  if (any) {
+    // Symmetric about the axis, down to the ground line at least.
+    const long double half = std::max(std::fabs(v.bounds.x0), std::fabs(v.bounds.x1));
+    v.bounds.x0 = -half;
+    v.bounds.x1 = half;
+    v.bounds.y0 = std::min(0.0L, v.bounds.y0);
+  }
+  return v;
+}
+
+}  // namespace quibrex::geometry

@@ -1,0 +1,329 @@
+// The geometry dialog with real events: opened by its menu item and shortcut with the design's
+// description, the side view and the elements following what is typed, refusals naming the
+// key, the tap searches, Apply to the circuit as one undo step that plots, and the description
+// edited there saved with the design.
+#include <QComboBox>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <cmath>
+#include <string>
+
+#include "app/parameters.h"
+#include "gui/coil_view_qt.h"
+#include "gui/design_files_qt.h"
+#include "gui/field_history_qt.h"
+#include "gui/geometry_dialog_qt.h"
+#include "gui/main_window_qt.h"
+#include "gui_support.h"
+
+using namespace quibrex;
+
+namespace {
+
+using test::FieldOf;
+using test::LogFrom;
+using test::LogLines;
+
+// The README's real-sized coil, with C1 15 nF in the fields.
+const QByteArray kCoilFile =
+    "C1=15n\nSecondaryDiameter=0.16m\nSecondaryHeight=0.6m\nSecondaryTurns=1000\n"
+    "SecondaryWire=AWG 26\nSecondaryBase=0.5m\nTopload=toroid\nToploadDiameter=0.6m\n"
+    "ToploadTube=0.15m\nToploadHeight=0.175m\nPrimary=flat\nPrimaryInner=0.22m\n"
+    "PrimaryPitch=15mm\nPrimaryConductor=6mm\nPrimaryTurns=15\nPrimaryTap=12\n"
+    "PrimaryHeight=0\nPrimaryLeads=1m\n";
+
+QByteArray FileBytes(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  file.write(bytes);
+}
+
+QLineEdit* KeyField(const char* key) {
+  return FormGeometry->findChild<QLineEdit*>(key);
+}
+
+// Waits until the elements computed away from the window's thread are shown.
+bool Settled() {
+  return QTest::qWaitFor([] { return !FormGeometry->Computing(); }, 10000);
+}
+
+// Replaces the field's text by typing: select all, then the keys; then waits for the elements.
+void Retype(QLineEdit* edit, const QString& text) {
+  edit->setFocus();
+  QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(edit, text);
+  QVERIFY(Settled());
+}
+
+// Sets the main window's C1 and waits for the elements.
+void SetC1(const char* text) {
+  FieldOf(Edit::Ec1)->setText(text);
+  QVERIFY(Settled());
+}
+
+void Click(QPushButton* button) {
+  QTest::mouseClick(button, Qt::LeftButton);
+  QVERIFY(Settled());
+}
+
+// The value of the elements' line that starts with name ("f1: 131.573 kHz", "k12: 0.150879"),
+// its SI prefix applied.
+long double ShownValue(const QString& name) {
+  for (const QString& line : FormGeometry->ElementsLabel->text().split('\n')) {
+    if (!line.startsWith(name + ": ")) continue;
+    const QStringList words = line.mid(name.size() + 2).split(' ');
+    long double value = words[0].toDouble();
+    if (words.size() > 1 && words[1].size() > 1) {
+      const QString prefixes = QString::fromUtf8("fpn\u00b5mkMG");
+      const int at = prefixes.indexOf(words[1][0]);
+      if (at >= 0) value *= powl(10, at <= 4 ? 3 * (at - 5) : 3 * (at - 4));
+    }
+    return value;
+  }
+  return NAN;
+}
+
+// The answer AskMode gives, and whether it was asked.
+int mode_k = 1, mode_l = 2;
+bool mode_answer = true, mode_asked = false;
+bool AnswerModeForTest(QWidget*, int& k, int& l) {
+  mode_asked = true;
+  k = mode_k;
+  l = mode_l;
+  return mode_answer;
+}
+
+}  // namespace
+
+class GeometryDialogTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() {
+    QVERIFY(test::StartProgramAndWaitForFirstPicture());
+    AskMode = &AnswerModeForTest;
+    QVERIFY(folder_.isValid());
+  }
+
+  // Each test starts from the real coil's design opened and the dialog shown by Ctrl+G.
+  void init() {
+    FormGeometry->hide();
+    const QString path = folder_.filePath("coil.qbx");
+    WriteFile(path, kCoilFile);
+    QVERIFY(Form1->Designs->Open(path));
+    Form1->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(Form1));
+    QTest::keyClick(FieldOf(Edit::Ec1), Qt::Key_G, Qt::ControlModifier);
+    QVERIFY(QTest::qWaitForWindowExposed(FormGeometry));
+    QVERIFY(Settled());
+  }
+
+  // The menu item names the dialog; it shows the design's texts, each key in its group, and
+  // the choices it holds.
+  void TheMenuOpensItWithTheDesignsDescription() {
+    FormGeometry->hide();
+    QAction* item = Form1->findChild<QAction*>("MenuGeometry");
+    QVERIFY(item != nullptr);
+    QCOMPARE(item->text(), QString::fromUtf8("&Geometry\u2026"));
+    item->trigger();
+    QVERIFY(FormGeometry->isVisible());
+    QVERIFY(Settled());
+    QCOMPARE(KeyField("SecondaryWire")->text(), QString("AWG 26"));
+    QCOMPARE(KeyField("PrimaryPitch")->text(), QString("15mm"));
+    QVERIFY(KeyField("PrimaryAngle")->text().isEmpty());
+    auto* topload = FormGeometry->findChild<QComboBox*>("Topload");
+    QVERIFY(topload != nullptr);
+    QCOMPARE(topload->currentText(), QString("toroid"));
+    for (const char* group : {"SecondaryGroup", "ToploadGroup", "PrimaryGroup", "LossesGroup"}) {
+      auto* box = FormGeometry->findChild<QGroupBox*>(group);
+      QVERIFY2(box != nullptr, group);
+    }
+    QVERIFY(
+        FormGeometry->findChild<QGroupBox*>("PrimaryGroup")->isAncestorOf(KeyField("PrimaryTap")));
+    QVERIFY(FormGeometry->findChild<QGroupBox*>("LossesGroup")
+                ->isAncestorOf(KeyField("GapResistance")));
+    // Tab goes through the keys in the list's order.
+    QWidget* next = KeyField("SecondaryTurns")->nextInFocusChain();
+    while (!(next->focusPolicy() & Qt::TabFocus)) next = next->nextInFocusChain();
+    QCOMPARE(next, static_cast<QWidget*>(KeyField("SecondaryWire")));
+  }
+
+  // f1 and f2 are the shown L1 with the fields' C1 and the shown L2 and C2, and the
+  // detuning their ratio.
+  void TheElementsAgreeWithTheirOwnFrequencies() {
+    QVERIFY(FormGeometry->Elements().has_value());
+    const long double l1 = ShownValue("L1"), l2 = ShownValue("L2");
+    const long double c2 = ShownValue("C2");
+    const long double f1 = ShownValue("f1"), f2 = ShownValue("f2");
+    const long double two_pi = 2 * 3.14159265358979323846L;
+    QVERIFY2(fabsl(f1 * two_pi * sqrtl(l1 * 15e-9L) - 1) < 2e-5,
+             qPrintable(QString::number(double(f1))));
+    QVERIFY(fabsl(f2 * two_pi * sqrtl(l2 * c2) - 1) < 2e-5);
+    QVERIFY(FormGeometry->ElementsLabel->text().contains(
+        QString::asprintf("Detuning: %+.2f %%", double((f1 / f2 - 1) * 100))));
+    QVERIFY(FormGeometry->BapplyGeometry->isEnabled());
+  }
+
+  // Typing redraws the side view and recomputes: fewer secondary turns lower L2, a smaller tap
+  // leaves the outer sections unused; the main window's C1 moves f1 alone.
+  void TypingRedrawsAndRecomputes() {
+    const long double l2_before = ShownValue("L2");
+    Retype(KeyField("SecondaryTurns"), "500");
+    const long double l2_after = ShownValue("L2");
+    // A current sheet's L goes with N^2: half the turns, about a quarter of L2.
+    QVERIFY2(fabsl(l2_after / l2_before - 0.25L) < 0.01L,
+             qPrintable(QString::number(double(l2_after / l2_before))));
+    Retype(KeyField("PrimaryTap"), "8");
+    const geometry::SideView& view = FormGeometry->View->view();
+    QCOMPARE(view.section_count, 31);
+    int in_use = 0;
+    for (int i = 0; i < view.section_count; ++i) in_use += view.sections[i].in_use;
+    QCOMPARE(in_use, 17);  // t = 0, 0.5, ..., 8
+    const long double f1 = ShownValue("f1"), f2 = ShownValue("f2");
+    SetC1("60n");  // four times C1: half f1
+    QVERIFY(fabsl(ShownValue("f1") / f1 - 0.5L) < 1e-5L);
+    QCOMPARE(double(ShownValue("f2")), double(f2));
+    SetC1("15n");
+  }
+
+  // A value outside its range, or keys that contradict each other, are refused with the key
+  // and its range; the field is marked, nothing is computed and Apply waits.
+  void RefusalsNameTheKeyAndStopApply_data() {
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("negative diameter") << "SecondaryDiameter"
+                                       << "-1"
+                                       << "SecondaryDiameter";
+    QTest::newRow("text that does not read") << "PrimaryPitch"
+                                             << "15 furlongs"
+                                             << "PrimaryPitch";
+    QTest::newRow("tap beyond the turns") << "PrimaryTap"
+                                          << "20"
+                                          << "PrimaryTap must lie between 0 and PrimaryTurns (15)";
+  }
+  void RefusalsNameTheKeyAndStopApply() {
+    QFETCH(QString, key);
+    QFETCH(QString, text);
+    QFETCH(QString, message);
+    const QByteArray name = key.toLatin1();
+    const QString before = KeyField(name)->text();
+    Retype(KeyField(name), text);
+    QVERIFY2(FormGeometry->MessageLabel->text().contains(message),
+             qPrintable(FormGeometry->MessageLabel->text()));
+    QVERIFY(!FormGeometry->BapplyGeometry->isEnabled());
+    QVERIFY(!FormGeometry->Elements().has_value());
+    Retype(KeyField(name), before);
+    QVERIFY(FormGeometry->BapplyGeometry->isEnabled());
+    QVERIFY(FormGeometry->MessageLabel->text().isEmpty());
+  }
+
+  // Tune the tap: the tap field holds the turn found, and f1 = f2 to the shown digits.
+  void TuneTheTapMakesF1EqualF2() {
+    Click(FormGeometry->BtuneTap);
+    QVERIFY(KeyField("PrimaryTap")->text() != "12");
+    const double tap = KeyField("PrimaryTap")->text().toDouble();
+    QVERIFY(tap > 12 && tap < 15);
+    QCOMPARE(double(ShownValue("f1")), double(ShownValue("f2")));
+    QVERIFY(
+        FormGeometry->MessageLabel->text().startsWith("Tap tuned to the secondary (f1 = f2): "));
+    QVERIFY(FormGeometry->ElementsLabel->text().contains("Detuning: +0.00 %") ||
+            FormGeometry->ElementsLabel->text().contains("Detuning: -0.00 %"));
+  }
+
+  // Tap for mode k:l asks for the mode and shows the k12 it needs, (l^2 - k^2)/(l^2 + k^2);
+  // cancelled, it changes nothing; a target out of reach says so and leaves the tap.
+  void TapForAModeAsksAndShowsTheCouplingItNeeds() {
+    mode_k = 1;
+    mode_l = 2;
+    mode_answer = true;
+    mode_asked = false;
+    Click(FormGeometry->BmodeTap);
+    QVERIFY(mode_asked);
+    QVERIFY2(FormGeometry->MessageLabel->text().startsWith("Tap for mode 1:2: ") &&
+                 FormGeometry->MessageLabel->text().endsWith("(the mode needs 0.6)"),
+             qPrintable(FormGeometry->MessageLabel->text()));
+    const QString tap = KeyField("PrimaryTap")->text();
+    mode_answer = false;
+    KeyField("PrimaryTap")->setText("12");
+    QVERIFY(Settled());
+    Click(FormGeometry->BmodeTap);
+    QCOMPARE(KeyField("PrimaryTap")->text(), QString("12"));
+    // With 100 uF the primary would need less than its leads' own inductance.
+    SetC1("100u");
+    Click(FormGeometry->BtuneTap);
+    QVERIFY2(FormGeometry->MessageLabel->text().contains("cannot reach"),
+             qPrintable(FormGeometry->MessageLabel->text()));
+    QCOMPARE(KeyField("PrimaryTap")->text(), QString("12"));
+    SetC1("15n");
+    QVERIFY(!tap.isEmpty());
+  }
+
+  // Apply writes L1, R1, C2, L2, R2 and k12, logs the Geometry block, plots, and is one undo
+  // step.
+  void ApplyWritesTheElementsLogsAndPlots() {
+    const QString l1_before = FieldOf(Edit::El1)->text();
+    const int first = LogLines();
+    const int runs = Form1->PaintBox1->repaint_runs();
+    QTest::mouseClick(FormGeometry->BapplyGeometry, Qt::LeftButton);
+    const geometry::CoilElements& e = *FormGeometry->Elements();
+    for (const auto& [edit, value] :
+         {std::pair{Edit::El1, e.L1}, std::pair{Edit::Er1, e.R1}, std::pair{Edit::Ec2, e.C2},
+          std::pair{Edit::El2, e.L2}, std::pair{Edit::Er2, e.R2}, std::pair{Edit::Ek12, e.k12}}) {
+      const long double shown = FieldValue(edit, FieldOf(edit)->text().toLatin1().toStdString());
+      // A field holds the value to the digits of the field texts' compact form.
+      QVERIFY2(fabsl(shown / value - 1) < 1e-10L,
+               qPrintable(FieldOf(edit)->text() + " " + QString::number(double(value), 'g', 17)));
+    }
+    const std::vector<std::string> log = LogFrom(first);
+    QVERIFY(!log.empty());
+    QCOMPARE(QString::fromStdString(log.front()), QString("Geometry:"));
+    QVERIFY(test::WaitForRepaintRuns(runs + 1));
+    QVERIFY(Form1->History->CanUndo());
+    Form1->History->Undo();
+    QCOMPARE(FieldOf(Edit::El1)->text(), l1_before);
+  }
+
+  // What is edited in the dialog is the design's: the title's star, and Save writes it after
+  // the fields; a choice left at its default adds no line, and a refused text is not saved.
+  void EditsAreSavedWithTheDesign() {
+    QVERIFY(!Form1->isWindowModified());
+    Retype(KeyField("PrimaryLeads"), "2m");
+    QVERIFY(Form1->isWindowModified());
+    Retype(KeyField("GapResistance"), "-3");  // refused: the design keeps no such line
+    const QString path = folder_.filePath("edited.qbx");
+    QVERIFY(Form1->Designs->SaveTo(path));
+    const QByteArray bytes = FileBytes(path);
+    QVERIFY(bytes.contains("\nPrimaryLeads=2m\n"));
+    QVERIFY(bytes.contains("\nSecondaryWire=AWG 26\n"));
+    QVERIFY(!bytes.contains("GapResistance"));
+    QVERIFY(!bytes.contains("\nConductor="));
+    QVERIFY(!bytes.contains("SelfCapacitance="));
+    QVERIFY(!Form1->isWindowModified());
+    Retype(KeyField("GapResistance"), "");
+    // Opening the saved design shows its texts in the dialog.
+    KeyField("PrimaryLeads")->setText("");
+    QVERIFY(Form1->Designs->Open(path));
+    QCOMPARE(KeyField("PrimaryLeads")->text(), QString("2m"));
+  }
+
+  // Esc closes the dialog as Close does.
+  void EscClosesIt() {
+    FormGeometry->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(FormGeometry));
+    QTest::keyClick(KeyField("SecondaryTurns"), Qt::Key_Escape);
+    QVERIFY(!FormGeometry->isVisible());
+  }
+
+ private:
+  QTemporaryDir folder_;
+};
+
+QTEST_MAIN(GeometryDialogTest)
+#include "geometry_dialog_test.moc"
