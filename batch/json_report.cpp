@@ -48,7 +48,7 @@ Json FitObject(const FitResult& fit) {
 
 // The elements from the coil's description.
 Json GeometryObject(const geometry::CoilElements& e) {
-  return Json{{"L1", D(e.L1)},
+  Json object{{"L1", D(e.L1)},
               {"L2", D(e.L2)},
               {"C2", D(e.C2)},
               {"k12", D(e.k12)},
@@ -64,6 +64,16 @@ Json GeometryObject(const geometry::CoilElements& e) {
               {"wire_length_secondary", D(e.wire_length_secondary)},
               {"R_dc_primary", D(e.R_dc_primary)},
               {"R_dc_secondary", D(e.R_dc_secondary)}};
+  if (e.field) {
+    const geometry::SecondaryField& f = *e.field;
+    object["f_modes"] = Json::array({D(f.f_modes[0]), D(f.f_modes[1]), D(f.f_modes[2])});
+    object["L_es"] = D(f.L_es);
+    object["C_es"] = D(f.C_es);
+    object["L_dc"] = D(f.L_dc);
+    object["k12_dc"] = D(f.k12_dc);
+    object["C2_table"] = D(f.C2_table);
+  }
+  return object;
 }
 
 }  // namespace

@@ -29,7 +29,9 @@ SecondaryDiameter SecondaryHeight SecondaryTurns SecondaryWire (a diameter or "A
 SecondaryInsulation SecondaryBase SelfCapacitance (medhurst|knight), Topload
 (none|toroid|sphere) ToploadDiameter ToploadTube ToploadHeight, Primary (flat|helix|
 cone) PrimaryAngle PrimaryInner PrimaryPitch PrimaryConductor PrimaryTurns PrimaryTap
-PrimaryHeight PrimaryLeads, Conductor (copper|aluminium) GapResistance. Lengths in m
+PrimaryHeight PrimaryLeads, Conductor (copper|aluminium) GapResistance, Capacitance
+(table|field: L2, C2 and k12 from the field solution and the winding's first mode)
+WallRadius CeilingHeight (grounded surroundings, 0 none). Lengths in m
 (prefixes, cm, mm, in). Each line is checked as it is read; --geometry uses them, and
 --save writes them after the fields.
 

@@ -21,7 +21,18 @@ namespace quibrex::geometry {
 namespace {
 
 // How a key's text reads.
-enum class Kind { kLength, kWire, kTurns, kAngle, kOhm, kTopload, kPrimary, kConductor, kMethod };
+enum class Kind {
+  kLength,
+  kWire,
+  kTurns,
+  kAngle,
+  kOhm,
+  kTopload,
+  kPrimary,
+  kConductor,
+  kMethod,
+  kC2Method
+};
 
 // The range a key's own value must lie in.
 enum class Rule { kAny, kPositive, kNonNegative, kPrimaryTurns, kAngle };
@@ -57,6 +68,9 @@ constexpr Key kKeys[] = {
     {"PrimaryLeads", Kind::kLength, Rule::kNonNegative, &CoilDescription::primary_leads},
     {"Conductor", Kind::kConductor, Rule::kAny, nullptr},
     {"GapResistance", Kind::kOhm, Rule::kNonNegative, &CoilDescription::gap_resistance},
+    {"Capacitance", Kind::kC2Method, Rule::kAny, nullptr},
+    {"WallRadius", Kind::kLength, Rule::kNonNegative, &CoilDescription::wall_radius},
+    {"CeilingHeight", Kind::kLength, Rule::kNonNegative, &CoilDescription::ceiling_height},
 };
 
 const Key* FindKey(std::string_view name) {
@@ -285,6 +299,33 @@ void CheckPrimaryClear(const CoilDescription& d) {
   }
 }
 
+// Refuses a wall that does not stand clear outside the coil or a ceiling not clear above it.
+void CheckSurroundings(const CoilDescription& d) {
+  const long double conductor = d.primary_conductor / 2;
+  const Advance step = PrimaryAdvance(d);
+  long double widest = fmaxl(d.secondary_diameter / 2 + d.secondary_wire + d.secondary_insulation,
+                             d.primary_inner / 2 + d.primary_turns * step.dr + conductor);
+  const long double winding_top = d.secondary_base + d.secondary_height;
+  long double highest = fmaxl(
+      winding_top, d.secondary_base + d.primary_height + d.primary_turns * step.dz + conductor);
+  if (d.topload != ToploadKind::kNone) {
+    widest = fmaxl(widest, d.topload_diameter / 2);
+    const long double half =
+        d.topload == ToploadKind::kToroid ? d.topload_tube / 2 : d.topload_diameter / 2;
+    highest = fmaxl(highest, winding_top + d.topload_height + half);
+  }
+  if (d.wall_radius > 0 && d.wall_radius <= widest) {
+    Refuse("WallRadius", "WallRadius must be 0 (no wall) or more than the coil's widest radius (" +
+                             Number(widest) + " m)");
+  }
+  if (d.ceiling_height > 0 && d.ceiling_height <= highest) {
+    Refuse("CeilingHeight",
+           "CeilingHeight must be 0 (no ceiling) or more than the coil's highest point above the "
+           "ground plane (" +
+               Number(highest) + " m)");
+  }
+}
+
 }  // namespace
 
 bool IsDescriptionKey(std::string_view name) {
@@ -350,6 +391,12 @@ void AssignDescription(CoilDescription& d, std::string_view name, std::string_vi
       d.self_capacitance = static_cast<SelfCapacitanceMethod>(i);
       return;
     }
+    case Kind::kC2Method: {
+      const int i = Choice(value, {"table", "field"});
+      if (i < 0) RefuseChoice(*key, value, "table or field");
+      d.capacitance = static_cast<C2Method>(i);
+      return;
+    }
     default:
       break;
   }
@@ -401,6 +448,7 @@ void CheckDescription(const CoilDescription& d) {
                Number(lowest) + " m): the primary reaches below the ground plane");
   }
   CheckPrimaryClear(d);
+  CheckSurroundings(d);
 }
 
 Solenoid SecondaryOf(const CoilDescription& d) {

@@ -16,6 +16,11 @@
 
 namespace quibrex::geometry {
 
+// Where L2, C2 and k12 come from: the self-capacitance table and the closed-form topload beside
+// the DC inductance, or the field solution of the coil in place and its first mode
+// (field_solution.h).
+enum class C2Method { kTable, kField };
+
 // One coil. Lengths in m, angles in degrees, resistance in ohm. A key not given keeps its
 // default here; those without a stated default start at 0, which the whole-description check
 // refuses where a value is needed.
@@ -46,6 +51,10 @@ struct CoilDescription {
   // Losses.
   Metal conductor = Metal::kCopper;  // Conductor: of both windings
   long double gap_resistance = 0;    // GapResistance: the spark gap's, added to R1
+  // The field solution and the grounded surroundings it sees (0: none).
+  C2Method capacitance = C2Method::kTable;  // Capacitance
+  long double wall_radius = 0;              // WallRadius: a grounded cylinder about the axis
+  long double ceiling_height = 0;           // CeilingHeight: a grounded ceiling above the ground
 };
 
 // A refused value or description: the key it concerns (as the list of keys spells it) and a
@@ -80,7 +89,8 @@ std::vector<std::string_view> DescriptionKeyChoices(int index);
 // gauge, "AWG 22" or "22 AWG" (ParseAwg). Angles in degrees, bare or followed by deg. Turns are
 // plain numbers. GapResistance reads by the field rule of an ohm field. Enums by name, any case:
 // Topload none | toroid | sphere, Primary flat | helix | cone, Conductor copper | aluminium
-// (or aluminum), SelfCapacitance medhurst | knight. Throws DescriptionError for an unknown key,
+// (or aluminum), SelfCapacitance medhurst | knight, Capacitance table | field. WallRadius and
+// CeilingHeight are lengths at least 0, 0 meaning none. Throws DescriptionError for an unknown key,
 // a text that does not read, or a value outside the key's own range (diameters, heights of the
 // windings, pitch, conductor and turns more than 0; insulation, base, leads and gap resistance
 // at least 0; PrimaryTurns at most kMaxPrimaryCircles; PrimaryAngle between 0 and 90); d is
@@ -93,7 +103,8 @@ void AssignDescription(CoilDescription& d, std::string_view name, std::string_vi
 // pitch at least its conductor, a toroid with a hole (tube at most diameter / 2.0001), the
 // topload's lowest point not below the winding's top, the primary's lowest point not below the
 // ground plane, and no primary conductor inside the secondary's outer radius at a height within
-// the winding (the primary cuts through it). Also every check AssignDescription makes.
+// the winding (the primary cuts through it); a wall, when given, outside the topload, the
+// secondary and the primary, a ceiling above them. Also every check AssignDescription makes.
 void CheckDescription(const CoilDescription& d);
 
 // The windings as the inductance routines take them.

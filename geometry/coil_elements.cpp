@@ -71,6 +71,13 @@ CoilElements ComputeElements(const CoilDescription& d, long double c1) {
   e.C2 = c2.total;
   e.C_self = c2.self;
   e.C_topload = c2.topload;
+  if (d.capacitance == C2Method::kField) {
+    e.field = SolveSecondaryField(d);
+    e.L2 = e.field->L_es;
+    e.C2 = e.field->C_es;
+    e.M = e.field->M_es;
+    e.k12 = e.field->k12;
+  }
   e.f1 = Frequency(e.L1, c1);
   e.f2 = Frequency(e.L2, e.C2);
   e.tap = d.primary_tap;

@@ -2,7 +2,10 @@
 // parts, the resistances of both loops and their own frequencies.
 #pragma once
 
+#include <optional>
+
 #include "geometry/coil_description.h"
+#include "geometry/field_solution.h"
 
 namespace quibrex::geometry {
 
@@ -16,6 +19,9 @@ struct CoilElements {
   long double wire_length_primary;    // the turns up to the tap and the leads: what carries I1
   long double wire_length_secondary;  // the whole winding
   long double R_dc_primary, R_dc_secondary;
+  // With Capacitance=field: the solution L2, C2, M and k12 come from (L2 = L_es, C2 = C_es,
+  // M = M_es, k12 its k12), the table's C2, the DC L2 and the plain k12 beside them in it.
+  std::optional<SecondaryField> field;
 };
 
 // The length (m) of the primary's conductor centre line from its inner end to `turns` turns
@@ -34,7 +40,9 @@ long double SecondaryWireLength(const Solenoid& s);
 // self-capacitance and the closed-form topload; f1 = 1/(2 pi sqrt(L1 c1)), f2 = 1/(2 pi
 // sqrt(L2 C2)). Each resistance is the DC resistance at 20 degrees C of the conductor's length
 // (a solid round section of its diameter) times its skin factor and its proximity factor at its
-// own loop's frequency; R1 adds GapResistance.
+// own loop's frequency; R1 adds GapResistance. With Capacitance=field, L2, C2, M and k12 are the
+// field solution's first mode at the default detail (SolveSecondaryField), C_self and C_topload
+// stay the table's parts, and f2 and R2 follow from them.
 CoilElements ComputeElements(const CoilDescription& d, long double c1);
 
 }  // namespace quibrex::geometry

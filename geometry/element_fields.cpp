@@ -18,6 +18,39 @@ std::string SixDigits(long double x) {
   return text;
 }
 
+// With the field solution, " (field; NAME value)" after an element's value; else nothing.
+std::string FieldBeside(const CoilElements& e, const char* name, long double value,
+                        const char* unit) {
+  if (!e.field) return "";
+  std::string text = " (field; ";
+  text += name;
+  text += ' ';
+  text += *unit != 0 ? PrefixedText(value, unit, 6) : SixDigits(value);
+  text += ')';
+  return text;
+}
+
+// The field solution's own lines: the winding's modes and the convergence check.
+void AppendFieldLog(const SecondaryField& f, std::vector<std::string>& lines) {
+  std::string modes = "Secondary's modes: f1 ";
+  modes += PrefixedText(f.f_modes[0], "Hz", 6);
+  modes += ", f3 ";
+  modes += PrefixedText(f.f_modes[1], "Hz", 6);
+  modes += ", f5 ";
+  modes += PrefixedText(f.f_modes[2], "Hz", 6);
+  lines.push_back(modes);
+  std::string check = "Field solution: ";
+  check += IntText(f.bands);
+  check += " bands, ";
+  check += IntText(f.panels);
+  check += " panels; from half the panels f1 moves ";
+  check += SixDigits(100 * f.f1_change);
+  check += " %, C2 ";
+  check += SixDigits(100 * f.C_es_change);
+  check += " %";
+  lines.push_back(check);
+}
+
 }  // namespace
 
 std::array<ElementField, 6> ElementFieldValues(const CoilElements& e) {
@@ -49,11 +82,19 @@ std::vector<std::string> GeometryLog(const CoilElements& e, const std::string& t
   std::vector<std::string> lines{"Geometry:"};
   if (!tap_line.empty()) lines.push_back(tap_line);
   lines.push_back("L1: " + PrefixedText(e.L1, "H", 6));
-  lines.push_back("L2: " + PrefixedText(e.L2, "H", 6));
+  lines.push_back("L2: " + PrefixedText(e.L2, "H", 6) +
+                  FieldBeside(e, "DC", e.field ? e.field->L_dc : 0, "H"));
   lines.push_back("M: " + PrefixedText(e.M, "H", 6));
-  lines.push_back("k12: " + SixDigits(e.k12));
-  lines.push_back("C2: " + PrefixedText(e.C2, "F", 6) + " (self " + PrefixedText(e.C_self, "F", 6) +
-                  ", topload " + PrefixedText(e.C_topload, "F", 6) + ")");
+  lines.push_back("k12: " + SixDigits(e.k12) +
+                  FieldBeside(e, "plain", e.field ? e.field->k12_dc : 0, ""));
+  const std::string parts =
+      "self " + PrefixedText(e.C_self, "F", 6) + ", topload " + PrefixedText(e.C_topload, "F", 6);
+  if (e.field) {
+    lines.push_back("C2: " + PrefixedText(e.C2, "F", 6) + " (field; table " +
+                    PrefixedText(e.field->C2_table, "F", 6) + ": " + parts + ")");
+  } else {
+    lines.push_back("C2: " + PrefixedText(e.C2, "F", 6) + " (" + parts + ")");
+  }
   lines.push_back("R1: " + PrefixedText(e.R1, "ohm", 6) + " (DC " +
                   PrefixedText(e.R_dc_primary, "ohm", 6) + ")");
   lines.push_back("R2: " + PrefixedText(e.R2, "ohm", 6) + " (DC " +
@@ -63,6 +104,7 @@ std::vector<std::string> GeometryLog(const CoilElements& e, const std::string& t
   lines.push_back("Primary tap: " + SixDigits(e.tap) + " turns");
   lines.push_back("Primary conductor: " + PrefixedText(e.wire_length_primary, "m", 6));
   lines.push_back("Secondary wire: " + PrefixedText(e.wire_length_secondary, "m", 6));
+  if (e.field) AppendFieldLog(*e.field, lines);
   return lines;
 }
 

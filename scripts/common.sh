@@ -29,7 +29,7 @@ install_missing() {
 
 # What building the program, its tests and its benchmarks needs.
 BUILD_PACKAGES=(cmake g++ make qt6-base-dev qt6-svg-dev libcli11-dev nlohmann-json3-dev libgtest-dev
-  libgsl-dev libbenchmark-dev fonts-liberation2)
+  libgsl-dev libeigen3-dev libbenchmark-dev fonts-liberation2)
 # What the tests need in addition: a real X server for the window tests, the check of the
 # installed desktop entry, and GNU parallel for the README's sharded sweeps.
 X_TEST_PACKAGES=(xvfb xauth desktop-file-utils parallel)

@@ -147,6 +147,43 @@ TEST(Geometry, LogBlockGivesTheValuesInWords) {
     EXPECT_NE(run.out.find(name), std::string::npos) << name;
 }
 
+// Capacitance=field: the JSON's geometry object adds the modes and the values beside, the log's
+// block says them in words, and the fields take the first mode's L2, C2 and k12.
+TEST(Geometry, FieldSolutionInTheJsonAndTheLog) {
+  ScratchFolder folder;
+  WriteFile("coil.txt", "C1=15n\n" + CoilLines() + "Capacitance=field\nWallRadius=1.5m\n");
+  const BatchResult run = RunInProcess({"--file", "coil.txt", "--geometry", "--json"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const Json g = Parsed(run).at("geometry");
+  ASSERT_TRUE(g.contains("f_modes")) << g.dump();
+  ASSERT_EQ(g["f_modes"].size(), 3u);
+  const double f1 = g["f_modes"][0], f3 = g["f_modes"][1], f5 = g["f_modes"][2];
+  const double L_es = g["L_es"], C_es = g["C_es"];
+  ExpectRelative(f1, 1 / (2 * kPi * std::sqrt(L_es * C_es)), 1e-12, "f1 from L_es and C_es");
+  ExpectRelative(g["f2"], f1, 1e-12, "the circuit's f2 is the first mode's");
+  EXPECT_EQ(g["L2"], L_es);
+  EXPECT_EQ(g["C2"], C_es);
+  EXPECT_LT(f1, f3);
+  EXPECT_LT(f3, f5);
+  // The plain values are those of the table run.
+  geometry::CoilElements table = geometry::ComputeElements(Coil(), 15e-9L);
+  EXPECT_EQ(double(g["L_dc"]), double(table.L2));
+  EXPECT_EQ(double(g["k12_dc"]), double(table.k12));
+  EXPECT_EQ(double(g["C2_table"]), double(table.C2));
+
+  const BatchResult log = RunInProcess({"--file", "coil.txt", "--geometry", "--report"});
+  ASSERT_EQ(log.status, 0) << log.err;
+  for (const char* text :
+       {"\nSecondary's modes: f1 ", ", f3 ", ", f5 ", "\nField solution: 32 bands, ",
+        " (field; DC ", " (field; plain ", "\nC2: ", " (field; table "})
+    EXPECT_NE(log.out.find(text), std::string::npos) << text << "\n" << log.out;
+  // The saved file keeps the new keys.
+  const BatchResult saved = RunInProcess({"--file", "coil.txt", "--save", "-"});
+  ASSERT_EQ(saved.status, 0) << saved.err;
+  EXPECT_NE(saved.out.find("\nCapacitance=field\nWallRadius=1.5m\n"), std::string::npos)
+      << saved.out;
+}
+
 TEST(Geometry, TapTunesThePrimaryToTheSecondary) {
   ScratchFolder folder;
   WriteCoil();

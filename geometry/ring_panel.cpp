@@ -1,0 +1,150 @@
+#include "geometry/ring_panel.h"
+
+#include <cmath>
+
+#include "geometry/elliptic.h"
+#include "geometry/physical_constants.h"
+
+namespace quibrex::geometry {
+
+namespace {
+
+// Gauss-Legendre nodes and weights on [-1, 1], the positive half (the rule is symmetric).
+constexpr long double kGauss2[][2] = {{0.57735026918962576451L, 1}};
+constexpr long double kGauss4[][2] = {{0.33998104358485626480L, 0.65214515486254614263L},
+                                      {0.86113631159405257522L, 0.34785484513745385737L}};
+constexpr long double kGauss8[][2] = {{0.18343464249564980494L, 0.36268378337836198297L},
+                                      {0.52553240991632898582L, 0.31370664587788728734L},
+                                      {0.79666647741362673959L, 0.22238103445337447054L},
+                                      {0.96028985649753623168L, 0.10122853629037625915L}};
+
+// r' K(k) / rho for the ring through (rs, zs) seen from (r, z).
+long double Kernel(long double rs, long double zs, long double r, long double z) {
+  const long double dz = zs - z;
+  const long double rho2 = (rs + r) * (rs + r) + dz * dz;
+  const long double k2 = 4 * rs * r / rho2;
+  const long double kc2 = ((rs - r) * (rs - r) + dz * dz) / rho2;
+  return rs * CompleteEllipticIntegrals(k2, kc2).K / sqrtl(rho2);
+}
+
+// The integral of Kernel over the parameter range [ta, tb] of p by the Gauss rule of n nodes
+// (2, 4 or 8), in ds.
+template <int kHalf>
+long double GaussPiece(const RingPanel& p, const long double (&rule)[kHalf][2], long double ta,
+                       long double tb, long double r, long double z) {
+  const long double mid = (ta + tb) / 2;
+  const long double half = (tb - ta) / 2;
+  long double sum = 0;
+  for (const auto& node : rule) {
+    for (const long double sign : {-1.0L, 1.0L}) {
+      const PanelPoint q = PointOn(p, mid + sign * half * node[0]);
+      sum += node[1] * Kernel(q.r, q.z, r, z) * q.jacobian;
+    }
+  }
+  return sum * half;
+}
+
+// The piece [ta, tb] halved until each part is no longer than its distance from (r, z).
+long double Adaptive(const RingPanel& p, long double ta, long double tb, long double r,
+                     long double z, int depth) {
+  const PanelPoint mid = PointOn(p, (ta + tb) / 2);
+  const long double length = mid.jacobian * (tb - ta);
+  const long double distance = hypotl(mid.r - r, mid.z - z) - length / 2;
+  if (4 * length <= distance) return GaussPiece(p, kGauss2, ta, tb, r, z);
+  if (length <= distance || depth >= 40) return GaussPiece(p, kGauss4, ta, tb, r, z);
+  const long double tm = (ta + tb) / 2;
+  return Adaptive(p, ta, tm, r, z, depth + 1) + Adaptive(p, tm, tb, r, z, depth + 1);
+}
+
+// The panel's own middle: K ~ ln(4 rho / dist) with r'/rho -> 1/2 there, so the integrand less
+// (1/2)(-ln s), s the arc length from the middle, is bounded and the logarithm integrates in
+// closed form, (1/2) J (1 - ln J) on each half of length J.
+long double SelfIntegral(const RingPanel& p) {
+  const PanelPoint centre = PointOn(p, 0);
+  const long double j = centre.jacobian;
+  constexpr long double kCuts[] = {0, 1.0L / 9, 1.0L / 3, 1};
+  long double sum = 0;
+  for (const long double side : {-1.0L, 1.0L}) {
+    for (int piece = 0; piece < 3; ++piece) {
+      const long double mid = (kCuts[piece] + kCuts[piece + 1]) / 2;
+      const long double half = (kCuts[piece + 1] - kCuts[piece]) / 2;
+      for (const auto& node : kGauss8) {
+        for (const long double sign : {-1.0L, 1.0L}) {
+          const long double u = mid + sign * half * node[0];
+          const PanelPoint q = PointOn(p, side * u);
+          const long double f = Kernel(q.r, q.z, centre.r, centre.z) + 0.5L * logl(j * u);
+          sum += node[1] * half * f * j;
+        }
+      }
+    }
+    sum += 0.5L * j * (1 - logl(j));
+  }
+  return sum;
+}
+
+}  // namespace
+
+PanelPoint PointOn(const RingPanel& p, long double t) {
+  const long double u = (t + 1) / 2;
+  if (p.radius == 0) {
+    return {p.r + u * p.dr, p.z + u * p.dz, hypotl(p.dr, p.dz) / 2};
+  }
+  const long double a = p.a0 + u * (p.a1 - p.a0);
+  return {p.r + p.radius * cosl(a), p.z + p.radius * sinl(a), p.radius * fabsl(p.a1 - p.a0) / 2};
+}
+
+long double PanelArea(const RingPanel& p) {
+  if (p.radius == 0) return 2 * kPi * hypotl(p.dr, p.dz) * (p.r + p.dr / 2);
+  const long double sweep = fabsl(p.a1 - p.a0);
+  const long double rise = p.a1 > p.a0 ? sinl(p.a1) - sinl(p.a0) : sinl(p.a0) - sinl(p.a1);
+  return 2 * kPi * p.radius * (p.r * sweep + p.radius * rise);
+}
+
+long double PanelPotential(const RingPanel& p, long double r, long double z, bool self) {
+  const long double integral = self ? SelfIntegral(p) : Adaptive(p, -1, 1, r, z, 0);
+  return integral / (kPi * kEps0 * PanelArea(p));
+}
+
+void AddLine(std::vector<RingPanel>& panels, long double r0, long double z0, long double r1,
+             long double z1, int n, long double grading) {
+  const auto at = [&](int i) {
+    const long double even = static_cast<long double>(i) / n;
+    return (1 - grading) * even + grading * (1 - cosl(kPi * even)) / 2;
+  };
+  for (int i = 0; i < n; ++i) {
+    const long double u0 = at(i);
+    const long double u1 = at(i + 1);
+    RingPanel p;
+    p.r = r0 + u0 * (r1 - r0);
+    p.z = z0 + u0 * (z1 - z0);
+    p.dr = (u1 - u0) * (r1 - r0);
+    p.dz = (u1 - u0) * (z1 - z0);
+    panels.push_back(p);
+  }
+}
+
+void AddSphere(std::vector<RingPanel>& panels, long double a, long double zc, int n) {
+  for (int i = 0; i < n; ++i) {
+    RingPanel p;
+    p.z = zc;
+    p.radius = a;
+    p.a0 = -kPi / 2 + kPi * i / n;
+    p.a1 = -kPi / 2 + kPi * (i + 1) / n;
+    panels.push_back(p);
+  }
+}
+
+void AddTorus(std::vector<RingPanel>& panels, long double R, long double rt, long double zc,
+              int n) {
+  for (int i = 0; i < n; ++i) {
+    RingPanel p;
+    p.r = R;
+    p.z = zc;
+    p.radius = rt;
+    p.a0 = 2 * kPi * i / n;
+    p.a1 = 2 * kPi * (i + 1) / n;
+    panels.push_back(p);
+  }
+}
+
+}  // namespace quibrex::geometry

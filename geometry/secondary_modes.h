@@ -1,0 +1,60 @@
+// The distributed secondary: its winding cut into bands along the axis, the bands' inductance
+// matrix from the turns' filament sums, and the winding's modes from that matrix and the bands'
+// capacitance matrix, base grounded, top joined to the topload.
+#pragma once
+
+#include <vector>
+
+#include "geometry/primary_winding.h"
+#include "geometry/secondary_winding.h"
+
+namespace quibrex::geometry {
+
+// Where the bands lie: edges[0] = 0 at the winding's bottom to edges[bands] = its height (m),
+// increasing. The turns of the winding belong to the band holding their centre (turn j's centre
+// at (j + 1/2) pitch, a fractional last turn at the middle of its part, coupling.h's rule).
+using BandEdges = std::vector<long double>;
+
+// n equal bands over the winding of s.
+BandEdges EqualBands(const Solenoid& s, int n);
+
+// The bands' inductance matrix (H), bands x bands row-major: entry (i, j) the sum over the turns
+// of band i and of band j of CoaxialMutual at the turns' distance, a turn with itself by
+// LoopSelf of the bare wire with a uniform current; a fractional last turn weighted by its
+// fraction (its self-inductance by that share of the loop's). The sum of all entries is the
+// winding's inductance as filaments. The equal spacing makes each pair's mutual a function of
+// the turns' distance alone, so only one CoaxialMutual per distance is computed.
+std::vector<long double> BandInductances(const Solenoid& s, const BandEdges& edges);
+
+// The mutual inductance (H) of the primary's circles in use (primary.h) with each band's turns;
+// their sum is WindingMutual.
+std::vector<long double> BandMutuals(const PrimaryWinding& p, const Solenoid& s,
+                                     const BandEdges& edges);
+
+// The winding's first three modes and the first one's profiles.
+struct WindingModes {
+  long double f[3];  // Hz: f1, f3, f5 of a quarter-wave coil with its base grounded
+  long double L_es;  // H: the first mode's equivalent series inductance
+  long double C_es;  // F: its equivalent series capacitance
+  // The first mode at 1 V on the top: the voltage (V) at the band edges, the base's 0 first,
+  // and the current's amplitude (A) through each band at its middle, positive at the base.
+  std::vector<long double> voltage_at, voltage;
+  std::vector<long double> current_at, current;
+};
+
+// The modes of the ladder of n bands (n >= 3): node voltages v at the band edges (v0 = 0 at the
+// grounded base, the top edge joined to the topload), the current I_i through band i uniform in
+// it. Band i's potential is the mean of its edges', the topload's that of the top edge, so with
+// u = A v the electric energy is (1/2) v^T (A^T C A) v; L dI/dt = (v_{i-1} - v_i), so the modes
+// solve D^T L^-1 D v = w^2 A^T C A v, the generalized symmetric eigenproblem (Eigen 3.4, long
+// double). c is the Maxwell capacitance matrix of the n bands and, when `topload`, the topload
+// last ((n + topload) squared, row-major); l the bands' inductance matrix (n x n). For the first
+// mode, at 1 V on the top: C_es = v^T A^T C A v, twice the electric energy, and L_es =
+// 1 / (w1^2 C_es): the series circuit of the same frequency that stores the same energy at the
+// same top voltage. On a uniform line of n bands the discrete modes are w = 2 tan(theta/2) /
+// sqrt(l c) with theta = (2m - 1) pi / (2n), the quarter-wave's w = theta / sqrt(l c) raised by
+// theta^2 / 12 to leading order.
+WindingModes SolveWindingModes(const std::vector<long double>& l, const std::vector<long double>& c,
+                               bool topload, const BandEdges& edges);
+
+}  // namespace quibrex::geometry

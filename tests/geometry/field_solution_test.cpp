@@ -1,0 +1,310 @@
+// The field solution against values found without it: capacitances of shapes with exact
+// solutions, the ladder's modes on a uniform line, the bands' inductances against the direct
+// turn-by-turn sum, and the first mode's limits as the topload grows.
+#include "geometry/field_solution.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "geometry/capacitance_matrix.h"
+#include "geometry/coil_elements.h"
+#include "geometry/coupling.h"
+#include "geometry/filament.h"
+#include "geometry/physical_constants.h"
+#include "geometry/secondary_modes.h"
+#include "geometry/solenoid.h"
+#include "geometry/topload_capacitance.h"
+#include "real_coil.h"
+
+namespace quibrex::geometry {
+namespace {
+
+// A problem of one conductor made of the panels given.
+FieldProblem OneConductor(std::vector<RingPanel> panels, bool ground_plane) {
+  FieldProblem p;
+  p.panels = std::move(panels);
+  p.conductor.assign(p.panels.size(), 0);
+  p.conductors = 1;
+  p.ground_plane = ground_plane;
+  return p;
+}
+
+std::vector<RingPanel> Sphere(long double a, long double zc, int n) {
+  std::vector<RingPanel> panels;
+  AddSphere(panels, a, zc, n);
+  return panels;
+}
+std::vector<RingPanel> Torus(long double R, long double rt, int n) {
+  std::vector<RingPanel> panels;
+  AddTorus(panels, R, rt, 0, n);
+  return panels;
+}
+std::vector<RingPanel> Disc(long double a, int n) {
+  std::vector<RingPanel> panels;
+  AddLine(panels, 0, 0, a, 0, n, 1);
+  return panels;
+}
+
+// Shapes whose capacitance is known exactly. The sphere over the plane and the torus from
+// mpmath 1.3 at 30 digits:
+//   sinh(a) nsum(1/sinh(n a), [1, inf]) with a = acosh(1.5): 1.53537050883625298503,
+//                                         with a = acosh(1.1): 2.15508611701323816463;
+//   8 sqrt(R^2 - r^2) sum e_n legenq(n-1/2, 0, R/r, type=3) / legenp(n-1/2, 0, R/r, type=3),
+//   n < 60, R = 1, r = 0.25: 11.7108643324109509836 (times eps0).
+TEST(FieldSolution, CapacitancesOfExactShapes) {
+  const long double sphere = 4 * kPi * kEps0;
+  struct Case {
+    const char* what;
+    FieldProblem problem;
+    long double exact;
+    long double tolerance;
+  } cases[] = {
+      {"isolated sphere, 16 panels", OneConductor(Sphere(1, 0, 16), false), sphere, 1e-4L},
+      {"sphere 0.5a over the ground, 32 panels", OneConductor(Sphere(1, 1.5L, 32), true),
+       sphere * 1.53537050883625298503L, 1e-4L},
+      {"sphere 0.1a over the ground, 64 panels", OneConductor(Sphere(1, 1.1L, 64), true),
+       sphere * 2.15508611701323816463L, 1e-4L},
+      {"isolated torus R/r = 4, 32 panels", OneConductor(Torus(1, 0.25L, 32), false),
+       kEps0 * 11.7108643324109509836L, 1e-3L},
+      {"isolated thin disc, 64 panels", OneConductor(Disc(1, 64), false), 8 * kEps0, 1e-3L},
+  };
+  for (const Case& c : cases) {
+    EXPECT_NEAR(static_cast<double>(Capacitance(c.problem) / c.exact), 1.0,
+                static_cast<double>(c.tolerance))
+        << c.what;
+  }
+  // The layer's own series agree with mpmath's sums.
+  EXPECT_NEAR(static_cast<double>(SphereAboveGroundCapacitance(1, 1.5L) / sphere),
+              1.53537050883625298503, 1e-15);
+  EXPECT_NEAR(static_cast<double>(IsolatedTorusCapacitance(2.5L, 0.5L) / kEps0),
+              11.7108643324109509836, 1e-12);
+}
+
+// The charge on a sphere inside a grounded one, C = 4 pi eps0 a b / (b - a): the grounded
+// surfaces' path.
+TEST(FieldSolution, GroundedSurfaceHoldsItsCharge) {
+  FieldProblem p = OneConductor(Sphere(1, 0, 32), false);
+  AddSphere(p.panels, 2, 0, 32);
+  p.conductor.resize(p.panels.size(), -1);
+  EXPECT_NEAR(static_cast<double>(Capacitance(p) / (4 * kPi * kEps0 * 2)), 1.0, 1e-4);
+}
+
+// Doubling the panels: the disc's error falls as h^2, the sphere over the ground's faster.
+TEST(FieldSolution, ConvergesAtTheRuleOrder) {
+  const auto disc = [](int n) {
+    return fabsl(Capacitance(OneConductor(Disc(1, n), false)) / (8 * kEps0) - 1);
+  };
+  const long double exact = 4 * kPi * kEps0 * 1.53537050883625298503L;
+  const auto sphere = [&](int n) {
+    return fabsl(Capacitance(OneConductor(Sphere(1, 1.5L, n), true)) / exact - 1);
+  };
+  for (int n : {16, 32}) {
+    const long double ratio = disc(n) / disc(2 * n);
+    EXPECT_GT(ratio, 3.6L) << n;
+    EXPECT_LT(ratio, 4.4L) << n;
+    EXPECT_GT(sphere(n) / sphere(2 * n), 4) << n;
+  }
+}
+
+// Two conductors: the matrix is symmetric and its off-diagonal entries negative.
+TEST(FieldSolution, MatrixIsReciprocal) {
+  FieldProblem p = OneConductor(Sphere(0.5L, 2, 32), true);
+  AddTorus(p.panels, 1, 0.2L, 1, 32);
+  p.conductor.resize(p.panels.size(), 1);
+  p.conductors = 2;
+  const std::vector<long double> c = CapacitanceMatrix(p);
+  EXPECT_LT(c[1], 0);
+  EXPECT_NEAR(static_cast<double>(c[1] / c[2]), 1.0, 1e-4);
+  EXPECT_GT(c[0] + c[1], 0) << "each conductor's charge to ground";
+}
+
+// A uniform line of n bands, both matrices diagonal: the discrete modes are 2 tan(theta/2) /
+// sqrt(lc), theta = (2m - 1) pi / 2n, the quarter-wave's theta / sqrt(lc) raised by theta^2/12.
+TEST(WindingModes, UniformLineApproachesTheQuarterWaveAtSecondOrder) {
+  const long double l = 1e-3L, c = 1e-12L;
+  std::vector<long double> error[3];
+  for (int n : {10, 20, 40, 80}) {
+    std::vector<long double> lm(n * n, 0), cm(n * n, 0);
+    for (int i = 0; i < n; ++i) {
+      lm[i * n + i] = l;
+      cm[i * n + i] = c;
+    }
+    BandEdges edges(n + 1);
+    for (int i = 0; i <= n; ++i) edges[i] = static_cast<long double>(i) / n;
+    const WindingModes modes = SolveWindingModes(lm, cm, false, edges);
+    for (int m = 1; m <= 3; ++m) {
+      const long double theta = (2 * m - 1) * kPi / (2 * n);
+      const long double exact = theta / sqrtl(l * c) / (2 * kPi);
+      const long double discrete = 2 * tanl(theta / 2) / sqrtl(l * c) / (2 * kPi);
+      EXPECT_NEAR(static_cast<double>(modes.f[m - 1] / discrete), 1.0, 1e-12) << n << " " << m;
+      error[m - 1].push_back(modes.f[m - 1] / exact - 1);
+    }
+    // The first mode's profiles: sin(k theta) at the edges, cos through the bands.
+    const long double theta = kPi / (2 * n);
+    for (int k = 0; k <= n; ++k)
+      EXPECT_NEAR(static_cast<double>(modes.voltage[k]), static_cast<double>(sinl(k * theta)),
+                  1e-12);
+    for (int k = 0; k < n; ++k) {
+      EXPECT_NEAR(static_cast<double>(modes.current[k] / modes.current[0]),
+                  static_cast<double>(cosl((k + 0.5L) * theta) / cosl(0.5L * theta)), 1e-10);
+    }
+  }
+  for (int m = 1; m <= 3; ++m) {
+    for (size_t i = 0; i + 1 < error[m - 1].size(); ++i) {
+      const long double ratio = error[m - 1][i] / error[m - 1][i + 1];
+      // tan(x)/x - 1 = x^2/3 + 2x^4/15 + ...: above 4, towards 4 as the bands get finer.
+      EXPECT_GT(ratio, 3.999L) << m << " " << i;
+      EXPECT_LT(ratio, i == 0 ? 4.25L : 4.06L) << m << " " << i;
+    }
+    const long double theta_n = (2 * m - 1) * kPi / 2;  // theta times n
+    EXPECT_NEAR(static_cast<double>(error[m - 1].back() * 80 * 80 / (theta_n * theta_n / 12)), 1.0,
+                0.01)
+        << m;
+  }
+}
+
+// The bands' inductances against the turn-by-turn double sum with CoaxialMutual and LoopSelf,
+// a fractional last turn weighted by its fraction; their sum against Nagaoka's with Rosa's
+// corrections.
+TEST(WindingModes, BandInductancesAreTheTurnsFilamentSums) {
+  Solenoid s;
+  s.diameter = 0.1L;
+  s.height = 0.05L;
+  s.turns = 40.5L;
+  s.wire_diameter = 0.001L;
+  const BandEdges edges = EqualBands(s, 6);
+  const std::vector<long double> l = BandInductances(s, edges);
+  const long double r = WindingRadius(s), pitch = s.height / s.turns;
+  std::vector<long double> direct(36, 0);
+  for (int a = 0; a < 41; ++a) {
+    const long double wa = a < 40 ? 1 : 0.5L, za = a < 40 ? (a + 0.5L) * pitch : 40.25L * pitch;
+    const int ba = static_cast<int>(za / (s.height / 6));
+    for (int b = 0; b < 41; ++b) {
+      const long double wb = b < 40 ? 1 : 0.5L, zb = b < 40 ? (b + 0.5L) * pitch : 40.25L * pitch;
+      const int bb = static_cast<int>(zb / (s.height / 6));
+      direct[ba * 6 + bb] += a == b ? wa * LoopSelf(r, s.wire_diameter / 2, Current::kUniform)
+                                    : wa * wb * CoaxialMutual(r, r, za - zb);
+    }
+  }
+  long double total = 0;
+  for (int i = 0; i < 36; ++i) {
+    EXPECT_NEAR(static_cast<double>(l[i] / direct[i]), 1.0, 1e-12) << i;
+    total += l[i];
+  }
+  EXPECT_NEAR(static_cast<double>(total / SecondaryInductance(s)), 1.0, 2e-3);
+}
+
+// As the topload grows the current along the winding evens out and the voltage rises
+// linearly: L_es tends to the sum of the bands' inductances and C_es to the topload's plus the
+// bands' capacitance under the linear profile, v^T A^T C A v worked here from the matrix.
+TEST(WindingModes, GrowingToploadGivesTheLumpedValues) {
+  const CoilDescription d = test::RealCoil();
+  BandEdges edges;
+  const FieldProblem problem = CoilFieldProblem(d, FieldDetail::kCoarse, &edges);
+  std::vector<long double> c = CapacitanceMatrix(problem);
+  const std::vector<long double> l = BandInductances(SecondaryOf(d), edges);
+  long double l_sum = 0;
+  for (const long double x : l) l_sum += x;
+  const int n = static_cast<int>(edges.size()) - 1, m = n + 1;
+  // u: the conductors' potentials under the linear profile, 1 V on the top.
+  std::vector<long double> u(m);
+  for (int i = 0; i < n; ++i) u[i] = (edges[i] + edges[i + 1]) / 2 / edges[n];
+  u[n] = 1;
+  long double linear = 0;
+  for (int i = 0; i < m; ++i)
+    for (int j = 0; j < m; ++j) linear += u[i] * c[i * m + j] * u[j];
+  long double last_l = 1, last_c = 1;
+  for (const long double grown : {1e-10L, 1e-9L, 1e-8L}) {
+    std::vector<long double> big = c;
+    big[m * m - 1] += grown;
+    const WindingModes modes = SolveWindingModes(l, big, true, edges);
+    const long double dl = fabsl(modes.L_es / l_sum - 1);
+    const long double dc = fabsl(modes.C_es / (linear + grown) - 1);
+    EXPECT_LT(dl, last_l / 5) << static_cast<double>(grown);
+    EXPECT_LT(dc, last_c / 5) << static_cast<double>(grown);
+    last_l = dl;
+    last_c = dc;
+  }
+  EXPECT_LT(last_l, 1e-4L);
+  EXPECT_LT(last_c, 1e-4L);
+}
+
+// The described coil: the first mode gives the circuit's values, the modes lie near 1 : 3 : 5
+// (below it, as a topload pulls f1 down further than the higher modes), the band mutuals add to
+// the plain M, and a wall close by adds capacitance.
+TEST(FieldSolution, RealCoilInTheCircuit) {
+  CoilDescription d = test::RealCoil();
+  AssignDescription(d, "Capacitance", "field");
+  const CoilElements e = ComputeElements(d, 15e-9L);
+  ASSERT_TRUE(e.field.has_value());
+  const SecondaryField& f = *e.field;
+  EXPECT_EQ(e.L2, f.L_es);
+  EXPECT_EQ(e.C2, f.C_es);
+  EXPECT_EQ(e.k12, f.k12);
+  EXPECT_NEAR(static_cast<double>(e.f2 / f.f_modes[0]), 1.0, 1e-12);
+  EXPECT_GT(f.f_modes[1] / f.f_modes[0], 3);
+  EXPECT_LT(f.f_modes[2] / f.f_modes[1], 5.0L / 3);
+  EXPECT_LT(f.L_es, f.L_bands) << "the current falls along the winding";
+  EXPECT_NEAR(static_cast<double>(f.L_bands / f.L_dc), 1.0, 2e-3);
+  EXPECT_LT(f.f1_change, 1e-3L);
+  EXPECT_LT(f.C_es_change, 2e-3L);
+  // The profiles: from 0 V at the base to 1 V on the top, the current falling from the base.
+  EXPECT_EQ(f.voltage.front(), 0);
+  EXPECT_NEAR(static_cast<double>(f.voltage.back()), 1.0, 1e-15);
+  EXPECT_EQ(f.voltage.size(), f.current.size() + 1);
+  EXPECT_GT(f.current.front(), f.current.back());
+  const CoilElements table = ComputeElements(test::RealCoil(), 15e-9L);
+  EXPECT_FALSE(table.field.has_value());
+  EXPECT_EQ(f.C2_table, table.C2);
+  EXPECT_EQ(f.k12_dc, table.k12);
+  EXPECT_EQ(f.L_dc, table.L2);
+  EXPECT_NEAR(static_cast<double>(f.M_dc / WindingMutual(PrimaryOf(d), SecondaryOf(d))), 1.0,
+              1e-15);
+  AssignDescription(d, "WallRadius", "0.5");
+  AssignDescription(d, "CeilingHeight", "2.5");
+  const SecondaryField walled = SolveSecondaryField(d, FieldDetail::kCoarse);
+  const SecondaryField open = SolveSecondaryField(test::RealCoil(), FieldDetail::kCoarse);
+  EXPECT_GT(walled.C_es, open.C_es * 1.02L);
+  EXPECT_LT(walled.f_modes[0], open.f_modes[0]);
+}
+
+// The new keys: their texts, ranges and the checks of the surroundings against the coil.
+TEST(FieldSolution, DescriptionKeysAndRefusals) {
+  CoilDescription d = test::RealCoil();
+  EXPECT_EQ(d.capacitance, C2Method::kTable) << "the table until asked";
+  AssignDescription(d, "capacitance", "FIELD");
+  EXPECT_EQ(d.capacitance, C2Method::kField);
+  struct Case {
+    const char* key;
+    const char* value;
+    const char* message;
+  } cases[] = {
+      {"Capacitance", "fem", "\"fem\" is not a choice for Capacitance: write table or field"},
+      {"WallRadius", "-1", "WallRadius must be at least 0"},
+      {"CeilingHeight", "-1cm", "CeilingHeight must be at least 0"},
+      // The primary's outer edge: 0.22 / 2 + 15 * 0.015 + 0.00635 / 2; the toroid's top:
+      // 0.5 + 0.6 + 0.1 + 0.15 / 2.
+      {"WallRadius", "0.3",
+       "WallRadius must be 0 (no wall) or more than the coil's widest radius (0.338175 m)"},
+      {"CeilingHeight", "1.2",
+       "CeilingHeight must be 0 (no ceiling) or more than the coil's highest point above the "
+       "ground plane (1.275 m)"},
+  };
+  for (const Case& c : cases) {
+    CoilDescription e = test::RealCoil();
+    try {
+      AssignDescription(e, c.key, c.value);
+      CheckDescription(e);
+      ADD_FAILURE() << c.key << "=" << c.value << " accepted";
+    } catch (const DescriptionError& error) {
+      EXPECT_EQ(error.key(), c.key);
+      EXPECT_EQ(std::string(error.what()), c.message);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace quibrex::geometry
