@@ -273,8 +273,9 @@ TEST(FieldSolution, RealCoilInTheCircuit) {
 
 // The new keys: their texts, ranges and the checks of the surroundings against the coil.
 TEST(FieldSolution, DescriptionKeysAndRefusals) {
+  EXPECT_EQ(CoilDescription().capacitance, C2Method::kField) << "the field unless asked";
   CoilDescription d = test::RealCoil();
-  EXPECT_EQ(d.capacitance, C2Method::kTable) << "the table until asked";
+  EXPECT_EQ(d.capacitance, C2Method::kTable);
   AssignDescription(d, "capacitance", "FIELD");
   EXPECT_EQ(d.capacitance, C2Method::kField);
   struct Case {
@@ -282,7 +283,7 @@ TEST(FieldSolution, DescriptionKeysAndRefusals) {
     const char* value;
     const char* message;
   } cases[] = {
-      {"Capacitance", "fem", "\"fem\" is not a choice for Capacitance: write table or field"},
+      {"Capacitance", "fem", "\"fem\" is not a choice for Capacitance: write field or table"},
       {"WallRadius", "-1", "WallRadius must be at least 0"},
       {"CeilingHeight", "-1cm", "CeilingHeight must be at least 0"},
       // The primary's outer edge: 0.22 / 2 + 15 * 0.015 + 0.00635 / 2; the toroid's top:
