@@ -355,6 +355,8 @@ std::vector<std::string_view> DescriptionKeyChoices(int index) {
       return {"copper", "aluminium"};
     case Kind::kMethod:
       return {"medhurst", "knight"};
+    case Kind::kC2Method:
+      return {"field", "table"};
     default:
       return {};
   }
@@ -392,9 +394,9 @@ void AssignDescription(CoilDescription& d, std::string_view name, std::string_vi
       return;
     }
     case Kind::kC2Method: {
-      const int i = Choice(value, {"table", "field"});
-      if (i < 0) RefuseChoice(*key, value, "table or field");
-      d.capacitance = static_cast<C2Method>(i);
+      const int i = Choice(value, {"field", "table"});
+      if (i < 0) RefuseChoice(*key, value, "field or table");
+      d.capacitance = i == 0 ? C2Method::kField : C2Method::kTable;
       return;
     }
     default:

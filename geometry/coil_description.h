@@ -52,7 +52,7 @@ struct CoilDescription {
   Metal conductor = Metal::kCopper;  // Conductor: of both windings
   long double gap_resistance = 0;    // GapResistance: the spark gap's, added to R1
   // The field solution and the grounded surroundings it sees (0: none).
-  C2Method capacitance = C2Method::kTable;  // Capacitance
+  C2Method capacitance = C2Method::kField;  // Capacitance
   long double wall_radius = 0;              // WallRadius: a grounded cylinder about the axis
   long double ceiling_height = 0;           // CeilingHeight: a grounded ceiling above the ground
 };
@@ -89,7 +89,7 @@ std::vector<std::string_view> DescriptionKeyChoices(int index);
 // gauge, "AWG 22" or "22 AWG" (ParseAwg). Angles in degrees, bare or followed by deg. Turns are
 // plain numbers. GapResistance reads by the field rule of an ohm field. Enums by name, any case:
 // Topload none | toroid | sphere, Primary flat | helix | cone, Conductor copper | aluminium
-// (or aluminum), SelfCapacitance medhurst | knight, Capacitance table | field. WallRadius and
+// (or aluminum), SelfCapacitance medhurst | knight, Capacitance field | table. WallRadius and
 // CeilingHeight are lengths at least 0, 0 meaning none. Throws DescriptionError for an unknown key,
 // a text that does not read, or a value outside the key's own range (diameters, heights of the
 // windings, pitch, conductor and turns more than 0; insulation, base, leads and gap resistance

@@ -56,7 +56,8 @@ long double SecondaryWireLength(const Solenoid& s) {
   return s.turns * sqrtl(circumference * circumference + pitch * pitch);
 }
 
-CoilElements ComputeElements(const CoilDescription& d, long double c1) {
+CoilElements ComputeElements(const CoilDescription& d, long double c1,
+                             const SecondaryField* known) {
   CheckDescription(d);
   const Solenoid s = SecondaryOf(d);
   const PrimaryWinding p = PrimaryOf(d);
@@ -72,7 +73,12 @@ CoilElements ComputeElements(const CoilDescription& d, long double c1) {
   e.C_self = c2.self;
   e.C_topload = c2.topload;
   if (d.capacitance == C2Method::kField) {
-    e.field = SolveSecondaryField(d);
+    if (known != nullptr) {
+      e.field = *known;
+      CoupleToPrimary(*e.field, d);
+    } else {
+      e.field = SolveSecondaryField(d);
+    }
     e.L2 = e.field->L_es;
     e.C2 = e.field->C_es;
     e.M = e.field->M_es;

@@ -43,6 +43,9 @@ long double SecondaryWireLength(const Solenoid& s);
 // own loop's frequency; R1 adds GapResistance. With Capacitance=field, L2, C2, M and k12 are the
 // field solution's first mode at the default detail (SolveSecondaryField), C_self and C_topload
 // stay the table's parts, and f2 and R2 follow from them.
-CoilElements ComputeElements(const CoilDescription& d, long double c1);
+// With Capacitance=field the field solution is solved, or, when known is given (a solution of
+// the same secondary, topload and surroundings), taken from it and coupled to d's primary.
+CoilElements ComputeElements(const CoilDescription& d, long double c1,
+                             const SecondaryField* known = nullptr);
 
 }  // namespace quibrex::geometry

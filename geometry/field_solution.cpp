@@ -100,32 +100,23 @@ SecondaryField SolveWith(const CoilDescription& d, int n) {
   std::copy(modes.f, modes.f + 3, f.f_modes);
   f.L_es = modes.L_es;
   f.C_es = modes.C_es;
-  const Inductances dc = WindingInductances(p, s);
-  f.L_dc = dc.L2;
-  f.L1 = dc.L1;
-  f.M_dc = dc.M;
-  f.k12_dc = dc.k12;
+  f.L_dc = WindingInductances(p, s).L2;
   f.L_bands = 0;
   for (const long double x : l) f.L_bands += x;
   const Winding winding{2 * WindingRadius(s), s.height, s.turns};
   f.C2_table = SecondaryC2(winding, d.self_capacitance, ToploadOf(d)).total;
   const int conductors = problem.conductors;
   f.C_topload = topload ? c[static_cast<size_t>(conductors) * conductors - 1] : 0;
-  // The circuit's current is the one that stores the mode's energy in L_es: w C_es at 1 V.
-  const std::vector<long double> mutual = BandMutuals(p, s, edges);
-  const long double current = 2 * kPi * f.f_modes[0] * f.C_es;
-  f.M_es = 0;
-  for (size_t i = 0; i < mutual.size(); ++i) f.M_es += mutual[i] * modes.current[i];
-  f.M_es /= current;
-  f.k12 = f.M_es / sqrtl(f.L1 * f.L_es);
   f.voltage_at = modes.voltage_at;
   f.voltage = modes.voltage;
   f.current_at = modes.current_at;
   f.current = modes.current;
+  f.band_edges = edges;
   f.bands = static_cast<int>(edges.size()) - 1;
   f.panels = static_cast<int>(problem.panels.size());
   f.f1_change = 0;
   f.C_es_change = 0;
+  CoupleToPrimary(f, d);
   return f;
 }
 
@@ -144,6 +135,22 @@ SecondaryField SolveSecondaryField(const CoilDescription& d, FieldDetail detail)
   f.f1_change = fabsl(f.f_modes[0] / coarser.f_modes[0] - 1);
   f.C_es_change = fabsl(f.C_es / coarser.C_es - 1);
   return f;
+}
+
+void CoupleToPrimary(SecondaryField& f, const CoilDescription& d) {
+  const Solenoid s = SecondaryOf(d);
+  const PrimaryWinding p = PrimaryOf(d);
+  const Inductances dc = WindingInductances(p, s);
+  f.L1 = dc.L1;
+  f.M_dc = dc.M;
+  f.k12_dc = dc.k12;
+  // The circuit's current is the one that stores the mode's energy in L_es: w C_es at 1 V.
+  const std::vector<long double> mutual = BandMutuals(p, s, f.band_edges);
+  const long double current = 2 * kPi * f.f_modes[0] * f.C_es;
+  f.M_es = 0;
+  for (size_t i = 0; i < mutual.size(); ++i) f.M_es += mutual[i] * f.current[i];
+  f.M_es /= current;
+  f.k12 = f.M_es / sqrtl(f.L1 * f.L_es);
 }
 
 }  // namespace quibrex::geometry

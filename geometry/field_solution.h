@@ -48,8 +48,9 @@ struct SecondaryField {
   // middle (A, positive).
   std::vector<long double> voltage_at, voltage;
   std::vector<long double> current_at, current;
-  int bands;   // the winding's bands
-  int panels;  // all panels of the solution
+  BandEdges band_edges;  // the bands' edges from the winding's bottom (m), bands + 1 of them
+  int bands;             // the winding's bands
+  int panels;            // all panels of the solution
   // The convergence check: the relative change of f1 and of C_es from the solution with half
   // the panels of every surface (the step below; the coarse step against 8 bands).
   long double f1_change;
@@ -61,5 +62,10 @@ struct SecondaryField {
 // field). Typical times (Release, 1000 turns, a toroid): see README's From geometry.
 SecondaryField SolveSecondaryField(const CoilDescription& d,
                                    FieldDetail detail = FieldDetail::kDefault);
+
+// f's coupling to d's primary as it stands (L1, M_es, k12, M_dc, k12_dc), the rest of f kept:
+// the field and the modes do not depend on the primary, which is not a surface of the field,
+// so a solution serves every tap of the same secondary.
+void CoupleToPrimary(SecondaryField& f, const CoilDescription& d);
 
 }  // namespace quibrex::geometry

@@ -92,7 +92,7 @@ TapResult TapForSecondary(const CoilDescription& d, long double c1) {
                      (least > 0 ? " to " + Text(f_high, "Hz") : std::string(" upwards")));
   }
   full.primary_tap = target == all.L1 ? full.primary_turns : SolveTap(full, target);
-  return {full.primary_tap, ComputeElements(full, c1)};
+  return {full.primary_tap, ComputeElements(full, c1, all.field ? &*all.field : nullptr)};
 }
 
 ModeTapResult TapForMode(const CoilDescription& d, long double c1, int32_t k, int32_t l) {
@@ -108,7 +108,8 @@ ModeTapResult TapForMode(const CoilDescription& d, long double c1, int32_t k, in
                      Text(all.L1, "H"));
   }
   full.primary_tap = mode.L1 == all.L1 ? full.primary_turns : SolveTap(full, mode.L1);
-  return {full.primary_tap, ComputeElements(full, c1), mode.L1, mode.k12};
+  return {full.primary_tap, ComputeElements(full, c1, all.field ? &*all.field : nullptr), mode.L1,
+          mode.k12};
 }
 
 }  // namespace quibrex::geometry

@@ -27,6 +27,7 @@
 #include "gui/help_qt.h"
 #include "gui/latin1_qt.h"
 #include "gui/main_window_qt.h"
+#include "gui/mode_profile_qt.h"
 #include "gui/startup_qt.h"
 #include "gui/tooltips_qt.h"
 #include "gui/window_command_qt.h"
@@ -48,7 +49,8 @@ bool StartsWith(std::string_view text, std::string_view start) {
 }
 
 Group GroupOf(std::string_view key) {
-  if (StartsWith(key, "Secondary") || key == "SelfCapacitance") return Group::kSecondary;
+  if (StartsWith(key, "Secondary") || key == "SelfCapacitance" || key == "Capacitance")
+    return Group::kSecondary;
   if (StartsWith(key, "Topload")) return Group::kTopload;
   if (StartsWith(key, "Primary")) return Group::kPrimary;
   if (key == "Conductor" || key == "GapResistance") return Group::kLosses;
@@ -61,6 +63,7 @@ QString KeyLabel(std::string_view key) {
   if (key == "Topload" || key == "Primary") return "Shape";
   if (key == "Conductor") return "Metal";
   if (key == "SelfCapacitance") return "Self-capacitance";
+  if (key == "Capacitance") return "L2, C2, k12 by";
   std::string_view rest = key;
   for (std::string_view group : {"Secondary", "Topload", "Primary"})
     if (StartsWith(key, group) && key.size() > group.size()) rest = key.substr(group.size());
@@ -131,9 +134,12 @@ GeometryDialog::GeometryDialog() {
   auto* right = new QVBoxLayout;
   View = new CoilView(this);
   right->addWidget(View, 1);
+  Profile = new ModeProfile(this);
+  right->addWidget(Profile);
   ElementsLabel = new QLabel(this);
   ElementsLabel->setObjectName("ElementsLabel");
   ElementsLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  ElementsLabel->setWordWrap(true);
   ElementsLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   ElementsLabel->setMinimumHeight(ElementsLabel->fontMetrics().lineSpacing() * 14);
   right->addWidget(ElementsLabel);
@@ -157,7 +163,7 @@ QWidget* GeometryDialog::AddGroups() {
   const int count = geometry::DescriptionKeyCount();
   edits.assign(count, nullptr);
   choices.assign(count, nullptr);
-  QWidget* previous = nullptr;
+  std::vector<QWidget*> in_group[std::size(kGroupTitles)];
   // Secondary and Topload in the first column, Primary and Losses in the second; any further
   // keys under them.
   constexpr int kRow[] = {0, 1, 0, 1, 2};
@@ -194,8 +200,15 @@ QWidget* GeometryDialog::AddGroups() {
     label->setToolTip(DescriptionTip(key));
     label->setBuddy(control);
     forms[g]->addRow(label, control);
-    if (previous != nullptr) setTabOrder(previous, control);
-    previous = control;
+    in_group[g].push_back(control);
+  }
+  // Tab runs through the groups in turn, each in the list's order.
+  QWidget* previous = nullptr;
+  for (const std::vector<QWidget*>& controls : in_group) {
+    for (QWidget* control : controls) {
+      if (previous != nullptr) setTabOrder(previous, control);
+      previous = control;
+    }
   }
   grid->setRowStretch(3, 1);
   return column;
@@ -369,6 +382,12 @@ void GeometryDialog::ShowElements(const geometry::CoilElements& e) {
   for (size_t i = 1; i < log.size(); ++i) text << Latin1(log[i]);
   text << "Detuning: " + DetuningText(e.f1, e.f2);
   ElementsLabel->setText(text.join('\n'));
+  if (e.field) {
+    Profile->Show(e.field->voltage_at, e.field->voltage, e.field->current_at, e.field->current,
+                  lines_.coil.secondary_height);
+  } else {
+    Profile->Show({}, {}, {}, {}, 0);
+  }
 }
 
 void GeometryDialog::ShowOutcome(const Outcome& outcome) {

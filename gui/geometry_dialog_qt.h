@@ -20,6 +20,7 @@
 namespace quibrex {
 
 class CoilView;
+class ModeProfile;
 
 // Asks for the mode k:l of "Tap for mode k:l…", starting from k and l: false when cancelled.
 // A small dialog by default; tests put their own answer here.
@@ -37,10 +38,11 @@ class GeometryDialog final : public QWidget {
   std::vector<QLineEdit*> edits;
   std::vector<QComboBox*> choices;
   CoilView* View = nullptr;
-  QLabel* ElementsLabel = nullptr;        // the elements, f1, f2 and the detuning, a line each
-  QLabel* MessageLabel = nullptr;         // what is refused or missing, or a tap search's result
-  QPushButton* BtuneTap = nullptr;        // "Tune the tap to the secondary"
-  QPushButton* BmodeTap = nullptr;        // "Tap for mode k:l…"
+  ModeProfile* Profile = nullptr;   // the first mode along the winding, with the field solution
+  QLabel* ElementsLabel = nullptr;  // the elements, f1, f2 and the detuning, a line each
+  QLabel* MessageLabel = nullptr;   // what is refused or missing, or a tap search's result
+  QPushButton* BtuneTap = nullptr;  // "Tune the tap to the secondary"
+  QPushButton* BmodeTap = nullptr;  // "Tap for mode k:l…"
   QPushButton* BapplyGeometry = nullptr;  // "Apply to the circuit"
   QPushButton* Bclose = nullptr;
 

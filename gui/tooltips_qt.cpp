@@ -210,6 +210,18 @@ constexpr KeyHelp kKeyHelp[] = {
      "1m"},
     {"Conductor", "the metal of both windings: copper or aluminium", "copper"},
     {"GapResistance", "the spark gap's effective resistance, added to R1, in Ω (default 0)", "0.5"},
+    {"Capacitance",
+     "how L2, C2 and k12 are found: field, from the electrostatic field of the coil in place and "
+     "the winding's first mode (the default), or table, from the self-capacitance table and the "
+     "isolated topload",
+     "field"},
+    {"WallRadius",
+     "a grounded wall around the coil: the radius of its cylinder about the axis (none when "
+     "empty)",
+     "1.5m"},
+    {"CeilingHeight",
+     "a grounded ceiling above the coil: its height above the ground plane (none when empty)",
+     "2.5m"},
 };
 
 const KeyHelp* FindKeyHelp(std::string_view key) {

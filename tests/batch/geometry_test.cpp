@@ -29,15 +29,25 @@ constexpr double kC1 = 15e-9;
 // A real-sized coil: a 0.16 m form wound 0.6 m high with 1000 turns of AWG 26, a 0.6 m toroid
 // on it, a flat primary of 6 mm tube from 0.22 m out at 15 mm pitch, 15 turns tapped at 12.
 const std::vector<std::pair<std::string, std::string>> kCoil = {
-    {"SecondaryDiameter", "0.16m"}, {"SecondaryHeight", "0.6m"},
-    {"SecondaryTurns", "1000"},     {"SecondaryWire", "AWG 26"},
-    {"SecondaryBase", "0.5m"},      {"Topload", "toroid"},
-    {"ToploadDiameter", "0.6m"},    {"ToploadTube", "0.15m"},
-    {"ToploadHeight", "0.175m"},    {"Primary", "flat"},
-    {"PrimaryInner", "0.22m"},      {"PrimaryPitch", "15mm"},
-    {"PrimaryConductor", "6mm"},    {"PrimaryTurns", "15"},
-    {"PrimaryTap", "12"},           {"PrimaryHeight", "0"},
+    {"SecondaryDiameter", "0.16m"},
+    {"SecondaryHeight", "0.6m"},
+    {"SecondaryTurns", "1000"},
+    {"SecondaryWire", "AWG 26"},
+    {"SecondaryBase", "0.5m"},
+    {"Topload", "toroid"},
+    {"ToploadDiameter", "0.6m"},
+    {"ToploadTube", "0.15m"},
+    {"ToploadHeight", "0.175m"},
+    {"Primary", "flat"},
+    {"PrimaryInner", "0.22m"},
+    {"PrimaryPitch", "15mm"},
+    {"PrimaryConductor", "6mm"},
+    {"PrimaryTurns", "15"},
+    {"PrimaryTap", "12"},
+    {"PrimaryHeight", "0"},
     {"PrimaryLeads", "1m"},
+    // C2 by the tables, whose figures the tests work by hand; the field's tests ask for it.
+    {"Capacitance", "table"},
 };
 
 std::string CoilLines() {
@@ -228,13 +238,13 @@ TEST(Geometry, RefusalsNameTheirCause) {
       {"a wrong line, with --geometry",
        {"--geometry"},
        "SecondaryDiameter=-0.16m\n",
-       "coil.txt:20: SecondaryDiameter must be more than 0"},
-      {"a wrong line, without it", {"--report"}, "\nprimarytap = 16 turns\n", "coil.txt:21: "},
+       "coil.txt:21: SecondaryDiameter must be more than 0"},
+      {"a wrong line, without it", {"--report"}, "\nprimarytap = 16 turns\n", "coil.txt:22: "},
       {"a tap beyond the wound turns", {"--geometry"}, "PrimaryTap=16\n", "PrimaryTap"},
       {"a name that is neither",
        {"--report"},
        "SecondaryColour=red\n",
-       "coil.txt:20: unknown field name \"SecondaryColour\""},
+       "coil.txt:21: unknown field name \"SecondaryColour\""},
       {"a mode with even difference", {"--tap", "1:3"}, "", "--tap 1:3: the multipliers"},
   };
   for (const Refused& c : cases) {

@@ -88,7 +88,8 @@ awk '/^```text/ { code = 1; next } /^```/ { code = 0 } code' geometry.md > geome
 [ -s geometry.sh ] && [ -s geometry-shown.txt ] ||
   { echo "no example, or no output shown, in the README's From geometry section" >&2; exit 1; }
 bash -euo pipefail geometry.sh > geometry-output.txt
-sed -n '/^Geometry:/,/^Secondary wire:/p' geometry-output.txt > geometry-block.txt
+# The block: from its title to the report's first line.
+sed -n '/^Geometry:/,/^At t=/p' geometry-output.txt | sed '$d' > geometry-block.txt
 if ! cmp -s geometry-shown.txt geometry-block.txt; then
   echo "the From geometry example's Geometry block differs from the one the README shows:" >&2
   diff geometry-shown.txt geometry-block.txt | head >&2

@@ -16,6 +16,7 @@
 #include "geometry/physical_constants.h"
 #include "geometry/secondary_modes.h"
 #include "geometry/solenoid.h"
+#include "geometry/tap.h"
 #include "geometry/topload_capacitance.h"
 #include "real_coil.h"
 
@@ -273,8 +274,9 @@ TEST(FieldSolution, RealCoilInTheCircuit) {
 
 // The new keys: their texts, ranges and the checks of the surroundings against the coil.
 TEST(FieldSolution, DescriptionKeysAndRefusals) {
+  EXPECT_EQ(CoilDescription().capacitance, C2Method::kField) << "the field unless asked";
   CoilDescription d = test::RealCoil();
-  EXPECT_EQ(d.capacitance, C2Method::kTable) << "the table until asked";
+  EXPECT_EQ(d.capacitance, C2Method::kTable);
   AssignDescription(d, "capacitance", "FIELD");
   EXPECT_EQ(d.capacitance, C2Method::kField);
   struct Case {
@@ -282,7 +284,7 @@ TEST(FieldSolution, DescriptionKeysAndRefusals) {
     const char* value;
     const char* message;
   } cases[] = {
-      {"Capacitance", "fem", "\"fem\" is not a choice for Capacitance: write table or field"},
+      {"Capacitance", "fem", "\"fem\" is not a choice for Capacitance: write field or table"},
       {"WallRadius", "-1", "WallRadius must be at least 0"},
       {"CeilingHeight", "-1cm", "CeilingHeight must be at least 0"},
       // The primary's outer edge: 0.22 / 2 + 15 * 0.015 + 0.00635 / 2; the toroid's top:
@@ -304,6 +306,33 @@ TEST(FieldSolution, DescriptionKeysAndRefusals) {
       EXPECT_EQ(std::string(error.what()), c.message);
     }
   }
+}
+
+}  // namespace
+}  // namespace quibrex::geometry
+
+namespace quibrex::geometry {
+namespace {
+
+// A tap search solves the field once and recouples it to the tapped primary: its elements are
+// those a solution from scratch gives at the tap found, and f1 = f2 there.
+TEST(FieldSolution, ATapSearchsRecoupledSolutionIsAFreshOnes) {
+  CoilDescription d = test::RealCoil();
+  AssignDescription(d, "Capacitance", "field");
+  const TapResult found = TapForSecondary(d, 15e-9L);
+  ASSERT_TRUE(found.elements.field.has_value());
+  d.primary_tap = found.tap;
+  const CoilElements fresh = ComputeElements(d, 15e-9L);
+  EXPECT_EQ(found.elements.L1, fresh.L1);
+  EXPECT_EQ(found.elements.L2, fresh.L2);
+  EXPECT_EQ(found.elements.C2, fresh.C2);
+  EXPECT_EQ(found.elements.M, fresh.M);
+  EXPECT_EQ(found.elements.k12, fresh.k12);
+  EXPECT_EQ(found.elements.field->k12_dc, fresh.field->k12_dc);
+  EXPECT_NEAR(static_cast<double>(found.elements.f1 / found.elements.f2), 1.0, 1e-12);
+  // The tap moved the coupling: the recoupled k12 is not the fully tapped primary's.
+  d.primary_tap = d.primary_turns;
+  EXPECT_NE(ComputeElements(d, 15e-9L).k12, fresh.k12);
 }
 
 }  // namespace

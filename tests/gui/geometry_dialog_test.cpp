@@ -15,6 +15,7 @@
 #include "gui/field_history_qt.h"
 #include "gui/geometry_dialog_qt.h"
 #include "gui/main_window_qt.h"
+#include "gui/mode_profile_qt.h"
 #include "gui_support.h"
 
 using namespace quibrex;
@@ -311,6 +312,33 @@ class GeometryDialogTest : public QObject {
     KeyField("PrimaryLeads")->setText("");
     QVERIFY(Form1->Designs->Open(path));
     QCOMPARE(KeyField("PrimaryLeads")->text(), QString("2m"));
+  }
+
+  // With the field solution, the default, the secondary's modes are shown with the first one's
+  // profile: the voltage from 0 at the base to 1 on the top, f3 above three times f1 (the
+  // topload's load pulls f1 down further than the higher modes). The table, chosen in its box,
+  // shows neither.
+  void TheFieldSolutionShowsTheModesAndTheirProfile() {
+    QVERIFY(FormGeometry->Elements()->field.has_value());
+    const long double f1 = ShownValue("f2");
+    const QString text = FormGeometry->ElementsLabel->text();
+    const int at = text.indexOf("Secondary's modes: f1 ");
+    QVERIFY2(at >= 0, qPrintable(text));
+    QVERIFY(!FormGeometry->Profile->empty());
+    const geometry::SecondaryField& field = *FormGeometry->Elements()->field;
+    QCOMPARE(double(field.voltage.front()), 0.0);
+    QVERIFY(fabsl(field.voltage.back() - 1) < 1e-12L);
+    QVERIFY(field.f_modes[1] > 3 * f1);
+    auto* method = FormGeometry->findChild<QComboBox*>("Capacitance");
+    QVERIFY(method != nullptr);
+    QCOMPARE(method->currentText(), QString("field"));
+    method->setFocus();
+    QTest::keyClick(method, Qt::Key_Down);
+    QVERIFY(Settled());
+    QCOMPARE(method->currentText(), QString("table"));
+    QVERIFY(!FormGeometry->Elements()->field.has_value());
+    QVERIFY(!FormGeometry->ElementsLabel->text().contains("Secondary's modes"));
+    QVERIFY(FormGeometry->Profile->empty());
   }
 
   // Esc closes the dialog as Close does.
