@@ -22,19 +22,29 @@ Edit AssignField(std::string_view assignment, FieldTexts& texts) {
 
 namespace {
 
-// Whether other takes line, a NAME=VALUE text whose name is no field's.
-bool TakenByOther(std::string_view line, const OtherDesignLine& other) {
+// Whether other takes line, a NAME=VALUE text whose name is no field's, at its number.
+bool TakenByOther(std::string_view line, int number, const NumberedDesignLine& other) {
   if (!other) return false;
   const size_t equals = line.find('=');
   if (equals == std::string_view::npos) return false;
   const std::string_view name = TrimmedWhitespace(line.substr(0, equals));
   if (FindField(name)) return false;
-  return other(name, TrimmedWhitespace(line.substr(equals + 1)));
+  return other(name, TrimmedWhitespace(line.substr(equals + 1)), number);
 }
 
 }  // namespace
 
 void ReadDesignFile(const std::string& path, FieldTexts& texts, const OtherDesignLine& other) {
+  NumberedDesignLine numbered;
+  if (other) {
+    numbered = [&other](std::string_view name, std::string_view value, int) {
+      return other(name, value);
+    };
+  }
+  ReadDesignFile(path, texts, numbered);
+}
+
+void ReadDesignFile(const std::string& path, FieldTexts& texts, const NumberedDesignLine& other) {
   const std::string bytes = ReadFileBytes(path, "design file");
   std::string_view rest = bytes;
   for (int number = 1; !rest.empty(); ++number) {
@@ -44,7 +54,7 @@ void ReadDesignFile(const std::string& path, FieldTexts& texts, const OtherDesig
     line = TrimmedWhitespace(line.substr(0, line.find('#')));
     if (line.empty()) continue;
     try {
-      if (!TakenByOther(line, other)) AssignField(line, texts);
+      if (!TakenByOther(line, number, other)) AssignField(line, texts);
     } catch (const InputError& error) {
       throw DesignLineError(path, number, error.what());
     }

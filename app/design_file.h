@@ -42,12 +42,17 @@ class DesignLineError : public InputError {
 // InputError it throws is the line's reason.
 using OtherDesignLine = std::function<bool(std::string_view name, std::string_view value)>;
 
+// The same, also given the line's number (from 1), for a caller that keeps where each line was.
+using NumberedDesignLine =
+    std::function<bool(std::string_view name, std::string_view value, int line)>;
+
 // Reads the design file at path into texts, line by line as AssignField does; a line whose name
 // is no field's goes to other first, when given, and is refused as AssignField refuses it when
 // other does not take it. Throws InputError for a file that cannot be read (as ReadFileBytes
 // does, up to its limit), or DesignLineError for a line that is wrong; texts may then hold the
 // lines before it.
 void ReadDesignFile(const std::string& path, FieldTexts& texts, const OtherDesignLine& other = {});
+void ReadDesignFile(const std::string& path, FieldTexts& texts, const NumberedDesignLine& other);
 
 // NAME and VALUE of a line written after the fields, UTF-8.
 using DesignLine = std::pair<std::string, std::string>;

@@ -45,14 +45,18 @@ struct DesignRead {
   geometry::DescriptionLines coil;
 };
 
-// The default texts, then the design files in order, then the NAME=VALUE arguments. A design
-// file's line of the coil's description is read into it, so that a wrong one is refused with
-// its file and line whether or not --geometry uses it.
+// The default texts, then the design files in order, then the NAME=VALUE arguments, each of
+// the fields or of the coil's description. A line or an argument of the description is read
+// into it, so that a wrong one is refused (with its file and line) whether or not --geometry
+// uses it.
 DesignRead ReadFields(const BatchOptions& options) {
   DesignRead read;
-  const OtherDesignLine description = geometry::DescriptionLineTaker(read.coil);
-  for (const std::string& file : options.files) ReadDesignFile(file, read.texts, description);
-  for (const std::string& assignment : options.assignments) AssignField(assignment, read.texts);
+  for (const std::string& file : options.files)
+    ReadDesignFile(file, read.texts, geometry::DescriptionLineTaker(read.coil, file));
+  for (const std::string& assignment : options.assignments) {
+    if (!geometry::TakeDescriptionArgument(read.coil, assignment))
+      AssignField(assignment, read.texts);
+  }
   return read;
 }
 
@@ -129,17 +133,21 @@ void PlanGeometry(const BatchOptions& options, const DesignRead& read, Job& job)
   const long double c1 = FieldValue(Edit::Ec1, job.fields[static_cast<int>(Edit::Ec1)]);
   geometry::CoilElements e;
   std::string tap_line;
-  if (!options.tap) {
-    e = geometry::ComputeElements(read.coil.coil, c1);
-  } else if (!mode) {
-    const geometry::TapResult found = geometry::TapForSecondary(read.coil.coil, c1);
-    e = found.elements;
-    tap_line = geometry::SecondaryTapLine(found);
-  } else {
-    const geometry::ModeTapResult found =
-        geometry::TapForMode(read.coil.coil, c1, mode->k, mode->l);
-    e = found.elements;
-    tap_line = geometry::ModeTapLine(found, mode->k, mode->l);
+  try {
+    if (!options.tap) {
+      e = geometry::ComputeElements(read.coil.coil, c1);
+    } else if (!mode) {
+      const geometry::TapResult found = geometry::TapForSecondary(read.coil.coil, c1);
+      e = found.elements;
+      tap_line = geometry::SecondaryTapLine(found);
+    } else {
+      const geometry::ModeTapResult found =
+          geometry::TapForMode(read.coil.coil, c1, mode->k, mode->l);
+      e = found.elements;
+      tap_line = geometry::ModeTapLine(found, mode->k, mode->l);
+    }
+  } catch (const geometry::DescriptionError& error) {
+    geometry::ThrowPlaced(read.coil, error);
   }
   if (options.tap) SetTapLine(job.geometry_lines, e.tap);
   for (const geometry::ElementField& field : geometry::ElementFieldValues(e))

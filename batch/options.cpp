@@ -30,9 +30,10 @@ SecondaryInsulation SecondaryBase SelfCapacitance (medhurst|knight), Topload
 (none|toroid|sphere) ToploadDiameter ToploadTube ToploadHeight, Primary (flat|helix|
 cone) PrimaryAngle PrimaryInner PrimaryPitch PrimaryConductor PrimaryTurns PrimaryTap
 PrimaryHeight PrimaryLeads, Conductor (copper|aluminium) GapResistance, Capacitance
-(table|field: L2, C2 and k12 from the field solution and the winding's first mode)
-WallRadius CeilingHeight (grounded surroundings, 0 none). Lengths in m
-(prefixes, cm, mm, in). Each line is checked as it is read; --geometry uses them, and
+(field|table: L2, C2 and k12 from the field solution and the winding's first mode, the
+default, or from the tables) WallRadius CeilingHeight (grounded surroundings, 0 none).
+Lengths in m (prefixes, cm, mm, in). The same keys as NAME=VALUE arguments come after the
+files' lines, as the fields' do. Each is checked as it is read; --geometry uses them, and
 --save writes them after the fields.
 
 Actions run in this order: --fit, --report, --list, --table, --design, --optimize,
@@ -63,8 +64,9 @@ terminal.
 
 Exit status: 0 done; 1 the analysis failed (the window's error box, on standard
 error), the fit did not converge or was refused (the capture does not determine the
-fitted elements, or the model does not match it), or some sweep rows failed; 2 a
-usage error (a bad trace file included).
+fitted elements, or the model does not match it), some sweep rows failed, or --tap
+cannot reach its target with the wound turns; 2 a usage error (a bad trace file or a
+refused description included).
 
 Examples:
   quibrex-batch R1=10 R2=300
@@ -100,7 +102,9 @@ void Describe(CLI::App& app, Parsed& parsed) {
       ->disable_flag_override();
 
   const char* fields = "Fields";
-  app.add_option("NAME=VALUE", options.assignments, Described("Set a field", "C1=2e-9 k12=0.55"))
+  app.add_option("NAME=VALUE", options.assignments,
+                 Described("Set a field or a key of the coil's description",
+                           "C1=2e-9 k12=0.55 PrimaryTap=11.5"))
       ->group(fields);
   app.add_option("--file", options.files,
                  Described("Read NAME=VALUE lines ('#' comments); repeatable, later wins",

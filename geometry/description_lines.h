@@ -1,10 +1,11 @@
 // The coil's description as a design file holds it: the lines after the seventeen fields, read
 // by the design-file reader's hook and written back after the fields, the same for both
-// programs.
+// programs; and the batch program's NAME=VALUE arguments of its keys.
 #pragma once
 
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/design_file.h"
@@ -12,16 +13,36 @@
 
 namespace quibrex::geometry {
 
-// The description read from design files, and the text of each key's last line by the key's
-// place in the list of keys.
+// Where a key's value was given: a design file's line, or the command line (no file, line 0).
+struct KeyPlace {
+  std::string file;
+  int line = 0;
+};
+
+// The description read from design files and arguments; the text of each key's last line by
+// the key's place in the list of keys, and where that line was; the last design file read.
 struct DescriptionLines {
   CoilDescription coil;
   std::map<int, std::string> texts;
+  std::map<int, KeyPlace> places;
+  std::string file;
 };
 
-// The reader's hook that takes a line of the description into lines, checked as it is read
-// (AssignDescription throws for a wrong one); a name that is no key is left to the reader.
-OtherDesignLine DescriptionLineTaker(DescriptionLines& lines);
+// The reader's hook that takes a line of the design file `file` into lines, checked as it is
+// read (AssignDescription throws for a wrong one); a name that is no key is left to the
+// reader. Records file as the last one read.
+NumberedDesignLine DescriptionLineTaker(DescriptionLines& lines, const std::string& file = {});
+
+// Takes a NAME=VALUE argument whose name is a key into lines, as a design file's line is taken
+// (AssignDescription throws for a wrong value); returns false, taking nothing, for a text
+// without '=' or whose name is no key.
+bool TakeDescriptionArgument(DescriptionLines& lines, std::string_view assignment);
+
+// Throws a check between keys (CheckDescription) refused again with where its key was given:
+// DesignLineError "FILE:LINE: message" for a design file's line, and InputError "KEY=VALUE on
+// the command line: message" for an argument, "FILE: no KEY line: message" for a key not given
+// (its default), or "no KEY given: message" when no design file was read.
+[[noreturn]] void ThrowPlaced(const DescriptionLines& lines, const DescriptionError& error);
 
 // The lines to write after the fields: each key given, in the list's order and its canonical
 // spelling, with its text as read.

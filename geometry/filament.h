@@ -25,6 +25,19 @@ long double CoaxialMutual(long double a, long double b, long double d);
 // mu0 R (ln(8R/rho) - 2) for a surface current; terms of order (rho/R)^2 ln(R/rho) left out.
 long double LoopSelf(long double R, long double rho, Current current);
 
+// The self-inductance of an open circular arc of radius R and angle phi (0 < phi <= 2 pi) of
+// round conductor of radius rho << R: the Neumann integral of the arc with its copy at the
+// conductor's self-distance g (SelfDistance), both coaxial, mu0 R^2 / 4pi times the integral over
+// u from -phi to phi of (phi - |u|) cos u / sqrt(4 R^2 sin^2(u/2) + g^2). The parts that peak
+// where the two points meet, 1 / sqrt(R^2 u^2 + g^2) at u = 0 (the straight conductor's formula)
+// and the same at u = 2 pi, where a nearly closed arc comes back beside its start, are
+// integrated in closed form, the smooth rest by 6-point Gauss-Legendre on 12 panels that halve
+// towards both ends, where it still bends on the scale g / R: within 1e-8 of the integral for
+// R / g from 30 to 100. At phi = 2 pi it is Maxwell's M(R, R, g), the closed
+// loop; as R grows at a fixed length R phi it tends to the straight conductor's
+// StraightWireSelf.
+long double ArcSelf(long double R, long double phi, long double rho, Current current);
+
 // The self-inductance of a straight round conductor of length l and radius rho, as the
 // Neumann integral of two parallel filaments of length l at the conductor's self-distance g:
 // mu0/2pi [l asinh(l/g) - sqrt(l^2 + g^2) + g], which is mu0 l/2pi (ln(2l/rho) - 3/4) for a

@@ -7,17 +7,32 @@
 
 namespace quibrex::geometry {
 
-int PrimaryCircles(const PrimaryWinding& p, TurnCircle* circles) {
-  long double dr = p.pitch;
-  long double dz = 0;
-  if (p.shape == PrimaryWinding::Shape::kHelix) {
-    dr = 0;
-    dz = p.pitch;
-  } else if (p.shape == PrimaryWinding::Shape::kCone) {
-    const long double angle = p.angle_deg * std::numbers::pi_v<long double> / 180;
-    dr = p.pitch * cosl(angle);
-    dz = p.pitch * sinl(angle);
+namespace {
+
+constexpr long double kTwoPi = 2 * std::numbers::pi_v<long double>;
+
+// The winding's advance per turn along its generator: radius and height (m).
+struct Step {
+  long double dr;
+  long double dz;
+};
+Step StepOf(const PrimaryWinding& p) {
+  switch (p.shape) {
+    case PrimaryWinding::Shape::kFlat:
+      return {p.pitch, 0};
+    case PrimaryWinding::Shape::kHelix:
+      return {0, p.pitch};
+    case PrimaryWinding::Shape::kCone:
+      break;
   }
+  const long double angle = p.angle_deg * std::numbers::pi_v<long double> / 180;
+  return {p.pitch * cosl(angle), p.pitch * sinl(angle)};
+}
+
+}  // namespace
+
+int PrimaryCircles(const PrimaryWinding& p, TurnCircle* circles) {
+  const auto [dr, dz] = StepOf(p);
   const long double r0 = p.inner_diameter / 2;
   int count = 0;
   for (long double start = 0; start < p.tap && count < kMaxPrimaryCircles; ++start) {
@@ -31,15 +46,31 @@ int PrimaryCircles(const PrimaryWinding& p, TurnCircle* circles) {
 long double PrimaryInductance(const PrimaryWinding& p) {
   TurnCircle circles[kMaxPrimaryCircles];
   const int count = PrimaryCircles(p, circles);
+  const int whole = count > 0 && circles[count - 1].weight < 1 ? count - 1 : count;
   const long double rho = p.conductor / 2;
   long double self = 0;
   long double mutual = 0;
-  for (int i = 0; i < count; ++i) {
+  for (int i = 0; i < whole; ++i) {
     const TurnCircle& a = circles[i];
-    self += a.weight * LoopSelf(a.radius, rho, Current::kSurface);
-    for (int j = i + 1; j < count; ++j) {
+    self += LoopSelf(a.radius, rho, Current::kSurface);
+    for (int j = i + 1; j < whole; ++j) {
       const TurnCircle& b = circles[j];
-      mutual += a.weight * b.weight * CoaxialMutual(a.radius, b.radius, a.height - b.height);
+      mutual += CoaxialMutual(a.radius, b.radius, a.height - b.height);
+    }
+  }
+  if (whole < count) {
+    // The partial turn: its own arc, and the whole turns over its angles.
+    const TurnCircle& part = circles[whole];
+    const long double f = part.weight;
+    self += LoopSelf(part.radius, rho, Current::kSurface) *
+            ArcSelf(part.radius, kTwoPi * f, rho, Current::kSurface) /
+            ArcSelf(part.radius, kTwoPi, rho, Current::kSurface);
+    const auto [dr, dz] = StepOf(p);
+    const long double back = (1 - f) / 2;
+    for (int i = 0; i < whole; ++i) {
+      const TurnCircle& b = circles[i];
+      mutual += f * CoaxialMutual(part.radius, b.radius - back * dr,
+                                  part.height - (b.height - back * dz));
     }
   }
   return self + 2 * mutual + StraightWireSelf(p.leads, rho, Current::kSurface);

@@ -87,9 +87,9 @@ TapResult TapForSecondary(const CoilDescription& d, long double c1) {
   if (!(target > least && target <= all.L1)) {
     const long double f_low = all.f1;
     const long double f_high = 1 / (2 * kPi * sqrtl(least * c1));
-    throw InputError("the tap cannot reach f1 = f2 (f2 = " + Text(all.f2, "Hz") +
-                     "): the wound turns give f1 from " + Text(f_low, "Hz") +
-                     (least > 0 ? " to " + Text(f_high, "Hz") : std::string(" upwards")));
+    throw TapOutOfReach("the tap cannot reach f1 = f2 (f2 = " + Text(all.f2, "Hz") +
+                        "): the wound turns give f1 from " + Text(f_low, "Hz") +
+                        (least > 0 ? " to " + Text(f_high, "Hz") : std::string(" upwards")));
   }
   full.primary_tap = target == all.L1 ? full.primary_turns : SolveTap(full, target);
   return {full.primary_tap, ComputeElements(full, c1, all.field ? &*all.field : nullptr)};
@@ -102,10 +102,10 @@ ModeTapResult TapForMode(const CoilDescription& d, long double c1, int32_t k, in
   const ModeDesign mode = DesignMode(k, l, c1, all.L2, all.C2);
   const long double least = L1AtTap(full, 0);
   if (!(mode.L1 > least && mode.L1 <= all.L1)) {
-    throw InputError("the tap cannot reach L1 = " + Text(mode.L1, "H") + " of mode " +
-                     std::to_string(k) + ":" + std::to_string(l) +
-                     ": the wound turns give L1 from " + Text(least, "H") + " to " +
-                     Text(all.L1, "H"));
+    throw TapOutOfReach("the tap cannot reach L1 = " + Text(mode.L1, "H") + " of mode " +
+                        std::to_string(k) + ":" + std::to_string(l) +
+                        ": the wound turns give L1 from " + Text(least, "H") + " to " +
+                        Text(all.L1, "H"));
   }
   full.primary_tap = mode.L1 == all.L1 ? full.primary_turns : SolveTap(full, mode.L1);
   return {full.primary_tap, ComputeElements(full, c1, all.field ? &*all.field : nullptr), mode.L1,

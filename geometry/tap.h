@@ -4,9 +4,18 @@
 
 #include <cstdint>
 
+#include "app/input_error.h"
 #include "geometry/coil_elements.h"
 
 namespace quibrex::geometry {
+
+// A target the wound turns cannot reach: the search failed, the description itself is valid.
+// An InputError still, so that a caller that shows wrong inputs shows it alike; the batch
+// program exits with its status for a failed computation.
+class TapOutOfReach : public InputError {
+ public:
+  using InputError::InputError;
+};
 
 // A tap found, and the elements with the primary tapped there.
 struct TapResult {
@@ -29,14 +38,15 @@ long double L1AtTap(const CoilDescription& d, long double tap);
 
 // The tap at which f1 = f2 with the tank capacitor c1 (F), that is L1 = 1 / ((2 pi f2)^2 c1):
 // GSL's Brent solver on L1(tap) over 0 ... PrimaryTurns, to the double's resolution of the tap.
-// d is checked (CheckDescription) with its tap ignored. Throws InputError when the wound turns
-// cannot reach it: "the tap cannot reach f1 = f2 (f2 = 250.0 kHz): the wound turns give f1 from
-// 212.4 kHz to 1.230 MHz" (or "from 212.4 kHz upwards" without leads, whose L1 tends to 0).
+// d is checked (CheckDescription) with its tap ignored. Throws TapOutOfReach when the wound
+// turns cannot reach it: "the tap cannot reach f1 = f2 (f2 = 250.0 kHz): the wound turns give f1
+// from 212.4 kHz to 1.230 MHz" (or "from 212.4 kHz upwards" without leads, whose L1 tends to 0).
 TapResult TapForSecondary(const CoilDescription& d, long double c1);
 
 // The tap at which L1 equals the ideal design's for mode k:l (DesignMode with c1 and the
-// geometry's L2 and C2), by the same search. Throws InputError when l - k is even, or when the
-// wound turns cannot reach that L1 (the message gives the range of L1 they reach).
+// geometry's L2 and C2), by the same search. Throws InputError when l - k is even, or
+// TapOutOfReach when the wound turns cannot reach that L1 (the message gives the range of L1
+// they reach).
 ModeTapResult TapForMode(const CoilDescription& d, long double c1, int32_t k, int32_t l);
 
 }  // namespace quibrex::geometry

@@ -320,5 +320,147 @@ TEST(Geometry, SaveCarriesTheDescriptionAndReadsBackToTheSameRun) {
   EXPECT_EQ(resaved.out, saved);
 }
 
+// coil.txt with the description's line for key set to value, or left out for an empty value.
+void WriteCoilWith(const std::string& key, const std::string& value) {
+  std::string text = "# the bench coil\nC1=15n\n";
+  for (const auto& [name, text_of] : kCoil) {
+    if (name != key) {
+      text += name + "=" + text_of + "\n";
+    } else if (!value.empty()) {
+      text += name + "=" + value + "\n";
+    }
+  }
+  WriteFile("coil.txt", text);
+}
+
+// The keys as arguments come after the files' lines, as the fields' arguments do, wherever
+// they stand on the command line; they read alone as the file's lines read, and --save keeps
+// them with the description.
+TEST(Geometry, KeysAsArgumentsComeAfterTheFilesLines) {
+  ScratchFolder folder;
+  WriteCoilWith("PrimaryTap", "10");
+  const BatchResult from_file = RunInProcess({"--file", "coil.txt", "--geometry", "--json"});
+  ASSERT_EQ(from_file.status, 0) << from_file.err;
+  EXPECT_EQ(Parsed(from_file)["geometry"]["tap"], 10.0);
+  WriteCoil();  // PrimaryTap=12
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"--file", "coil.txt", "--geometry", "--json", "primarytap=10"},
+        std::vector<std::string>{"PrimaryTap = 10", "--file", "coil.txt", "--geometry",
+                                 "--json"}}) {
+    const BatchResult run = RunInProcess(arguments);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, from_file.out) << arguments[0];
+  }
+
+  std::vector<std::string> alone = {"C1=15n", "--geometry", "--json"};
+  for (const auto& [key, value] : kCoil)
+    alone.push_back(key + "=" + (key == "PrimaryTap" ? "10" : value));
+  const BatchResult by_arguments = RunInProcess(alone);
+  ASSERT_EQ(by_arguments.status, 0) << by_arguments.err;
+  EXPECT_EQ(by_arguments.out, from_file.out);
+
+  ASSERT_EQ(RunInProcess({"--file", "coil.txt", "PrimaryTap=10", "--save", "saved.txt"}).status, 0);
+  const std::string saved = FileBytes("saved.txt");
+  EXPECT_NE(saved.find("\nPrimaryTap=10\nPrimaryHeight=0\n"), std::string::npos) << saved;
+  EXPECT_EQ(saved.find("PrimaryTap=12"), std::string::npos) << saved;
+}
+
+// An argument of the description is read and refused as a file's line is, without the file
+// and line; a name that is neither a field nor a key stays unknown.
+TEST(Geometry, AWrongKeyArgumentIsRefusedByItsRange) {
+  ScratchFolder folder;
+  WriteCoil();
+  const struct {
+    const char* argument;
+    const char* message;
+  } cases[] = {
+      {"PrimaryPitch=-1mm", "PrimaryPitch must be more than 0"},
+      {"SecondaryWire=AWG",
+       "\"AWG\" is not a valid value for SecondaryWire: write the bare "
+       "diameter, e.g. 0.5mm, or a gauge, e.g. AWG 24 or 24 AWG"},
+      {"Topload=cube", "\"cube\" is not a choice for Topload: write none, toroid or sphere"},
+      {"PrimaryColour=red", "unknown field name \"PrimaryColour\""},
+  };
+  for (const auto& c : cases) {
+    const BatchResult run = RunInProcess({"--file", "coil.txt", c.argument, "--save", "out.txt"});
+    EXPECT_EQ(run.status, 2) << c.argument;
+    EXPECT_EQ(run.err, std::string("quibrex-batch: ") + c.message + "\n") << c.argument;
+    EXPECT_EQ(FolderEntries(), std::vector<std::string>{"coil.txt"}) << c.argument;
+  }
+}
+
+// A check between keys names where the key it names was given: the file's line (PrimaryTap is
+// line 17 of coil.txt), the argument, or the file alone for a key not given; nothing is written.
+TEST(Geometry, ACheckBetweenKeysNamesWhereItsKeyWasGiven) {
+  const char* tap_range = "PrimaryTap must lie between 0 and PrimaryTurns (15)";
+  const struct {
+    const char* what;
+    std::string tap_line;  // coil.txt's PrimaryTap, "" for none
+    std::vector<std::string> arguments;
+    std::string message;
+  } cases[] = {
+      {"the file's line", "16", {}, std::string("coil.txt:17: ") + tap_range},
+      {"an argument",
+       "12",
+       {"PrimaryTap=16"},
+       std::string("PrimaryTap=16 on the command line: ") + tap_range},
+      {"the key named, not the one changed",
+       "12",
+       {"PrimaryTurns=10"},
+       "coil.txt:17: PrimaryTap must lie between 0 and PrimaryTurns (10)"},
+      {"a key not given", "", {}, std::string("coil.txt: no PrimaryTap line: ") + tap_range},
+      {"an argument, with --tap and no tap given",
+       "",
+       {"ToploadHeight=0.05m", "--tap"},
+       "ToploadHeight=0.05m on the command line: ToploadHeight must be at least ToploadTube / 2 "
+       "(0.075 m): the toroid reaches below the winding's top"},
+  };
+  for (const auto& c : cases) {
+    ScratchFolder folder;
+    WriteCoilWith("PrimaryTap", c.tap_line);
+    std::vector<std::string> arguments = {"--file", "coil.txt", "--save", "out.txt"};
+    if (c.arguments.empty() || c.arguments.back() != "--tap") arguments.push_back("--geometry");
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    const BatchResult run = RunInProcess(arguments);
+    EXPECT_EQ(run.status, 2) << c.what;
+    EXPECT_EQ(run.err, "quibrex-batch: " + c.message + "\n") << c.what;
+    EXPECT_EQ(FolderEntries(), std::vector<std::string>{"coil.txt"}) << c.what;
+  }
+
+  // No design file at all: the key not given is named alone.
+  ScratchFolder folder;
+  std::vector<std::string> alone = {"C1=15n", "--geometry"};
+  for (const auto& [key, value] : kCoil) {
+    if (key != "PrimaryTap") alone.push_back(key + "=" + value);
+  }
+  const BatchResult run = RunInProcess(alone);
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err, std::string("quibrex-batch: no PrimaryTap given: ") + tap_range + "\n");
+}
+
+// A tap the wound turns cannot reach is a failed computation (status 1), not a wrong input
+// (2): the description is valid. Nothing is written.
+TEST(Geometry, ATapOutOfReachFailsTheRun) {
+  const struct {
+    std::vector<std::string> arguments;
+    const char* message;
+  } cases[] = {
+      {{"C1=1p", "--tap"}, "quibrex-batch: the tap cannot reach f1 = f2 (f2 = "},
+      {{"C1=1p", "--tap", "1:2"}, "quibrex-batch: the tap cannot reach L1 = "},
+      {{"C1=1", "--tap", "1:2"}, "quibrex-batch: the tap cannot reach L1 = "},
+  };
+  for (const auto& c : cases) {
+    ScratchFolder folder;
+    WriteCoil();
+    std::vector<std::string> arguments = {"--file", "coil.txt", "--save", "out.txt", "--json"};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    const BatchResult run = RunInProcess(arguments);
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_EQ(run.err.rfind(c.message, 0), 0u) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(FolderEntries(), std::vector<std::string>{"coil.txt"});
+  }
+}
+
 }  // namespace
 }  // namespace quibrex::testing

@@ -26,12 +26,14 @@ long double Relative(long double value, long double reference) {
 
 // Hand-worked (python, double): the secondary's wire 1000 sqrt((2 pi 0.080275)^2 + 0.0006^2),
 // its DC resistance 1.724e-8 length / (pi 0.00025^2), Medhurst's capacitance at D = 0.16055 m,
-// l = 0.6 m, H D with H = 0.1126 l/D + 0.08 + 0.27 sqrt(D/l) pF/cm.
+// l = 0.6 m, H D pF/cm with H from his table between l/D = 3.5 (0.67) and 4 (0.72): his fit
+// f(x) = 0.1126 x + 0.08 + 0.27 / sqrt(x) times the ratios 0.67 / f(3.5) and 0.72 / f(4)
+// interpolated linearly at x = 3.73715 (mpmath, 30 digits).
 TEST(CoilElements, MatchHandWorkedFigures) {
   const CoilElements e = ComputeElements(RealCoil(), kC1);
   EXPECT_LE(Relative(e.wire_length_secondary, 504.38305740558985L), 1e-14L);
   EXPECT_LE(Relative(e.R_dc_secondary, 44.28614333426704L), 1e-14L);
-  EXPECT_LE(Relative(e.C_self, 1.0282751047482444e-11L), 1e-14L);
+  EXPECT_LE(Relative(e.C_self, 1.11337999274665776235e-11L), 1e-14L);
   EXPECT_EQ(e.C2, e.C_self + e.C_topload);
   EXPECT_GT(e.C_topload, 0);
   EXPECT_LE(Relative(e.f1, 1 / (2 * kPi * sqrtl(e.L1 * kC1))), 1e-18L);

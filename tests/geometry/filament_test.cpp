@@ -81,5 +81,28 @@ TEST(StraightWireSelf, TendsToTheLongWireLimits) {
   EXPECT_EQ(StraightWireSelf(0, rho, Current::kSurface), 0);
 }
 
+// An open arc's self-inductance against its Neumann integral (the one in filament.h) by
+// mpmath's quadrature, 30 digits, apart from this code: a whole loop (Maxwell's M(R, R, rho) of
+// LoopSelf's test), a half, a quarter of a larger loop and a short arc of thin wire; and a
+// nearly straight arc is the straight conductor.
+TEST(ArcSelf, MatchesTheNeumannIntegral) {
+  constexpr long double kPiL = 3.14159265358979323846264338327950288L;
+  const struct {
+    long double R, phi, rho, self;
+  } cases[] = {
+      {0.1L, 2 * kPiL, 0.003L, 4.507413599180676303988664e-7L},
+      {0.1L, kPiL, 0.003L, 2.326789373384361138429053e-7L},
+      {0.25L, kPiL / 2, 0.003L, 3.450620115237203118317055e-7L},
+      {0.1L, 0.3L, 0.001L, 1.872351332628922854998607e-8L},
+  };
+  for (const auto& c : cases) {
+    EXPECT_NEAR(ArcSelf(c.R, c.phi, c.rho, Current::kSurface) / c.self, 1, 1e-8L)
+        << static_cast<double>(c.phi);
+  }
+  EXPECT_NEAR(ArcSelf(1000, 1e-4L, 0.003L, Current::kSurface) /
+                  StraightWireSelf(0.1L, 0.003L, Current::kSurface),
+              1, 1e-9L);
+}
+
 }  // namespace
 }  // namespace quibrex::geometry

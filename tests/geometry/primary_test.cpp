@@ -98,23 +98,34 @@ TEST(SpiralNeumann, GivesTheClosedCircle) {
   EXPECT_NEAR(testing::SpiralNeumannInductance({0.1, 0, 0, 1}, 0.003) / 4.50741359918e-7, 1, 1e-10);
 }
 
-// The circle model against the Neumann integral of the real path, 6 mm tube. Whole turns of a
-// flat spiral lose to the circles about (mu0 r / pi) ln(p/rho) at its two open ends, which is
-// 0.8 % at 5 turns and falls as 1/N; a partial turn taken as f of a loop adds about as much.
+// The circle model against the Neumann integral of the real path, 6 mm tube, within 0.5 % from
+// 5 to 20 turns, whole and partial, at pitches from a tight winding to 20 mm. The whole turns
+// come within 0.15 %; a partial turn taken as f of a loop at its middle against the whole
+// circles was up to 1.2 % high (5.5 turns), which the arc's own self-inductance and the whole
+// turns' parts over its angles mend.
 TEST(PrimaryInductance, MatchesTheNeumannIntegralOfThePath) {
   const struct {
     const char* name;
     Shape shape;
-    long double angle, inner, pitch, tap, tolerance;
+    long double angle, inner, pitch, tap;
   } cases[] = {
-      {"flat, 5 turns", Shape::kFlat, 0, 0.15L, 0.01L, 5, 0.01L},
-      {"flat, 10 turns", Shape::kFlat, 0, 0.2L, 0.015L, 10, 0.005L},
-      {"flat, 20 turns", Shape::kFlat, 0, 0.15L, 0.01L, 20, 0.005L},
-      {"flat, 20 turns, wide", Shape::kFlat, 0, 0.3L, 0.02L, 20, 0.005L},
-      {"flat, 10.5 turns", Shape::kFlat, 0, 0.2L, 0.015L, 10.5L, 0.01L},
-      {"helix, 10 turns", Shape::kHelix, 90, 0.25L, 0.012L, 10, 0.005L},
-      {"helix, 20 turns", Shape::kHelix, 90, 0.15L, 0.01L, 20, 0.007L},
-      {"cone 30 deg, 12 turns", Shape::kCone, 30, 0.2L, 0.015L, 12, 0.005L},
+      {"flat, 5 turns", Shape::kFlat, 0, 0.15L, 0.01L, 5},
+      {"flat, 5.5 turns", Shape::kFlat, 0, 0.15L, 0.01L, 5.5L},
+      {"flat, 7.25 turns", Shape::kFlat, 0, 0.2L, 0.015L, 7.25L},
+      {"flat, 8 turns, tight", Shape::kFlat, 0, 0.2L, 0.0065L, 8},
+      {"flat, 10 turns", Shape::kFlat, 0, 0.2L, 0.015L, 10},
+      {"flat, 10.5 turns", Shape::kFlat, 0, 0.2L, 0.015L, 10.5L},
+      {"flat, 19.9 turns", Shape::kFlat, 0, 0.22L, 0.015L, 19.9L},
+      {"flat, 20 turns", Shape::kFlat, 0, 0.15L, 0.01L, 20},
+      {"flat, 20 turns, wide", Shape::kFlat, 0, 0.3L, 0.02L, 20},
+      {"helix, 5.3 turns", Shape::kHelix, 90, 0.15L, 0.01L, 5.3L},
+      {"helix, 10 turns", Shape::kHelix, 90, 0.25L, 0.012L, 10},
+      {"helix, 10.5 turns", Shape::kHelix, 90, 0.25L, 0.012L, 10.5L},
+      {"helix, 15 turns, tight", Shape::kHelix, 90, 0.3L, 0.007L, 15},
+      {"helix, 20 turns", Shape::kHelix, 90, 0.15L, 0.01L, 20},
+      {"cone 45 deg, 6.6 turns", Shape::kCone, 45, 0.2L, 0.012L, 6.6L},
+      {"cone 30 deg, 12 turns", Shape::kCone, 30, 0.2L, 0.015L, 12},
+      {"cone 30 deg, 12.3 turns", Shape::kCone, 30, 0.2L, 0.015L, 12.3L},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -126,8 +137,44 @@ TEST(PrimaryInductance, MatchesTheNeumannIntegralOfThePath) {
         static_cast<double>(c.inner) / 2, c.shape == Shape::kHelix ? 0 : pitch * std::cos(angle),
         c.shape == Shape::kHelix ? pitch : pitch * std::sin(angle), static_cast<double>(c.tap)};
     const double neumann = testing::SpiralNeumannInductance(path, 0.003);
-    EXPECT_NEAR(static_cast<double>(PrimaryInductance(p)) / neumann, 1,
-                static_cast<double>(c.tolerance));
+    EXPECT_NEAR(static_cast<double>(PrimaryInductance(p)) / neumann, 1, 0.005);
+  }
+}
+
+// The test's own Neumann integral between turns, on a path whose value is known apart from any
+// circles: a tightly wound helix (the one above) is the current sheet less Rosa's corrections.
+// Moving the whole path by the tube's self-distance, turns against turns too, put it 0.86 % low.
+TEST(SpiralNeumann, GivesTheTightHelixAsTheCurrentSheet) {
+  const long double r = 0.15L, pitch = 0.007L, d = 0.0065L, turns = 20;
+  const long double corrected =
+      CurrentSheetInductance(r, turns * pitch, turns) -
+      kMu0 * r * turns *
+          (RosaSelfCorrection(pitch, d, Current::kSurface) + RosaMutualCorrection(turns));
+  const double neumann = testing::SpiralNeumannInductance(
+      {static_cast<double>(r), 0, static_cast<double>(pitch), static_cast<double>(turns)},
+      static_cast<double>(d / 2));
+  EXPECT_NEAR(neumann / static_cast<double>(corrected), 1, 2e-4);
+}
+
+// L1 runs on without a step through a whole turn, from either side, for each shape: there the
+// partial turn's arc closes into the next whole turn's loop and its mutual inductances into the
+// circles'. And it rises through it.
+TEST(PrimaryInductance, IsContinuousThroughAWholeTurn) {
+  for (const Shape shape : {Shape::kFlat, Shape::kHelix, Shape::kCone}) {
+    PrimaryWinding p = Winding(shape, 0.2L, 0.015L, 7);
+    p.angle_deg = 30;
+    const long double whole = PrimaryInductance(p);
+    for (const long double offset : {-1e-9L, 1e-9L}) {
+      p.tap = 7 + offset;
+      EXPECT_NEAR(PrimaryInductance(p) / whole, 1, 1e-8L) << static_cast<double>(offset);
+    }
+    long double last = 0;
+    for (const long double tap : {6.99L, 6.999L, 7.0L, 7.001L, 7.01L, 7.5L, 7.99L}) {
+      p.tap = tap;
+      const long double l1 = PrimaryInductance(p);
+      EXPECT_GT(l1, last) << static_cast<double>(tap);
+      last = l1;
+    }
   }
 }
 

@@ -38,6 +38,35 @@ TEST(Medhurst, FitsHisTable) {
               0.01L);
 }
 
+// Medhurst's H is his table at its rows (more rows of the November 1997 quotation, the ones
+// above among them), runs on without a step between them, rising where the table rises, and is
+// his fit outside it: 0.1126 x + 0.08 + 0.27 / sqrt(x).
+TEST(Medhurst, IsHisTableAtItsRowsAndHisFitOutside) {
+  const TableRow rows[] = {{0.1L, 0.96L}, {0.25L, 0.64L}, {0.5L, 0.50L}, {0.9L, 0.46L},
+                           {3.0L, 0.61L}, {6.0L, 0.92L},  {10, 1.32L},   {50, 5.8L}};
+  for (const TableRow& row : rows) {
+    EXPECT_NEAR(MedhurstH(row.length_over_diameter) / row.h, 1, 1e-15L)
+        << static_cast<double>(row.length_over_diameter);
+  }
+  for (const TableRow& row : kMedhurstTable) {
+    EXPECT_NEAR(MedhurstH(row.length_over_diameter) / row.h, 1, 1e-15L)
+        << static_cast<double>(row.length_over_diameter);
+  }
+  // From l/D = 1.5, where the table rises for good (below it, between its rows at 0.46 and
+  // 0.47, the fit's own minimum near 1.13 bends it 0.2 % under 0.46).
+  long double last = MedhurstH(1.5L);
+  for (long double x = 1.51L; x <= 50; x += 0.01L) {
+    const long double h = MedhurstH(x);
+    EXPECT_GT(h, last) << static_cast<double>(x);
+    EXPECT_LT(h - last, 0.002L) << static_cast<double>(x);
+    last = h;
+  }
+  for (const long double x : {0.05L, 60.0L, 1000.0L}) {
+    EXPECT_EQ(MedhurstH(x), 0.1126L * x + 0.08L + 0.27L / sqrtl(x)) << static_cast<double>(x);
+    EXPECT_EQ(MedhurstFormulaH(x), MedhurstH(x));
+  }
+}
+
 TEST(Knight, MeetsMedhurstOnPolystyreneAndTheLongCoilLimit) {
   // Medhurst's coils were wound on solid polystyrene, eps = 2.3, pitch small beside pi D.
   for (const TableRow& row : kMedhurstTable) {

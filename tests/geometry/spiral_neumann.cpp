@@ -12,6 +12,9 @@ namespace {
 constexpr double kPi = std::numbers::pi;
 constexpr double kMu0 = 1.25663706212e-6;
 
+// Points closer than this along the path (radians) lie on the same stretch of conductor.
+constexpr double kStretch = 1;
+
 // Six-point Gauss-Legendre on [-1, 1].
 constexpr double kNode[6] = {-0.9324695142031521, -0.6612093864662645, -0.2386191860831969,
                              0.2386191860831969,  0.6612093864662645,  0.9324695142031521};
@@ -94,15 +97,26 @@ double SpiralNeumannInductance(const SpiralPath& path, double rho) {
     }
     return breaks;
   };
+  // A path of no advance is one closed loop, all of it one stretch.
+  const bool closed = generator == 0;
   const double integral = GradedIntegral(peaks(0, path.r0, true), [&](double t1) {
     const Point p1 = point(t1, -off_r, -off_z);
     const Point d1 = tangent(t1, -off_r);
+    const Point c1 = point(t1, 0, 0);
+    const Point e1 = tangent(t1, 0);
     const double radius = path.r0 + rate_r * t1;  // of the path's centre line
-    return GradedIntegral(peaks(t1, radius, false), [&](double t2) {
-      const Point p2 = point(t2, off_r, off_z);
-      const Point d2 = tangent(t2, off_r);
-      const double dx = p1.x - p2.x, dy = p1.y - p2.y, dz = p1.z - p2.z;
-      return (d1.x * d2.x + d1.y * d2.y + d1.z * d2.z) / std::sqrt(dx * dx + dy * dy + dz * dz);
+    std::vector<Break> breaks = peaks(t1, radius, false);
+    for (const double x : {t1 - kStretch, t1 + kStretch}) {
+      if (!closed && x > 0 && x < end) breaks.push_back({x, kStretch});
+    }
+    return GradedIntegral(breaks, [&](double t2) {
+      const bool stretch = closed || std::abs(t1 - t2) <= kStretch;
+      const Point& q1 = stretch ? p1 : c1;
+      const Point& f1 = stretch ? d1 : e1;
+      const Point p2 = stretch ? point(t2, off_r, off_z) : point(t2, 0, 0);
+      const Point d2 = tangent(t2, stretch ? off_r : 0);
+      const double dx = q1.x - p2.x, dy = q1.y - p2.y, dz = q1.z - p2.z;
+      return (f1.x * d2.x + f1.y * d2.y + f1.z * d2.z) / std::sqrt(dx * dx + dy * dy + dz * dz);
     });
   });
   return kMu0 / (4 * kPi) * integral;
