@@ -75,9 +75,9 @@ CoilElements ComputeElements(const CoilDescription& d, long double c1,
   if (d.capacitance == C2Method::kField) {
     if (known != nullptr) {
       e.field = *known;
-      CoupleToPrimary(*e.field, d);
+      CoupleToPrimary(*e.field, d, l);
     } else {
-      e.field = SolveSecondaryField(d);
+      e.field = SolveSecondaryField(d, FieldDetail::kDefault, l);
     }
     e.L2 = e.field->L_es;
     e.C2 = e.field->C_es;

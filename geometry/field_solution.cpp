@@ -87,12 +87,13 @@ FieldProblem ProblemWith(const CoilDescription& d, int n, BandEdges* edges) {
   return problem;
 }
 
-SecondaryField SolveWith(const CoilDescription& d, int n) {
+// The field solution with n bands; coupled to the primary by the winding inductances couple
+// only when they are given (the convergence check's coarser solution needs f1 and C_es alone).
+SecondaryField SolveWith(const CoilDescription& d, int n, const Inductances* couple) {
   BandEdges edges;
   const FieldProblem problem = ProblemWith(d, n, &edges);
   const std::vector<long double> c = CapacitanceMatrix(problem);
   const Solenoid s = SecondaryOf(d);
-  const PrimaryWinding p = PrimaryOf(d);
   const std::vector<long double> l = BandInductances(s, edges);
   const bool topload = problem.conductors > static_cast<int>(edges.size()) - 1;
   const WindingModes modes = SolveWindingModes(l, c, topload, edges);
@@ -100,7 +101,6 @@ SecondaryField SolveWith(const CoilDescription& d, int n) {
   std::copy(modes.f, modes.f + 3, f.f_modes);
   f.L_es = modes.L_es;
   f.C_es = modes.C_es;
-  f.L_dc = WindingInductances(p, s).L2;
   f.L_bands = 0;
   for (const long double x : l) f.L_bands += x;
   const Winding winding{2 * WindingRadius(s), s.height, s.turns};
@@ -116,7 +116,8 @@ SecondaryField SolveWith(const CoilDescription& d, int n) {
   f.panels = static_cast<int>(problem.panels.size());
   f.f1_change = 0;
   f.C_es_change = 0;
-  CoupleToPrimary(f, d);
+  f.L_dc = 0;
+  if (couple != nullptr) CoupleToPrimary(f, d, *couple);
   return f;
 }
 
@@ -129,18 +130,24 @@ FieldProblem CoilFieldProblem(const CoilDescription& d, FieldDetail detail, Band
 
 SecondaryField SolveSecondaryField(const CoilDescription& d, FieldDetail detail) {
   CheckDescription(d);
+  return SolveSecondaryField(d, detail, WindingInductances(PrimaryOf(d), SecondaryOf(d)));
+}
+
+SecondaryField SolveSecondaryField(const CoilDescription& d, FieldDetail detail,
+                                   const Inductances& dc) {
+  CheckDescription(d);
   const int n = PanelsOf(detail);
-  SecondaryField f = SolveWith(d, n);
-  const SecondaryField coarser = SolveWith(d, n / 2);
+  SecondaryField f = SolveWith(d, n, &dc);
+  const SecondaryField coarser = SolveWith(d, n / 2, nullptr);
   f.f1_change = fabsl(f.f_modes[0] / coarser.f_modes[0] - 1);
   f.C_es_change = fabsl(f.C_es / coarser.C_es - 1);
   return f;
 }
 
-void CoupleToPrimary(SecondaryField& f, const CoilDescription& d) {
+void CoupleToPrimary(SecondaryField& f, const CoilDescription& d, const Inductances& dc) {
   const Solenoid s = SecondaryOf(d);
   const PrimaryWinding p = PrimaryOf(d);
-  const Inductances dc = WindingInductances(p, s);
+  f.L_dc = dc.L2;
   f.L1 = dc.L1;
   f.M_dc = dc.M;
   f.k12_dc = dc.k12;

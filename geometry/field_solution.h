@@ -8,6 +8,7 @@
 
 #include "geometry/capacitance_matrix.h"
 #include "geometry/coil_description.h"
+#include "geometry/coupling.h"
 #include "geometry/secondary_modes.h"
 
 namespace quibrex::geometry {
@@ -62,10 +63,14 @@ struct SecondaryField {
 // field). Typical times (Release, 1000 turns, a toroid): see README's From geometry.
 SecondaryField SolveSecondaryField(const CoilDescription& d,
                                    FieldDetail detail = FieldDetail::kDefault);
+// The same with d's WindingInductances known (dc).
+SecondaryField SolveSecondaryField(const CoilDescription& d, FieldDetail detail,
+                                   const Inductances& dc);
 
-// f's coupling to d's primary as it stands (L1, M_es, k12, M_dc, k12_dc), the rest of f kept:
+// f's coupling to d's primary as it stands (L1, M_es, k12, M_dc, k12_dc, L_dc), dc being d's
+// WindingInductances, the rest of f kept:
 // the field and the modes do not depend on the primary, which is not a surface of the field,
 // so a solution serves every tap of the same secondary.
-void CoupleToPrimary(SecondaryField& f, const CoilDescription& d);
+void CoupleToPrimary(SecondaryField& f, const CoilDescription& d, const Inductances& dc);
 
 }  // namespace quibrex::geometry

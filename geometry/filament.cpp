@@ -3,6 +3,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "analysis/elementary.h"
 #include "geometry/elliptic.h"
 
 namespace quibrex::geometry {
@@ -61,10 +62,13 @@ long double ArcSelf(long double R, long double phi, long double rho, Current cur
     const long double h = edges[panel + 1] - edges[panel];
     for (int i = 0; i < 6; ++i) {
       const long double u = edges[panel] + h * (kNode[i] + 1) / 2;
-      const long double half_chord = R * sinl(u / 2);
+      long double sine, cosine;  // of u / 2; libm's long double forms reduce slowly
+      SinCosX(u / 2, &sine, &cosine);
+      const long double half_chord = R * sine;
       const long double distance = sqrtl(4 * half_chord * half_chord + g * g);
+      const long double cos_u = (cosine - sine) * (cosine + sine);
       rest += h / 2 * kWeight[i] * (phi - u) *
-              (cosl(u) / distance - 1 / straight(u) - 1 / straight(kTwoPi - u));
+              (cos_u / distance - 1 / straight(u) - 1 / straight(kTwoPi - u));
     }
   }
   return kMu0 / (2 * kTwoPi) * (peak + back + 2 * R * R * rest);

@@ -2,12 +2,19 @@
 
 #include <cmath>
 
+#include "analysis/elementary.h"
 #include "geometry/elliptic.h"
 #include "geometry/physical_constants.h"
 
 namespace quibrex::geometry {
 
 namespace {
+
+// sqrt(x^2 + y^2) for lengths of a coil's size, where neither square can overflow or vanish:
+// libm's hypotl guards against both, at several times the cost.
+long double Distance(long double x, long double y) {
+  return sqrtl(x * x + y * y);
+}
 
 // Gauss-Legendre nodes and weights on [-1, 1], the positive half (the rule is symmetric).
 constexpr long double kGauss2[][2] = {{0.57735026918962576451L, 1}};
@@ -49,7 +56,7 @@ long double Adaptive(const RingPanel& p, long double ta, long double tb, long do
                      long double z, int depth) {
   const PanelPoint mid = PointOn(p, (ta + tb) / 2);
   const long double length = mid.jacobian * (tb - ta);
-  const long double distance = hypotl(mid.r - r, mid.z - z) - length / 2;
+  const long double distance = Distance(mid.r - r, mid.z - z) - length / 2;
   if (4 * length <= distance) return GaussPiece(p, kGauss2, ta, tb, r, z);
   if (length <= distance || depth >= 40) return GaussPiece(p, kGauss4, ta, tb, r, z);
   const long double tm = (ta + tb) / 2;
@@ -87,16 +94,21 @@ long double SelfIntegral(const RingPanel& p) {
 PanelPoint PointOn(const RingPanel& p, long double t) {
   const long double u = (t + 1) / 2;
   if (p.radius == 0) {
-    return {p.r + u * p.dr, p.z + u * p.dz, hypotl(p.dr, p.dz) / 2};
+    return {p.r + u * p.dr, p.z + u * p.dz, Distance(p.dr, p.dz) / 2};
   }
   const long double a = p.a0 + u * (p.a1 - p.a0);
-  return {p.r + p.radius * cosl(a), p.z + p.radius * sinl(a), p.radius * fabsl(p.a1 - p.a0) / 2};
+  long double sine, cosine;
+  SinCosX(a, &sine, &cosine);  // libm's long double sin and cos reduce every argument slowly
+  return {p.r + p.radius * cosine, p.z + p.radius * sine, p.radius * fabsl(p.a1 - p.a0) / 2};
 }
 
 long double PanelArea(const RingPanel& p) {
-  if (p.radius == 0) return 2 * kPi * hypotl(p.dr, p.dz) * (p.r + p.dr / 2);
+  if (p.radius == 0) return 2 * kPi * Distance(p.dr, p.dz) * (p.r + p.dr / 2);
   const long double sweep = fabsl(p.a1 - p.a0);
-  const long double rise = p.a1 > p.a0 ? sinl(p.a1) - sinl(p.a0) : sinl(p.a0) - sinl(p.a1);
+  long double sine1, sine0, cosine;
+  SinCosX(p.a1, &sine1, &cosine);
+  SinCosX(p.a0, &sine0, &cosine);
+  const long double rise = p.a1 > p.a0 ? sine1 - sine0 : sine0 - sine1;
   return 2 * kPi * p.radius * (p.r * sweep + p.radius * rise);
 }
 
