@@ -15,6 +15,7 @@
 #include "geometry/filament.h"
 #include "geometry/physical_constants.h"
 #include "geometry/secondary_modes.h"
+#include "geometry/self_capacitance.h"
 #include "geometry/solenoid.h"
 #include "geometry/tap.h"
 #include "geometry/topload_capacitance.h"
@@ -333,6 +334,35 @@ TEST(FieldSolution, ATapSearchsRecoupledSolutionIsAFreshOnes) {
   // The tap moved the coupling: the recoupled k12 is not the fully tapped primary's.
   d.primary_tap = d.primary_turns;
   EXPECT_NE(ComputeElements(d, 15e-9L).k12, fresh.k12);
+}
+
+}  // namespace
+}  // namespace quibrex::geometry
+
+namespace quibrex::geometry {
+namespace {
+
+// Bare secondaries against measurement: Medhurst's H came from the self-resonance of real
+// single-layer coils, one end grounded, read as C = H D with the DC inductance, so his table
+// gives the frequency such a coil was measured at, 1 / (2 pi sqrt(L_dc C)). The field
+// solution's first mode lies within 5 % of it for l/D from 1 to 5, the table's core.
+TEST(FieldSolution, BareCoilsRingWhereMedhurstMeasuredThem) {
+  for (const long double length_over_diameter : {1.0L, 2.0L, 3.0L, 5.0L}) {
+    CoilDescription d = test::RealCoil();
+    AssignDescription(d, "Capacitance", "field");
+    AssignDescription(d, "Topload", "none");
+    AssignDescription(d, "SecondaryDiameter", "0.2");
+    d.secondary_height = 0.2L * length_over_diameter;
+    d.secondary_turns = floorl(d.secondary_height / 0.0006L);
+    AssignDescription(d, "SecondaryBase", "0.05");
+    AssignDescription(d, "PrimaryInner", "0.3");
+    const SecondaryField f = SolveSecondaryField(d);
+    const long double c =
+        MedhurstCapacitance(2 * WindingRadius(SecondaryOf(d)), d.secondary_height);
+    const long double measured = 1 / (2 * kPi * sqrtl(f.L_dc * c));
+    EXPECT_NEAR(static_cast<double>(f.f_modes[0] / measured), 1.0, 0.05)
+        << "l/D " << static_cast<double>(length_over_diameter);
+  }
 }
 
 }  // namespace
