@@ -31,7 +31,8 @@ SecondaryInsulation SecondaryBase SelfCapacitance (medhurst|knight), Topload
 cone) PrimaryAngle PrimaryInner PrimaryPitch PrimaryConductor PrimaryTurns PrimaryTap
 PrimaryHeight PrimaryLeads, Conductor (copper|aluminium) GapResistance, Capacitance
 (field|table: L2, C2 and k12 from the field solution and the winding's first mode, the
-default, or from the tables) WallRadius CeilingHeight (grounded surroundings, 0 none).
+default, or from the tables) WallRadius CeilingHeight StrikeRingDiameter StrikeRingConductor
+StrikeRingHeight (grounded surroundings, 0 none).
 Lengths in m (prefixes, cm, mm, in). The same keys as NAME=VALUE arguments come after the
 files' lines, as the fields' do. Each is checked as it is read; --geometry uses them, and
 --save writes them after the fields.

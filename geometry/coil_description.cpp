@@ -71,6 +71,11 @@ constexpr Key kKeys[] = {
     {"Capacitance", Kind::kC2Method, Rule::kAny, nullptr},
     {"WallRadius", Kind::kLength, Rule::kNonNegative, &CoilDescription::wall_radius},
     {"CeilingHeight", Kind::kLength, Rule::kNonNegative, &CoilDescription::ceiling_height},
+    {"StrikeRingDiameter", Kind::kLength, Rule::kNonNegative,
+     &CoilDescription::strike_ring_diameter},
+    {"StrikeRingConductor", Kind::kLength, Rule::kPositive,
+     &CoilDescription::strike_ring_conductor},
+    {"StrikeRingHeight", Kind::kLength, Rule::kAny, &CoilDescription::strike_ring_height},
 };
 
 const Key* FindKey(std::string_view name) {
@@ -253,6 +258,7 @@ bool Applies(const CoilDescription& d, const Key& key) {
     return d.topload != ToploadKind::kNone;
   }
   if (key.member == &CoilDescription::topload_tube) return d.topload == ToploadKind::kToroid;
+  if (key.member == &CoilDescription::strike_ring_conductor) return d.strike_ring_diameter > 0;
   return true;
 }
 
@@ -313,6 +319,27 @@ void CheckSurroundings(const CoilDescription& d) {
     const long double half =
         d.topload == ToploadKind::kToroid ? d.topload_tube / 2 : d.topload_diameter / 2;
     highest = fmaxl(highest, winding_top + d.topload_height + half);
+  }
+  if (d.strike_ring_diameter > 0) {
+    const long double ring_inner = d.strike_ring_diameter / 2 - d.strike_ring_conductor / 2;
+    const long double winding_outer =
+        d.secondary_diameter / 2 + d.secondary_wire + d.secondary_insulation;
+    if (!(ring_inner > winding_outer)) {
+      Refuse("StrikeRingDiameter",
+             "StrikeRingDiameter must keep the strike ring outside the secondary: its conductor "
+             "comes inside the winding's outer radius (" +
+                 Number(winding_outer) + " m)");
+    }
+    const long double ring_low =
+        d.secondary_base + d.strike_ring_height - d.strike_ring_conductor / 2;
+    if (!(ring_low > 0)) {
+      Refuse("StrikeRingHeight",
+             "StrikeRingHeight must keep the strike ring above the ground "
+             "plane: more than StrikeRingConductor / 2 - SecondaryBase (" +
+                 Number(d.strike_ring_conductor / 2 - d.secondary_base) + " m)");
+    }
+    widest = fmaxl(widest, d.strike_ring_diameter / 2 + d.strike_ring_conductor / 2);
+    highest = fmaxl(highest, d.secondary_base + d.strike_ring_height + d.strike_ring_conductor / 2);
   }
   if (d.wall_radius > 0 && d.wall_radius <= widest) {
     Refuse("WallRadius", "WallRadius must be 0 (no wall) or more than the coil's widest radius (" +

@@ -55,6 +55,10 @@ struct CoilDescription {
   C2Method capacitance = C2Method::kField;  // Capacitance
   long double wall_radius = 0;              // WallRadius: a grounded cylinder about the axis
   long double ceiling_height = 0;           // CeilingHeight: a grounded ceiling above the ground
+  // A grounded strike ring around the coil: a ring of round conductor about the axis.
+  long double strike_ring_diameter = 0;   // StrikeRingDiameter: at the conductor's centre, 0 none
+  long double strike_ring_conductor = 0;  // StrikeRingConductor: its tube's diameter
+  long double strike_ring_height = 0;     // StrikeRingHeight: above the winding's bottom
 };
 
 // A refused value or description: the key it concerns (as the list of keys spells it) and a
@@ -90,7 +94,9 @@ std::vector<std::string_view> DescriptionKeyChoices(int index);
 // plain numbers. GapResistance reads by the field rule of an ohm field. Enums by name, any case:
 // Topload none | toroid | sphere, Primary flat | helix | cone, Conductor copper | aluminium
 // (or aluminum), SelfCapacitance medhurst | knight, Capacitance field | table. WallRadius and
-// CeilingHeight are lengths at least 0, 0 meaning none. Throws DescriptionError for an unknown key,
+// CeilingHeight are lengths at least 0, 0 meaning none; so is StrikeRingDiameter, whose
+// StrikeRingConductor is more than 0 and StrikeRingHeight any height above the winding's
+// bottom. Throws DescriptionError for an unknown key,
 // a text that does not read, or a value outside the key's own range (diameters, heights of the
 // windings, pitch, conductor and turns more than 0; insulation, base, leads and gap resistance
 // at least 0; PrimaryTurns at most kMaxPrimaryCircles; PrimaryAngle between 0 and 90); d is

@@ -44,6 +44,10 @@ long double HighestPoint(const CoilDescription& d) {
   long double highest = top;
   if (d.topload == ToploadKind::kToroid) highest = top + d.topload_height + d.topload_tube / 2;
   if (d.topload == ToploadKind::kSphere) highest = top + d.topload_height + d.topload_diameter / 2;
+  if (d.strike_ring_diameter > 0) {
+    highest =
+        std::max(highest, d.secondary_base + d.strike_ring_height + d.strike_ring_conductor / 2);
+  }
   return highest;
 }
 
@@ -73,6 +77,10 @@ FieldProblem ProblemWith(const CoilDescription& d, int n, BandEdges* edges) {
     }
     problem.conductor.resize(problem.panels.size(), bands);
     problem.conductors = bands + 1;
+  }
+  if (d.strike_ring_diameter > 0) {
+    AddTorus(problem.panels, d.strike_ring_diameter / 2, d.strike_ring_conductor / 2,
+             d.secondary_base + d.strike_ring_height, n);
   }
   const long double wall_top = d.ceiling_height > 0 ? d.ceiling_height : 2 * HighestPoint(d);
   if (d.wall_radius > 0) {

@@ -26,8 +26,9 @@ namespace quibrex::geometry {
 enum class FieldDetail { kCoarse, kDefault, kFine, kFinest };
 
 // The panels of d's coil at detail: the bands are conductors 0 ... bands - 1 from the base up,
-// the topload (when there is one) the conductor after them, the wall and the ceiling grounded,
-// the ground plane at z = 0 by images. The band edges into *edges when edges is not null.
+// the topload (when there is one) the conductor after them, a strike ring (a torus of its
+// diameter and conductor), the wall and the ceiling grounded, the ground plane at z = 0 by
+// images. The band edges into *edges when edges is not null.
 FieldProblem CoilFieldProblem(const CoilDescription& d, FieldDetail detail, BandEdges* edges);
 
 // The field solution of a described coil. SI units: Hz, H, F, m, V, A.

@@ -72,6 +72,15 @@ void AddTopload(const CoilDescription& d, SideView& v) {
   v.topload_count = 2;
 }
 
+void AddStrikeRing(const CoilDescription& d, SideView& v) {
+  if (!(d.strike_ring_diameter > 0 && d.strike_ring_conductor > 0)) return;
+  const long double y = d.secondary_base + d.strike_ring_height;
+  const long double r = d.strike_ring_conductor / 2;
+  v.ring[0] = {-d.strike_ring_diameter / 2, y, r};
+  v.ring[1] = {d.strike_ring_diameter / 2, y, r};
+  v.ring_count = 2;
+}
+
 void AddPrimary(const CoilDescription& d, SideView& v) {
   if (!(d.primary_inner > 0 && d.primary_pitch > 0 && d.primary_conductor > 0 &&
         d.primary_turns > 0)) {
@@ -105,6 +114,7 @@ SideView ViewFromSide(const CoilDescription& d) {
   AddWinding(d, v);
   AddTopload(d, v);
   AddPrimary(d, v);
+  AddStrikeRing(d, v);
   bool any = false;
   if (v.has_winding) {
     Include(v.bounds, any, v.winding_left.x0, v.winding_left.y0, v.winding_right.x1,
@@ -112,6 +122,7 @@ SideView ViewFromSide(const CoilDescription& d) {
   }
   for (int32_t i = 0; i < v.topload_count; ++i) Include(v.bounds, any, v.topload[i]);
   for (int32_t i = 0; i < v.section_count; ++i) Include(v.bounds, any, v.sections[i].circle);
+  for (int32_t i = 0; i < v.ring_count; ++i) Include(v.bounds, any, v.ring[i]);
   if (any) {
     // Symmetric about the axis, down to the ground line at least.
     const long double half = std::max(std::fabs(v.bounds.x0), std::fabs(v.bounds.x1));

@@ -35,6 +35,8 @@ struct SideView {
   SideRect winding_right{}, winding_left{};  // the wire's layer, insulation included
   int32_t topload_count = 0;                 // 1 for a sphere, 2 for a toroid's sections
   SideCircle topload[2]{};
+  int32_t ring_count = 0;  // a strike ring's two sections, grounded
+  SideCircle ring[2]{};
   int32_t section_count = 0;
   SidePrimarySection sections[kMaxSideSections]{};
   bool has_tap = false;  // the tap's point on the centre line, seen from the side

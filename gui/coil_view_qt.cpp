@@ -69,7 +69,8 @@ void CoilView::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   const geometry::SideView& v = *view_;
-  const bool empty = !v.has_winding && v.topload_count == 0 && v.section_count == 0;
+  const bool empty =
+      !v.has_winding && v.topload_count == 0 && v.section_count == 0 && v.ring_count == 0;
   if (empty) {
     p.setPen(palette().color(QPalette::PlaceholderText));
     p.drawText(rect().adjusted(kMargin, kMargin, -kMargin, -kMargin),
@@ -106,6 +107,14 @@ void CoilView::paintEvent(QPaintEvent*) {
   for (int32_t i = 0; i < v.topload_count; ++i) {
     const geometry::SideCircle& c = v.topload[i];
     const double r = std::max(1.0, double(c.r) * scale_);
+    p.drawEllipse(ToPixels(c.x, c.y), r, r);
+  }
+  // A strike ring's sections, grounded: dark grey.
+  p.setPen(QPen(Qt::black, 1));
+  p.setBrush(Qt::darkGray);
+  for (int32_t i = 0; i < v.ring_count; ++i) {
+    const geometry::SideCircle& c = v.ring[i];
+    const double r = std::max(1.5, double(c.r) * scale_);
     p.drawEllipse(ToPixels(c.x, c.y), r, r);
   }
   // The primary's sections: filled up to the tap, outlined beyond it.

@@ -222,6 +222,12 @@ constexpr KeyHelp kKeyHelp[] = {
     {"CeilingHeight",
      "a grounded ceiling above the coil: its height above the ground plane (none when empty)",
      "2.5m"},
+    {"StrikeRingDiameter",
+     "a grounded strike ring around the coil: its diameter at the conductor's centre (none "
+     "when empty)",
+     "0.8m"},
+    {"StrikeRingConductor", "the strike ring's tube or wire diameter", "12mm"},
+    {"StrikeRingHeight", "the strike ring's centre above the secondary winding's bottom", "50mm"},
 };
 
 const KeyHelp* FindKeyHelp(std::string_view key) {

@@ -367,3 +367,47 @@ TEST(FieldSolution, BareCoilsRingWhereMedhurstMeasuredThem) {
 
 }  // namespace
 }  // namespace quibrex::geometry
+
+namespace quibrex::geometry {
+namespace {
+
+// A grounded strike ring around the top of the winding takes field lines from the topload and
+// the winding: C_es grows, f1 falls, and the more the closer it comes to the topload. A ring
+// inside the winding, below the ground or without its conductor is refused, naming its key.
+TEST(FieldSolution, AStrikeRingIsAGroundedTorus) {
+  CoilDescription d = test::RealCoil();
+  AssignDescription(d, "Capacitance", "field");
+  const SecondaryField open = SolveSecondaryField(d, FieldDetail::kCoarse);
+  AssignDescription(d, "StrikeRingDiameter", "0.9");
+  AssignDescription(d, "StrikeRingConductor", "12mm");
+  AssignDescription(d, "StrikeRingHeight", "0.1");
+  const SecondaryField low = SolveSecondaryField(d, FieldDetail::kCoarse);
+  AssignDescription(d, "StrikeRingHeight", "0.5");
+  const SecondaryField high = SolveSecondaryField(d, FieldDetail::kCoarse);
+  EXPECT_GT(low.C_es, open.C_es);
+  EXPECT_LT(low.f_modes[0], open.f_modes[0]);
+  EXPECT_GT(high.C_es, low.C_es);
+  EXPECT_GT(high.panels, open.panels);
+  struct Case {
+    const char* key;
+    const char* value;
+    const char* refused;
+  } cases[] = {
+      {"StrikeRingDiameter", "0.15", "StrikeRingDiameter"},
+      {"StrikeRingHeight", "-0.6", "StrikeRingHeight"},
+      {"StrikeRingConductor", "0", "StrikeRingConductor"},
+  };
+  for (const Case& c : cases) {
+    CoilDescription e = d;
+    try {
+      AssignDescription(e, c.key, c.value);
+      CheckDescription(e);
+      ADD_FAILURE() << c.key << "=" << c.value << " accepted";
+    } catch (const DescriptionError& error) {
+      EXPECT_EQ(error.key(), c.refused) << error.what();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace quibrex::geometry

@@ -77,6 +77,18 @@ TEST(SideView, AConeRisesAlongItsGeneratorAndASphereSitsOnTheAxis) {
   EXPECT_NEAR(double(s.circle.y), 0.48 + 0.015, 1e-12);
   ASSERT_EQ(v.topload_count, 1);
   EXPECT_EQ(v.topload[0].x, 0);
+  EXPECT_EQ(v.ring_count, 0);
+  // A strike ring: its two sections at its radius, its centre above the winding's bottom.
+  AssignDescription(d, "StrikeRingDiameter", "0.9");
+  AssignDescription(d, "StrikeRingConductor", "12mm");
+  AssignDescription(d, "StrikeRingHeight", "0.1");
+  const SideView ringed = ViewFromSide(d);
+  ASSERT_EQ(ringed.ring_count, 2);
+  EXPECT_NEAR(double(ringed.ring[1].x), 0.45, kTight);
+  EXPECT_NEAR(double(ringed.ring[0].x), -0.45, kTight);
+  EXPECT_NEAR(double(ringed.ring[1].y), 0.6, kTight);
+  EXPECT_NEAR(double(ringed.ring[1].r), 0.006, kTight);
+  EXPECT_NEAR(double(ringed.bounds.x1), 0.456, 1e-12);
   EXPECT_NEAR(double(v.topload[0].y), 1.3, kTight);
   EXPECT_NEAR(double(v.topload[0].r), 0.15, kTight);
 }
