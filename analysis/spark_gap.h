@@ -88,4 +88,13 @@ long double GapOutput(int32_t i, long double t);
 // Finds the segments up to the quench (or as far as the storage holds) and says what happened.
 GapOutcome FindGapQuench();
 
+// What the gap did as far as the segments have been found, without finding more: quenched only
+// when the quench lies among them (always, when it comes before the build's TMax).
+GapOutcome GapOutcomeSoFar();
+
+// The largest |VC2| at or after the quench, the secondary ringing alone: on 64 samples of its
+// first turn (or of 1/a for an overdamped secondary), the largest refined where IL2 = -C2
+// dVC2/dt changes sign. Valid after FindGapQuench found a quench.
+long double GapVc2PeakAfter();
+
 }  // namespace quibrex

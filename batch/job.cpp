@@ -41,6 +41,7 @@ constexpr int kLargestPicture = 16384;  // pixels a side
 // as its lines gave it.
 struct DesignRead {
   FieldTexts texts = DefaultFieldTexts();
+  GapTexts gap = DefaultGapTexts();
   geometry::DescriptionLines coil;
 };
 
@@ -50,8 +51,10 @@ struct DesignRead {
 DesignRead ReadFields(const BatchOptions& options) {
   DesignRead read;
   const OtherDesignLine description = geometry::DescriptionLineTaker(read.coil);
-  for (const std::string& file : options.files) ReadDesignFile(file, read.texts, description);
-  for (const std::string& assignment : options.assignments) AssignField(assignment, read.texts);
+  for (const std::string& file : options.files)
+    ReadDesignFile(file, read.texts, read.gap, description);
+  for (const std::string& assignment : options.assignments)
+    AssignSetting(assignment, read.texts, read.gap);
   return read;
 }
 
@@ -286,7 +289,10 @@ SweepAxis PlanAxis(const SweepOption& sweep) {
   const size_t equals = sweep.text.find('=');
   if (equals == std::string::npos) throw UsageError(option + ": expected NAME=FROM:TO:N");
   const std::string name = sweep.text.substr(0, equals);
-  const std::optional<Edit> field = FindField(name);
+  const std::optional<GapField> gap = FindGapField(name);
+  if (gap && *gap == GapField::kQuench)
+    throw UsageError(option + ": Quench is a rule, not a number, and cannot be swept");
+  const std::optional<Edit> field = gap ? std::optional<Edit>(Edit::Evc1) : FindField(name);
   if (!field) throw UsageError(option + ": unknown field name \"" + QuotedUtf8(name) + "\"");
   if (*field == Edit::Epts) throw UsageError(option + ": Points cannot be swept");
   const std::vector<std::string_view> parts =
@@ -295,13 +301,20 @@ SweepAxis PlanAxis(const SweepOption& sweep) {
   // A logarithmic sweep's end that reads as 0 only because it lies below the range is out of
   // range, as one above it is, rather than zero.
   const auto end = [&](std::string_view text) {
-    const long double value = OptionReal(text, option, *field);
+    const long double value = gap ? OptionQuantity(text, option, "ArcVoltage", Unit::kVolt, "50")
+                                  : OptionReal(text, option, *field);
     if (sweep.logarithmic && value == 0 && NonzeroDigits(text))
       throw UsageError(option + ": " + std::string(text) + " is out of range");
     return value;
   };
-  SweepAxis axis{*field, end(parts[0]), end(parts[1]), OptionInt(parts[2], option, "N", "10"),
-                 sweep.logarithmic};
+  SweepAxis axis{*field,
+                 end(parts[0]),
+                 end(parts[1]),
+                 OptionInt(parts[2], option, "N", "10"),
+                 sweep.logarithmic,
+                 gap.has_value()};
+  if (axis.arc_voltage && (axis.from < 0 || axis.to < 0))
+    throw UsageError(option + ": ArcVoltage cannot be below 0");
   if (axis.count < 1) throw UsageError(option + ": N must be 1 or more");
   if (axis.logarithmic &&
       (axis.from == 0 || axis.to == 0 || std::signbit(axis.from) != std::signbit(axis.to)))
@@ -422,6 +435,7 @@ Job PlanJob(const BatchOptions& options) {
   Job job;
   const DesignRead read = ReadFields(options);
   job.fields = read.texts;
+  job.gap = read.gap;
   job.report = options.report || (!options.any_action() && options.sweeps.empty());
   job.list = options.list;
   PlanTable(options, job);
