@@ -18,7 +18,7 @@ GapSegment GapSegments[kMaxGapSegments + 1];
 namespace {
 
 constexpr long double kExponentCutOff = -88.0L;  // as the plain response's
-constexpr int32_t kStepsPerHalfTurn = 16;        // samples per half-turn of the fastest pole
+constexpr int32_t kStepsPerHalfTurn = 8;         // samples per half-turn of the fastest pole
 constexpr int32_t kMaxScanSteps = 400000;        // samples of one half-cycle before giving up
 // Below this share of the initial energy the circuit has come to rest: no zero after it counts.
 constexpr long double kRestShare = 1e-30L;
@@ -29,13 +29,15 @@ long double BasisRe[16][7], BasisIm[16][7];
 
 // What the scan of the segments has reached.
 struct Scan {
-  bool done;                // no segment follows the last one found
-  long double final_until;  // the segments up to this instant (s) are final
-  long double step_tau;     // the sample spacing in Tau
-  long double mutual;       // M (H)
-  long double energy;       // the initial energy (J)
-  int32_t half_cycles;      // half-cycles ended so far
-  long double peak[3];      // largest |IL1| of the last three: [0] the latest
+  bool done;                           // no segment follows the last one found
+  long double final_until;             // the segments up to this instant (s) are final
+  long double step_tau;                // the sample spacing in Tau
+  bool simple;                         // every pole simple: the samples are stepped
+  long double step_re[7], step_im[7];  // e^(p step_tau) of each pole
+  long double mutual;                  // M (H)
+  long double energy;                  // the initial energy (J)
+  int32_t half_cycles;                 // half-cycles ended so far
+  long double peak[3];                 // largest |IL1| of the last three: [0] the latest
   int32_t notches;
   GapOutcome outcome;
 };
@@ -57,6 +59,8 @@ void SetConducting(int32_t k, long double t0, const long double (&state)[5], int
   const long double y[5] = {0, state[1] - s.Rest, state[2], state[3], state[4]};
   for (int32_t i = 1; i <= 4; ++i) {
     for (int32_t j = 1; j <= DenDegree; ++j) {
+      const TermKind kind = Layout().TermKind[j];
+      if (kind != TermKind::RealPole && kind != TermKind::ComplexPole) continue;
       long double re = 0, im = 0;
       for (int32_t q = 1; q <= 4; ++q) {
         re = re + BasisRe[(i - 1) * 4 + q - 1][j] * y[q];
@@ -179,62 +183,220 @@ long double HeldEnergy(const long double (&v)[5]) {
 }
 
 // A root of g in [a, b], g(a) = ga > 0 >= g(b) = gb, by the Illinois rule with bisection where
-// an end stays put, until the bracket is two adjacent long doubles or g vanishes: the end whose
-// g is closer to 0.
+// it would leave the bracket, until the bracket is two adjacent long doubles (or no wider than
+// width) or g vanishes: the end whose g is closer to 0.
 template <class G>
-long double BracketedRoot(G g, long double a, long double ga, long double b, long double gb) {
+long double BracketedRoot(G g, long double a, long double ga, long double b, long double gb,
+                          long double width = 0) {
+  long double fa = ga, fb = gb;  // g at the ends, as the rule's weights are not
   int32_t side = 0;
-  for (int32_t n = 0; n < 400; ++n) {
-    if (gb == 0) return b;
-    long double m = (n % 4 == 3) ? a + (b - a) / 2 : (a * gb - b * ga) / (gb - ga);
+  for (int32_t n = 0; n < 400 && fb != 0 && b - a > width; ++n) {
+    long double m = (a * gb - b * ga) / (gb - ga);
     if (!(m > a && m < b)) m = a + (b - a) / 2;
     if (!(m > a && m < b)) break;
     const long double gm = g(m);
     if (gm > 0) {
       a = m;
-      ga = gm;
+      ga = fa = gm;
       if (side == -1) gb = gb / 2;
       side = -1;
     } else {
       b = m;
-      gb = gm;
+      gb = fb = gm;
       if (side == 1) ga = ga / 2;
       side = 1;
     }
   }
-  return fabsl(g(a)) < fabsl(g(b)) ? a : b;
+  return fabsl(fa) < fabsl(fb) ? a : b;
 }
 
+// IL1's pole terms of conducting segment s as complex coefficients a of e^(p Tau) (a complex
+// pole's doubled, its conjugate's contribution with it) and those of its slope, p a. Only for
+// simple poles (scan.simple).
+struct CurrentTerms {
+  int32_t count;
+  int32_t pole[7];
+  long double a_re[7], a_im[7];  // IL1 = sum Re(a e^(p Tau))
+  long double b_re[7], b_im[7];  // dIL1/dTau = sum Re(p a e^(p Tau))
+  long double c_re[7], c_im[7];  // d2IL1/dTau2 = sum Re(p^2 a e^(p Tau))
+};
+
+CurrentTerms CurrentTermsOf(const GapSegment& s) {
+  const OutputChannel& layout = Layout();
+  CurrentTerms c{};
+  for (int32_t j = 1; j <= DenDegree; ++j) {
+    const TermKind kind = layout.TermKind[j];
+    if (kind != TermKind::RealPole && kind != TermKind::ComplexPole) continue;
+    const int32_t u = c.count++;
+    c.pole[u] = j;
+    const long double f = kind == TermKind::ComplexPole ? 2 : 1;
+    c.a_re[u] = f * s.CoefRe[3][j];
+    c.a_im[u] = kind == TermKind::ComplexPole ? f * s.CoefIm[3][j] : 0;
+    const long double p_im = kind == TermKind::ComplexPole ? PoleIm[j] : 0;
+    c.b_re[u] = PoleRe[j] * c.a_re[u] - p_im * c.a_im[u];
+    c.b_im[u] = PoleRe[j] * c.a_im[u] + p_im * c.a_re[u];
+    c.c_re[u] = PoleRe[j] * c.b_re[u] - p_im * c.b_im[u];
+    c.c_im[u] = PoleRe[j] * c.b_im[u] + p_im * c.b_re[u];
+  }
+  return c;
+}
+
+// IL1 and its first two derivatives in Tau at tau, exactly, from the terms: d[0..2].
+void CurrentDerivatives(const CurrentTerms& c, long double tau, long double (&d)[3]) {
+  d[0] = d[1] = d[2] = 0;
+  for (int32_t u = 0; u < c.count; ++u) {
+    const int32_t j = c.pole[u];
+    const long double x = PoleRe[j] * tau;
+    const long double e = x > kExponentCutOff ? ExpX(x) : 0.0L;
+    long double sine = 0, cosine = 1;
+    if (c.a_im[u] != 0 || c.b_im[u] != 0) SinCosX(PoleIm[j] * tau, &sine, &cosine);
+    const long double zr = e * cosine, zi = e * sine;
+    d[0] = d[0] + (c.a_re[u] * zr - c.a_im[u] * zi);
+    d[1] = d[1] + (c.b_re[u] * zr - c.b_im[u] * zi);
+    d[2] = d[2] + (c.c_re[u] * zr - c.c_im[u] * zi);
+  }
+}
+
+// A root of f in [a, b], f(a) > 0 >= f(b), by Newton's steps from the secant's point, each kept
+// inside the bracket (else halving it), until a step moves the point by no more than two
+// rounding units, the bracket is two adjacent long doubles or f vanishes: quadratic convergence
+// takes a bracket of a step to the type's limit in about five evaluations. fd(x, &f, &df) gives
+// f and its derivative.
+template <class FD>
+long double NewtonRoot(FD fd, long double a, long double fa, long double b, long double fb) {
+  long double x = (a * fb - b * fa) / (fb - fa);
+  if (!(x > a && x < b)) x = a + (b - a) / 2;
+  for (int32_t n = 0; n < 100; ++n) {
+    long double f, df;
+    fd(x, &f, &df);
+    if (f == 0) return x;
+    if (f > 0) {
+      a = x;
+    } else {
+      b = x;
+    }
+    long double next = x - f / df;
+    if (next == x) return x;  // a step below the point's rounding
+    if (!(next > a && next < b)) next = a + (b - a) / 2;
+    if (!(next > a && next < b)) return x;
+    // A step within rounding of the point: Newton's next ones would only wander there.
+    const bool settled = fabsl(next - x) <= 0x1p-62L * fabsl(x);
+    x = next;
+    if (settled) return x;
+  }
+  return x;
+}
+
+// dIL1/dTau of conducting segment s at Tau = tau, exactly, from its terms.
+long double ConductingSlope(const CurrentTerms& c, long double tau) {
+  long double sum = 0;
+  for (int32_t u = 0; u < c.count; ++u) {
+    const int32_t j = c.pole[u];
+    const long double x = PoleRe[j] * tau;
+    const long double e = x > kExponentCutOff ? ExpX(x) : 0.0L;
+    if (c.a_im[u] == 0 && c.b_im[u] == 0) {
+      sum = sum + c.b_re[u] * e;
+    } else {
+      long double sine, cosine;
+      SinCosX(PoleIm[j] * tau, &sine, &cosine);
+      sum = sum + (c.b_re[u] * cosine - c.b_im[u] * sine) * e;
+    }
+  }
+  return sum;
+}
+
+// Samples between exact anchors: the poles' factors e^(p Tau) stepped by e^(p h) and formed
+// exactly again every kAnchorSteps samples, so that their rounding stays near 1e-17; a sample
+// only decides the bracket, the root finder then works on the exact response.
+constexpr int32_t kAnchorSteps = 64;
+
 // Scans conducting segment s for the zero of IL1 that ends it: its Tau into *tau_zero and the
-// half-cycle's largest |IL1| into *peak. Returns false when no zero comes within the scan.
+// half-cycle's largest |IL1| into *peak. Returns false when no zero comes within the scan. The
+// samples are stepped where every pole is simple, else evaluated from the states.
 bool ScanHalfCycle(const GapSegment& s, long double* tau_zero, long double* peak) {
   const long double sigma = s.sign;
   const long double h = scan.step_tau;
-  // sigma IL1 and sigma dIL1/dt (up to a positive factor) at Tau.
+  const CurrentTerms terms = CurrentTermsOf(s);
+  // sigma IL1 and sigma dIL1/dTau (up to a positive factor) at Tau, exactly.
   const auto current = [&](long double tau) { return sigma * ConductingOutput(s, 3, tau); };
   const auto slope = [&](long double tau) {
+    if (scan.simple) return sigma * ConductingSlope(terms, tau);
     long double v[5];
     ConductingStates(s, tau, v);
     return sigma * PrimarySlope(v, s.Rest);
   };
+  // The same with their derivatives, for Newton's steps where every pole is simple.
+  const auto current_fd = [&](long double tau, long double* f, long double* df) {
+    long double d[3];
+    CurrentDerivatives(terms, tau, d);
+    *f = sigma * d[0];
+    *df = sigma * d[1];
+  };
+  long double last_current = 0;  // sigma IL1 where slope_fd was evaluated last
+  const auto slope_fd = [&](long double tau, long double* f, long double* df) {
+    long double d[3];
+    CurrentDerivatives(terms, tau, d);
+    last_current = sigma * d[0];
+    *f = sigma * d[1];
+    *df = sigma * d[2];
+  };
+  long double z_re[7], z_im[7];  // e^(p Tau) of the terms at the last sample
   long double best = 0;
-  long double prev_tau = 0, prev_g = sigma * PrimarySlope(s.Start, s.Rest);
+  long double prev_tau = 0, prev_f = 0, prev_g = slope(0);
   for (int32_t n = 1; n <= kMaxScanSteps; ++n) {
     const long double tau = n * h;
-    long double v[5];
-    ConductingStates(s, tau, v);
-    const long double f = sigma * v[3];
-    const long double g = sigma * PrimarySlope(v, s.Rest);
+    long double f, g;
+    if (!scan.simple) {
+      long double v[5];
+      ConductingStates(s, tau, v);
+      f = sigma * v[3];
+      g = sigma * PrimarySlope(v, s.Rest);
+    } else {
+      f = 0;
+      g = 0;
+      const bool anchor = n % kAnchorSteps == 1;
+      for (int32_t u = 0; u < terms.count; ++u) {
+        const int32_t j = terms.pole[u];
+        if (anchor) {
+          const long double x = PoleRe[j] * tau;
+          const long double e = x > kExponentCutOff ? ExpX(x) : 0.0L;
+          long double sine = 0, cosine = 1;
+          if (terms.a_im[u] != 0 || terms.b_im[u] != 0) SinCosX(PoleIm[j] * tau, &sine, &cosine);
+          z_re[u] = e * cosine;
+          z_im[u] = e * sine;
+        } else {
+          const long double re = z_re[u] * scan.step_re[j] - z_im[u] * scan.step_im[j];
+          z_im[u] = z_re[u] * scan.step_im[j] + z_im[u] * scan.step_re[j];
+          z_re[u] = re;
+        }
+        f = f + (terms.a_re[u] * z_re[u] - terms.a_im[u] * z_im[u]);
+        g = g + (terms.b_re[u] * z_re[u] - terms.b_im[u] * z_im[u]);
+      }
+      f = sigma * f;
+      g = sigma * g;
+    }
     if (prev_g > 0 && g <= 0) {
       // A largest |IL1| between the samples, when before the zero.
-      const long double m = BracketedRoot(slope, prev_tau, prev_g, tau, g);
-      const long double at = current(m);
+      // Placed to 1e-9 of a step, the value is within 1e-17 of the largest.
+      long double at;
+      if (scan.simple) {
+        NewtonRoot(slope_fd, prev_tau, prev_g, tau, g);
+        at = last_current;
+      } else {
+        at = current(BracketedRoot(slope, prev_tau, prev_g, tau, g, 1e-9L * h));
+      }
       if (at > best) best = at;
     }
     if (f <= 0) {
-      *tau_zero = BracketedRoot(current, prev_tau, current(prev_tau), tau, f);
-      *peak = best;
-      return true;
+      // A stepped sample well below 0 is below it; one near 0 is formed exactly to tell.
+      const long double exact = scan.simple && f < -1e-12L * best ? f : current(tau);
+      if (exact <= 0) {
+        *tau_zero = scan.simple ? NewtonRoot(current_fd, prev_tau, prev_f, tau, exact)
+                                : BracketedRoot(current, prev_tau, current(prev_tau), tau, exact);
+        *peak = best;
+        return true;
+      }
+      f = exact;  // a stepped sample's rounding only: the zero lies further on
     }
     if (prev_g < 0 && g >= 0) {
       // A least |IL1| between the samples: two zeros there when it is at or below 0.
@@ -249,6 +411,7 @@ bool ScanHalfCycle(const GapSegment& s, long double* tau_zero, long double* peak
     }
     if (f > best) best = f;
     prev_tau = tau;
+    prev_f = f;
     prev_g = g;
   }
   return false;
@@ -337,7 +500,38 @@ void ExpandFreeResponses() {
   for (int r = 0; r < 4; ++r)
     for (int c = 0; c < 4; ++c)
       for (int k = 0; k < 4; ++k) num[r * 4 + c][k] = b[k][r][c];
-  ExpandOverPoles(num, 16, BasisRe, BasisIm);
+  bool simple = true;
+  for (int32_t j = 1; j <= DenDegree; ++j) simple = simple && Layout().Order[j] == 1;
+  if (!simple) {
+    ExpandOverPoles(num, 16, BasisRe, BasisIm);
+    return;
+  }
+  // Simple poles: each term's coefficient is the residue N(p)/D'(p), D'(p) the product of p's
+  // differences from the other poles.
+  for (int32_t j = 1; j <= DenDegree; ++j) {
+    const TermKind kind = Layout().TermKind[j];
+    if (kind != TermKind::RealPole && kind != TermKind::ComplexPole) continue;
+    const long double pr = PoleRe[j], pi = PoleIm[j];
+    long double dr = 1, di = 0;
+    for (int32_t k = 1; k <= DenDegree; ++k) {
+      if (k == j) continue;
+      const long double xr = pr - PoleRe[k], xi = pi - PoleIm[k];
+      const long double r = dr * xr - di * xi;
+      di = dr * xi + di * xr;
+      dr = r;
+    }
+    const long double d2 = dr * dr + di * di;
+    for (int f = 0; f < 16; ++f) {
+      long double nr = num[f][3], ni = 0;
+      for (int k = 2; k >= 0; --k) {
+        const long double r = nr * pr - ni * pi + num[f][k];
+        ni = nr * pi + ni * pr;
+        nr = r;
+      }
+      BasisRe[f][j] = (nr * dr + ni * di) / d2;
+      BasisIm[f][j] = (ni * dr - nr * di) / d2;
+    }
+  }
 }
 
 // The fastest pole's half-turn over kStepsPerHalfTurn, in Tau.
@@ -356,6 +550,15 @@ void BuildGapResponse() {
   ExpandFreeResponses();
   scan = Scan{};
   scan.step_tau = StepTau();
+  scan.simple = true;
+  for (int32_t j = 1; j <= DenDegree; ++j) {
+    scan.simple = scan.simple && Layout().Order[j] == 1;
+    const long double e = ExpX(PoleRe[j] * scan.step_tau);
+    long double sine = 0, cosine = 1;
+    SinCosX(PoleIm[j] * scan.step_tau, &sine, &cosine);
+    scan.step_re[j] = e * cosine;
+    scan.step_im[j] = e * sine;
+  }
   scan.mutual = K12 * sqrtl(L1 * L2);
   scan.energy = C1 * Vc10 * Vc10 / 2;
   GapSegmentCount = 0;

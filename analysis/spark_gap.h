@@ -7,23 +7,25 @@
 // free response from the state's difference to it. The free response from a general state
 // (VC1, VC2, IL1, IL2) is built from the sixteen network functions of the state equations
 // (sI - A)^-1, their numerators the adjugate's entries by the Faddeev-LeVerrier recursion over
-// the circuit's own denominator Den, each expanded over the circuit's poles by the existing
-// partial-fraction machinery (ExpandOverPoles). So the segments use the very poles, term
-// layout (repeated poles included) and evaluation of the plain response, and the build adds
-// only sixteen right-hand sides to one reduced matrix; a 4 x 4 eigen-decomposition would have
-// needed its own treatment of repeated poles and of eigenvectors that the poles already give.
+// the circuit's own denominator Den, each expanded over the circuit's own poles in the terms
+// of the plain response's layout: where every pole is simple, by its residues N(p)/D'(p); where
+// a pole is repeated, by the existing interpolation machinery (ExpandOverPoles). So the
+// segments use the very poles, term layout and evaluation of the plain response and cost the
+// build a few hundred operations; a 4 x 4 eigen-decomposition would have needed its own
+// eigenvectors, and its own treatment of repeated poles, for what the poles already give.
 // After the gap goes out IL1 stays 0, C1 keeps its voltage and the secondary rings alone as the
 // exact second-order C2-L2-R2 response from its state at that instant.
 //
-// Each zero of IL1 is bracketed between samples a sixteenth of the fastest pole's half-turn
-// apart (a zero pair between two samples shows as a minimum of |IL1| there, located and tested)
-// and refined by a bracketing root finder (Illinois, bisection where it stalls) until the
-// bracket is two adjacent long doubles. At a zero the gap, conducting with ArcVoltage > 0, stays
-// lit when the drive that would turn IL1 the other way, VC1 - (M/L2)(VC2 - R2 IL2) with the arc
-// removed, exceeds ArcVoltage in that direction; else it goes out. A notch is a half-cycle of
-// IL1 (from one zero to the next, the first from t = 0) whose largest |IL1| is below both its
-// neighbours'; `notch N` puts the gap out at the zero that ends the N-th, which is known once
-// the next half-cycle's largest value is.
+// Each zero of IL1 is bracketed between samples an eighth of the fastest pole's half-turn apart
+// (the poles' factors stepped from sample to sample and formed exactly every 64; a zero pair
+// between two samples shows as a minimum of |IL1| there, located and tested) and refined on the
+// exact response by Newton's steps kept inside the bracket (where a pole is repeated, by the
+// Illinois rule) to the limit of the extended type. At a zero the gap, conducting with
+// ArcVoltage > 0, stays lit when the drive that would turn IL1 the other way, VC1 - (M/L2)(VC2 -
+// R2 IL2) with the arc removed, exceeds ArcVoltage in that direction; else it goes out. A notch is
+// a half-cycle of IL1 (from one zero to the next, the first from t = 0) whose largest |IL1| is
+// below both its neighbours'; `notch N` puts the gap out at the zero that ends the N-th, which is
+// known once the next half-cycle's largest value is.
 //
 // Segments are found as far as they are asked for: the build finds them up to TMax, and an
 // instant beyond the ones found extends them. The storage is fixed: at most kMaxGapSegments

@@ -128,6 +128,8 @@ std::vector<Row> AccuracyRows() {
        gap(500, Rule::kAfter, 0, 25e-6L)},
       {"lossy 1:2, 50 V, never", Coil(kModes12, true), gap(50, Rule::kNever)},
       {"lossless 1:2, 50 V, after 30 us", Coil(kModes12, false), gap(50, Rule::kAfter, 0, 30e-6L)},
+      // Uncoupled tuned loops: a double pole pair, whose terms carry a power of t.
+      {"repeated poles, 50 V, after 20 us", Coil(0, false), gap(50, Rule::kAfter, 0, 20e-6L)},
   };
 }
 
@@ -148,6 +150,9 @@ TEST_F(SparkGapTest, MatchesTheSwitchedIntegrationOnATableOfCircuits) {
     const reference::SwitchedRun run = ref.Run(t, kEnd);
     Build(row.e, row.gap, kEnd);
     ASSERT_TRUE(GapPiecewise);
+    if (row.e.K12 == 0) {
+      EXPECT_EQ(*std::max_element(Outputs[1].Order + 1, Outputs[1].Order + 5), 2);
+    }
     const GapOutcome outcome = FindGapQuench();
     ASSERT_TRUE(outcome.quenched);
     EXPECT_NEAR(outcome.time, run.quench_time, 1e-14L);
@@ -156,7 +161,8 @@ TEST_F(SparkGapTest, MatchesTheSwitchedIntegrationOnATableOfCircuits) {
     for (const reference::State& s : run.samples) {
       const long double want[5] = {0, s.vc1, s.vc2, s.il1, s.il2};
       for (int i = 1; i <= 4; ++i) {
-        const long double error = fabsl(EvalOutput(i, s.t) - want[i]) / peak[i];
+        // An output the circuit leaves at 0 (VC2 and IL2 uncoupled) counts in its own unit.
+        const long double error = fabsl(EvalOutput(i, s.t) - want[i]) / fmaxl(peak[i], 1e-300L);
         worst[i] = std::max(worst[i], error);
       }
     }
