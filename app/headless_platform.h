@@ -107,6 +107,9 @@ class HeadlessPlatform final : public Platform {
   std::string GapText(GapField field) const override {
     return gap_texts[static_cast<size_t>(field)];
   }
+  void SetGapText(GapField field, const std::string& text) override {
+    gap_texts[static_cast<size_t>(field)] = text;
+  }
 
   bool ButtonEnabled(Button button) const { return enabled[static_cast<int>(button)]; }
   // Log lines added after the initial text.

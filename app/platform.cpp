@@ -29,6 +29,8 @@ std::string Platform::GapText(GapField field) const {
   return DefaultGapTexts()[static_cast<size_t>(field)];
 }
 
+void Platform::SetGapText(GapField, const std::string&) {}
+
 void Platform::ReportFieldError(const std::string& message, Edit) {
   ReportError(message);
 }

@@ -164,6 +164,8 @@ class Platform {
   // The text of a spark-gap setting as its field holds it (Latin-1); by default the setting's
   // default text, for a platform without those fields.
   virtual std::string GapText(GapField field) const;
+  // Writes a spark-gap setting's field; by default nothing, for a platform without those fields.
+  virtual void SetGapText(GapField field, const std::string& text);
 };
 
 // The platform in use. SetPlatform is called once by start-up, and by each test fixture.

@@ -97,7 +97,7 @@ class BatchPlatform final : public Platform {
     return gap_texts_[static_cast<size_t>(field)];
   }
   const GapTexts& GapSettings() const { return gap_texts_; }
-  void SetGapText(GapField field, const std::string& text) {
+  void SetGapText(GapField field, const std::string& text) override {
     gap_texts_[static_cast<size_t>(field)] = text;
   }
   // The optimiser's element list and criterion group.

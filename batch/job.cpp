@@ -248,7 +248,17 @@ void PlanFit(const BatchOptions& options, Job& job) {
   if (options.measured.empty()) throw UsageError("--fit needs --measured FILE and --channel");
   if (!options.optimize.empty()) throw UsageError("--fit cannot be combined with --optimize");
   if (!options.design.empty()) throw UsageError("--fit cannot be combined with --design");
-  job.fit_selection = ElementSelection(options.fit, "--fit");
+  // Varc, the spark gap's ArcVoltage, beside the element list's names.
+  std::string elements;
+  for (const std::string_view name : Split(options.fit, ',')) {
+    if (SameLetters(TrimmedWhitespace(name), "Varc")) {
+      job.fit_arc = true;
+      continue;
+    }
+    if (!elements.empty()) elements += ',';
+    elements += name;
+  }
+  if (!job.fit_arc || !elements.empty()) job.fit_selection = ElementSelection(elements, "--fit");
   job.fit = true;
 }
 

@@ -43,6 +43,7 @@ struct Job {
   std::string measured_line;              // its log line, for a file of more than two columns
   bool fit = false;
   ElementSet fit_selection{};  // the element list for --fit
+  bool fit_arc = false;        // --fit also fits Varc, the spark gap's ArcVoltage
   int criterion = 0;
   std::string plot;
   PictureFormat plot_format = PictureFormat::Png;

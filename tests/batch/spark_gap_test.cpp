@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -168,6 +169,45 @@ TEST(SparkGapBatch, ArcVoltageIsSwept) {
     EXPECT_EQ(lines[k + 1].rfind(value + ",", 0), 0u) << lines[k + 1];
     EXPECT_NEAR(static_cast<double>(t_peak), report.at("t_peak").get<double>(), 1e-15);
   }
+}
+
+// A capture of IL1 made by the switched integration with a 50 V arc and R1 0.5 ohm: --fit
+// R1,Varc from 0.4 ohm and 30 V finds both, the arc's linear decay told apart from the
+// resistance's exponential one; the saved design holds the fitted arc.
+TEST(SparkGapBatch, TheFitFindsTheArcVoltageBesideR1) {
+  ScratchFolder folder;
+  reference::Gap gap;
+  gap.varc = 50;
+  std::vector<long double> t;
+  for (int k = 0; k < 1500; ++k) t.push_back(30e-6L * k / 1499);
+  const reference::SwitchedRun capture =
+      reference::SwitchedCircuit(CoilElements(), gap).Run(t, 30e-6L);
+  {
+    std::ofstream csv("capture.csv");
+    csv << "t,value\n";
+    char row[96];
+    for (const auto& s : capture.samples) {
+      std::snprintf(row, sizeof row, "%.21Lg,%.21Lg\n", s.t, s.il1);
+      csv << row;
+    }
+  }
+  std::vector<std::string> arguments = kCoil;
+  for (const char* a : {"R1=0.4", "RFactor=1", "ArcVoltage=30", "--measured", "capture.csv",
+                        "--channel", "IL1", "--fit", "R1,Varc", "--json", "--save", "fitted.txt"})
+    arguments.push_back(a);
+  const BatchResult run = RunInProcess(arguments);
+  ASSERT_EQ(run.status, 0) << run.err;
+  const nlohmann::json fit = nlohmann::json::parse(run.out).at("fit");
+  EXPECT_TRUE(fit.at("accepted").get<bool>());
+  EXPECT_NEAR(fit.at("elements").at("R1").at("value").get<double>(), 0.5, 1e-8);
+  EXPECT_NEAR(fit.at("elements").at("Varc").at("value").get<double>(), 50, 1e-6);
+  const std::vector<std::string> saved = Lines(FileBytes("fitted.txt"));
+  EXPECT_NEAR(After(saved, "ArcVoltage="), 50, 1e-6L);
+  // Without a drop to start from, the fit says so.
+  const BatchResult zero =
+      RunInProcess({"--measured", "capture.csv", "--channel", "IL1", "--fit", "Varc"});
+  EXPECT_NE(zero.status, 0);
+  EXPECT_NE(zero.err.find("Varc must be above 0 to be fitted"), std::string::npos) << zero.err;
 }
 
 }  // namespace
