@@ -8,6 +8,7 @@
 #include "analysis/checked_ops.h"
 #include "analysis/expansion.h"
 #include "analysis/roots.h"
+#include "analysis/spark_gap.h"
 #include "app/fpu.h"
 #include "app/parameters.h"
 #include "app/platform.h"
@@ -209,6 +210,7 @@ void Store(const NetworkFunctions& f) {
 
 void BuildCircuit() {
   CircuitBuilt = false;
+  GapPiecewise = false;
   // The network functions with one flag check for all their formulas, which have no effect
   // between them but their stores. When it shows a fault, the stores are undone and the
   // formulas run again from the flags as they were, each checked as it is stored, so that the
@@ -225,6 +227,7 @@ void BuildCircuit() {
   }
   FindRoots(DenDegree, Den, PoleRe, PoleIm);
   ExpandOutputs();
+  BuildGapResponse();
   CircuitBuilt = true;
 }
 

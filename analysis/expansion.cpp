@@ -130,17 +130,26 @@ long double DenominatorAt(long double sr, long double si, long double& di) {
   return dr;
 }
 
+// gain*N/D at the sample point (sr, si), N of degree `degree` with coefficients num, D being
+// dr + j di, into re + j im.
+template <bool kChecked>
+void FillRightHandSide(const long double* num, int32_t degree, long double gain, long double sr,
+                       long double si, long double dr, long double di, long double& re,
+                       long double& im) {
+  constexpr auto f = Op<kChecked>;
+  long double nr = num[degree];
+  long double ni = 0;
+  for (int32_t g = degree - 1; g >= 0; --g) {
+    nr = f(Product<kChecked>(nr, ni, sr, si, ni) + num[g]);
+  }
+  re = Quotient<kChecked>(f(gain * nr), f(gain * ni), dr, di, im);
+}
+
 // Gain*N/D of output out at the sample point (sr, si), D being dr + j di, into re + j im.
 template <bool kChecked>
 void FillRightHandSide(const OutputChannel& out, long double sr, long double si, long double dr,
                        long double di, long double& re, long double& im) {
-  constexpr auto f = Op<kChecked>;
-  long double nr = out.Num[out.NumDegree];
-  long double ni = 0;
-  for (int32_t g = out.NumDegree - 1; g >= 0; --g) {
-    nr = f(Product<kChecked>(nr, ni, sr, si, ni) + out.Num[g]);
-  }
-  re = Quotient<kChecked>(f(out.Gain * nr), f(out.Gain * ni), dr, di, im);
+  FillRightHandSide<kChecked>(out.Num, out.NumDegree, out.Gain, sr, si, dr, di, re, im);
 }
 
 // Row r of the interpolation system at the sample point (sr, si): the basis functions of the
@@ -356,6 +365,31 @@ void ExpandOutput(int32_t i) {
 
   SolveCoefficients(out);
   if (ListTerms) ListComponents(out);
+}
+
+void ExpandOverPoles(const long double (*num)[4], int32_t count, long double (*res_re)[7],
+                     long double (*res_im)[7]) {
+  const OutputChannel& first = Outputs[1];
+  const int32_t n = first.TermCount;
+  const GJStorage storage(n, 1);
+  GJTol = kTolerance;
+  const SamplePoints& points = SamplesFor(n);
+  long double dr[7], di[7];
+  BuildRows(first, points, dr, di);
+  const GJRowOrder before = GJRows();
+  if (!SolveSystem(n)) FailSingular();
+  for (int32_t k = 0; k < count; ++k) {
+    for (int32_t r = 1; r <= n; ++r) {
+      FillRightHandSide<false>(num[k], 3, 1, points.re[r], points.im[r], dr[r], di[r],
+                               before.re[r][n + 1], before.im[r][n + 1]);
+    }
+    if (!GJSolveAgain(before, n + 1)) FailSingular();
+    for (int32_t j = 1; j <= n; ++j) {
+      res_re[k][j] = GJRe[j][n + 1];
+      res_im[k][j] = GJIm[j][n + 1];
+    }
+  }
+  CheckFpu();
 }
 
 void ExpandOutputs() {

@@ -20,4 +20,12 @@ void ExpandOutput(int32_t i);
 // the first only forms and solves for its own right-hand side.
 void ExpandOutputs();
 
+// Expands count functions N_k(s)/D(s), N_k cubic with coefficients num[k][0..3] (lowest power
+// first), over the poles as BuildCircuit left them, in the terms of output 1's layout (kinds,
+// orders and partners, which every output shares): res_re[k][j], res_im[k][j] for the terms
+// j = 1..DenDegree. The matrix is output 1's, reduced once; each function solves for its own
+// right-hand side. A fault or a singular system ends the command. Valid after BuildCircuit.
+void ExpandOverPoles(const long double (*num)[4], int32_t count, long double (*res_re)[7],
+                     long double (*res_im)[7]);
+
 }  // namespace quibrex

@@ -5,6 +5,7 @@
 
 #include "analysis/circuit.h"
 #include "analysis/elementary.h"
+#include "analysis/spark_gap.h"
 
 namespace quibrex {
 
@@ -18,6 +19,8 @@ constexpr long double kExponentCutOff = -88.0L;
 
 TermFactors FactorsAt(long double t, int32_t first, int32_t last) {
   TermFactors factors;
+  factors.T = t;
+  if (GapPiecewise) return factors;
   factors.Tau = t * TimeScale;
   const long double tau = factors.Tau;
   for (int32_t j = 1; j <= DenDegree; ++j) {
@@ -39,6 +42,7 @@ TermFactors FactorsAt(long double t, int32_t first, int32_t last) {
 }
 
 long double OutputFrom(int32_t i, const TermFactors& factors) {
+  if (GapPiecewise) return GapOutput(i, factors.T);
   const OutputChannel& out = Outputs[i];
   const long double tau = factors.Tau;
   long double sum = 0;
@@ -59,6 +63,10 @@ long double OutputFrom(int32_t i, const TermFactors& factors) {
 }
 
 void OutputsAt(long double t, long double (&values)[5]) {
+  if (GapPiecewise) {
+    for (int32_t i = 1; i <= 4; ++i) values[i] = GapOutput(i, t);
+    return;
+  }
   // FactorsAt(t) and OutputFrom for each output in one pass over the poles: the same
   // operations on the same values, each output's terms in the same order.
   const long double tau = t * TimeScale;
@@ -102,6 +110,7 @@ long double EvalOutput(int32_t i, long double t) {
   // memory: the same operations on the same values. A complex term's sine and cosine are
   // combined with its coefficient before the exponential is formed, so that fewer values are
   // live at once on the eight-register stack.
+  if (GapPiecewise) return GapOutput(i, t);
   const OutputChannel& out = Outputs[i];
   const long double tau = t * TimeScale;
   long double sum = 0;
@@ -170,6 +179,7 @@ OutputSteps StepsFor(int32_t i, long double h) {
 }
 
 bool StepsApply(const OutputSteps& steps, long double deviation) {
+  if (GapPiecewise) return false;  // the segments' own evaluation serves
   const long double d = fabsl(deviation * TimeScale);
   for (int32_t u = 0; u < steps.poles; ++u) {
     const int32_t j = steps.pole[u];

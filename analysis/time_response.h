@@ -6,11 +6,14 @@
 
 namespace quibrex {
 
-// What the pole terms contribute at one instant, shared by the outputs evaluated there:
+// What the pole terms contribute at one instant, shared by the outputs evaluated there (with the
+// spark gap's piecewise response, GapPiecewise, only the instant T: its outputs come from the
+// segment that holds it):
 // Tau = t*TimeScale and, for each pole j (1..DenDegree) that a term uses, Growth[j] =
 // e^(PoleRe[j] Tau) (0 at or below the cut-off), and Sine[j], Cosine[j] of PoleIm[j] Tau for a
 // complex pole. Entries of poles no term uses are not set.
 struct TermFactors {
+  long double T;  // the instant (s)
   long double Tau;
   long double Growth[7];
   long double Sine[7];
@@ -64,7 +67,7 @@ OutputSteps StepsFor(int32_t i, long double h);
 // deviation (s) from the ideal ones: each used pole simple (no power of Tau in its term), none
 // growing beyond a rounding residue of its size (no factor can overflow where EvalOutput does
 // not), and |p| deviation TimeScale at most 1e-9, so that the correction's neglected terms stay
-// below 5e-19.
+// below 5e-19. Never with the spark gap's piecewise response (GapPiecewise).
 bool StepsApply(const OutputSteps& steps, long double deviation);
 
 // Output i at the count (1..kMaxSteppedBlock) instants t into values; a term whose exponent is

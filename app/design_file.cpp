@@ -61,6 +61,51 @@ void ReadDesignFile(const std::string& path, FieldTexts& texts, const NumberedDe
   }
 }
 
+void ReadDesignFile(const std::string& path, FieldTexts& texts, GapTexts& gap,
+                    const OtherDesignLine& other) {
+  NumberedDesignLine numbered;
+  if (other) {
+    numbered = [&other](std::string_view name, std::string_view value, int) {
+      return other(name, value);
+    };
+  }
+  ReadDesignFile(path, texts, gap, numbered);
+}
+
+void ReadDesignFile(const std::string& path, FieldTexts& texts, GapTexts& gap,
+                    const NumberedDesignLine& other) {
+  const NumberedDesignLine with_gap = [&](std::string_view name, std::string_view value,
+                                          int line) {
+    const std::optional<GapField> field = FindGapField(name);
+    if (!field) return other && other(name, value, line);
+    std::string text = FieldTextFromUtf8(value);
+    CheckGapText(*field, text);
+    gap[static_cast<size_t>(*field)] = std::move(text);
+    return true;
+  };
+  ReadDesignFile(path, texts, with_gap);
+}
+
+void AssignSetting(std::string_view assignment, FieldTexts& texts, GapTexts& gap) {
+  const size_t equals = assignment.find('=');
+  const std::optional<GapField> field =
+      equals == std::string_view::npos ? std::nullopt : FindGapField(assignment.substr(0, equals));
+  if (!field) {
+    AssignField(assignment, texts);
+    return;
+  }
+  std::string text = FieldTextFromUtf8(TrimmedWhitespace(assignment.substr(equals + 1)));
+  CheckGapText(*field, text);
+  gap[static_cast<size_t>(*field)] = std::move(text);
+}
+
+std::string DesignFileText(const FieldTexts& texts, const GapTexts& gap,
+                           const std::vector<DesignLine>& other) {
+  std::vector<DesignLine> lines = GapDesignLines(gap);
+  lines.insert(lines.end(), other.begin(), other.end());
+  return DesignFileText(texts, lines);
+}
+
 std::string DesignFileText(const FieldTexts& texts, const std::vector<DesignLine>& other) {
   std::string text =
       "# Quibrex design: the main window's fields as NAME=VALUE (F, H, ohm, V, s).\n"

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/fields.h"
+#include "app/gap_fields.h"
 #include "app/input_error.h"
 #include "app/platform.h"
 
@@ -54,11 +55,28 @@ using NumberedDesignLine =
 void ReadDesignFile(const std::string& path, FieldTexts& texts, const OtherDesignLine& other = {});
 void ReadDesignFile(const std::string& path, FieldTexts& texts, const NumberedDesignLine& other);
 
+// ReadDesignFile with the spark gap's settings: a line named ArcVoltage or Quench sets its text
+// in gap (a value that is not one of the setting's is the line's reason), any other line as
+// ReadDesignFile reads it.
+void ReadDesignFile(const std::string& path, FieldTexts& texts, GapTexts& gap,
+                    const OtherDesignLine& other = {});
+void ReadDesignFile(const std::string& path, FieldTexts& texts, GapTexts& gap,
+                    const NumberedDesignLine& other);
+
+// Sets the field or spark-gap setting named in a NAME=VALUE text (UTF-8), as AssignField does
+// for a field.
+void AssignSetting(std::string_view assignment, FieldTexts& texts, GapTexts& gap);
+
 // NAME and VALUE of a line written after the fields, UTF-8.
 using DesignLine = std::pair<std::string, std::string>;
 
 // The text of a design file for texts: a header comment, then one NAME=VALUE line for each of
 // the seventeen fields in the window's order, then the other lines in their order.
 std::string DesignFileText(const FieldTexts& texts, const std::vector<DesignLine>& other = {});
+
+// DesignFileText with the spark gap's settings: their lines (GapDesignLines, none at the
+// defaults) right after the fields, then the other lines.
+std::string DesignFileText(const FieldTexts& texts, const GapTexts& gap,
+                           const std::vector<DesignLine>& other = {});
 
 }  // namespace quibrex

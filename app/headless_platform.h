@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/elements.h"
+#include "app/gap_fields.h"
 #include "app/platform.h"
 #include "app/text_file.h"
 
@@ -103,11 +104,19 @@ class HeadlessPlatform final : public Platform {
     progress_shown = true;
   }
 
+  std::string GapText(GapField field) const override {
+    return gap_texts[static_cast<size_t>(field)];
+  }
+  void SetGapText(GapField field, const std::string& text) override {
+    gap_texts[static_cast<size_t>(field)] = text;
+  }
+
   bool ButtonEnabled(Button button) const { return enabled[static_cast<int>(button)]; }
   // Log lines added after the initial text.
   std::vector<std::string> NewLogLines() const;
 
   std::array<std::string, kEditCount> edits;
+  GapTexts gap_texts = DefaultGapTexts();  // the spark gap's settings, by GapField
   ElementSet selected{};
   int radio_index = 0;
   bool update_checked = true;

@@ -7,6 +7,7 @@
 #include "app/controls.h"
 #include "app/field_rules.h"
 #include "app/fpu.h"
+#include "app/gap_fields.h"
 #include "app/log.h"
 #include "app/number_format.h"
 #include "app/platform.h"
@@ -82,6 +83,8 @@ void ReadParameters() {
   Tol2 = ReadReal(Edit::Etol2);
   Attempts = ReadReal(Edit::Etentativas);
   if (points > 10000) Log("Points reduced to " + IntText(10000));
+  const Platform& platform = ThePlatform();
+  ReadGapSettings({platform.GapText(GapField::kArcVoltage), platform.GapText(GapField::kQuench)});
 }
 
 }  // namespace quibrex

@@ -3,6 +3,8 @@
 #include <cassert>
 #include <chrono>
 
+#include "app/gap_fields.h"
+
 namespace quibrex {
 
 namespace {
@@ -22,6 +24,12 @@ int64_t Platform::MonotonicMs() {
   using namespace std::chrono;
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
+
+std::string Platform::GapText(GapField field) const {
+  return DefaultGapTexts()[static_cast<size_t>(field)];
+}
+
+void Platform::SetGapText(GapField, const std::string&) {}
 
 void Platform::ReportFieldError(const std::string& message, Edit) {
   ReportError(message);

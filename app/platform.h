@@ -39,6 +39,8 @@ enum class Edit {
 inline constexpr int kEditCount = 22;
 inline constexpr int kMainEditCount = 17;
 
+enum class GapField;  // app/gap_fields.h
+
 enum class Button { Bplot, Bdesign, Button1, Boptimize, Bstop, Bapply };
 
 enum class PenStyle { Solid, Dotted };
@@ -158,6 +160,12 @@ class Platform {
   // The error box for a text of field edit that the field rules refused; the window then gives
   // that field the focus with its whole text selected. By default the plain error box.
   virtual void ReportFieldError(const std::string& message, Edit edit);
+
+  // The text of a spark-gap setting as its field holds it (Latin-1); by default the setting's
+  // default text, for a platform without those fields.
+  virtual std::string GapText(GapField field) const;
+  // Writes a spark-gap setting's field; by default nothing, for a platform without those fields.
+  virtual void SetGapText(GapField field, const std::string& text);
 };
 
 // The platform in use. SetPlatform is called once by start-up, and by each test fixture.

@@ -80,7 +80,10 @@ bool Design(const Job& job) {
 // beside its log block.
 bool Fit(const Job& job) {
   platform->SetSelection(job.fit_selection);
-  if (!RunCommand(&FitToMeasurement)) return false;
+  FitArcVoltage = job.fit_arc;
+  const bool ran = RunCommand(&FitToMeasurement);
+  FitArcVoltage = false;
+  if (!ran) return false;
   const FitResult& fit = LastFit();
   if (fit.converged && fit.accepted) return true;
   if (!fit.converged) {

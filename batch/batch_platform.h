@@ -12,6 +12,7 @@
 #include "app/discarding_canvas.h"
 #include "app/elements.h"
 #include "app/fields.h"
+#include "app/gap_fields.h"
 #include "app/platform.h"
 #include "batch/output_file.h"
 #include "batch/progress_line.h"
@@ -91,6 +92,14 @@ class BatchPlatform final : public Platform {
 
   // The main window's field texts as they stand.
   FieldTexts MainFields() const;
+  // The spark gap's settings: as they stand, and := text.
+  std::string GapText(GapField field) const override {
+    return gap_texts_[static_cast<size_t>(field)];
+  }
+  const GapTexts& GapSettings() const { return gap_texts_; }
+  void SetGapText(GapField field, const std::string& text) override {
+    gap_texts_[static_cast<size_t>(field)] = text;
+  }
   // The optimiser's element list and criterion group.
   void SetSelection(const ElementSet& selected) { selected_ = selected; }
   void SetCriterion(int index) { criterion_ = index; }
@@ -107,6 +116,7 @@ class BatchPlatform final : public Platform {
 
  private:
   std::array<std::string, kEditCount> edits_;
+  GapTexts gap_texts_ = DefaultGapTexts();
   ElementSet selected_{};
   int criterion_ = 0;
   BlindCanvas blind_canvas_;

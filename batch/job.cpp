@@ -42,6 +42,7 @@ constexpr int kLargestPicture = 16384;  // pixels a side
 // as its lines gave it.
 struct DesignRead {
   FieldTexts texts = DefaultFieldTexts();
+  GapTexts gap = DefaultGapTexts();
   geometry::DescriptionLines coil;
 };
 
@@ -52,10 +53,10 @@ struct DesignRead {
 DesignRead ReadFields(const BatchOptions& options) {
   DesignRead read;
   for (const std::string& file : options.files)
-    ReadDesignFile(file, read.texts, geometry::DescriptionLineTaker(read.coil, file));
+    ReadDesignFile(file, read.texts, read.gap, geometry::DescriptionLineTaker(read.coil, file));
   for (const std::string& assignment : options.assignments) {
     if (!geometry::TakeDescriptionArgument(read.coil, assignment))
-      AssignField(assignment, read.texts);
+      AssignSetting(assignment, read.texts, read.gap);
   }
   return read;
 }
@@ -215,7 +216,17 @@ void PlanFit(const BatchOptions& options, Job& job) {
   if (options.measured.empty()) throw UsageError("--fit needs --measured FILE and --channel");
   if (!options.optimize.empty()) throw UsageError("--fit cannot be combined with --optimize");
   if (!options.design.empty()) throw UsageError("--fit cannot be combined with --design");
-  job.fit_selection = ElementSelection(options.fit, "--fit");
+  // Varc, the spark gap's ArcVoltage, beside the element list's names.
+  std::string elements;
+  for (const std::string_view name : Split(options.fit, ',')) {
+    if (SameLetters(TrimmedWhitespace(name), "Varc")) {
+      job.fit_arc = true;
+      continue;
+    }
+    if (!elements.empty()) elements += ',';
+    elements += name;
+  }
+  if (!job.fit_arc || !elements.empty()) job.fit_selection = ElementSelection(elements, "--fit");
   job.fit = true;
 }
 
@@ -256,7 +267,10 @@ SweepAxis PlanAxis(const SweepOption& sweep) {
   const size_t equals = sweep.text.find('=');
   if (equals == std::string::npos) throw UsageError(option + ": expected NAME=FROM:TO:N");
   const std::string name = sweep.text.substr(0, equals);
-  const std::optional<Edit> field = FindField(name);
+  const std::optional<GapField> gap = FindGapField(name);
+  if (gap && *gap == GapField::kQuench)
+    throw UsageError(option + ": Quench is a rule, not a number, and cannot be swept");
+  const std::optional<Edit> field = gap ? std::optional<Edit>(Edit::Evc1) : FindField(name);
   if (!field) throw UsageError(option + ": unknown field name \"" + QuotedUtf8(name) + "\"");
   if (*field == Edit::Epts) throw UsageError(option + ": Points cannot be swept");
   const std::vector<std::string_view> parts =
@@ -265,13 +279,20 @@ SweepAxis PlanAxis(const SweepOption& sweep) {
   // A logarithmic sweep's end that reads as 0 only because it lies below the range is out of
   // range, as one above it is, rather than zero.
   const auto end = [&](std::string_view text) {
-    const long double value = OptionReal(text, option, *field);
+    const long double value = gap ? OptionQuantity(text, option, "ArcVoltage", Unit::kVolt, "50")
+                                  : OptionReal(text, option, *field);
     if (sweep.logarithmic && value == 0 && NonzeroDigits(text))
       throw UsageError(option + ": " + std::string(text) + " is out of range");
     return value;
   };
-  SweepAxis axis{*field, end(parts[0]), end(parts[1]), OptionInt(parts[2], option, "N", "10"),
-                 sweep.logarithmic};
+  SweepAxis axis{*field,
+                 end(parts[0]),
+                 end(parts[1]),
+                 OptionInt(parts[2], option, "N", "10"),
+                 sweep.logarithmic,
+                 gap.has_value()};
+  if (axis.arc_voltage && (axis.from < 0 || axis.to < 0))
+    throw UsageError(option + ": ArcVoltage cannot be below 0");
   if (axis.count < 1) throw UsageError(option + ": N must be 1 or more");
   if (axis.logarithmic &&
       (axis.from == 0 || axis.to == 0 || std::signbit(axis.from) != std::signbit(axis.to)))
@@ -392,6 +413,7 @@ Job PlanJob(const BatchOptions& options) {
   Job job;
   const DesignRead read = ReadFields(options);
   job.fields = read.texts;
+  job.gap = read.gap;
   job.report = options.report || (!options.any_action() && options.sweeps.empty());
   job.list = options.list;
   PlanTable(options, job);

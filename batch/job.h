@@ -24,6 +24,7 @@ enum class TableFormat { Ero, Csv };
 
 struct Job {
   FieldTexts fields;
+  GapTexts gap;  // the spark gap's settings
   // The coil's description as the design files give it, each key once (the last line given)
   // as the list of keys spells and orders it, its text as written; --tap's tap replaces
   // PrimaryTap's. --save writes these after the fields.
@@ -42,6 +43,7 @@ struct Job {
   std::string measured_line;              // its log line, for a file of more than two columns
   bool fit = false;
   ElementSet fit_selection{};  // the element list for --fit
+  bool fit_arc = false;        // --fit also fits Varc, the spark gap's ArcVoltage
   int criterion = 0;
   std::string plot;
   PictureFormat plot_format = PictureFormat::Png;

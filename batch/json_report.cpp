@@ -3,11 +3,13 @@
 #include <nlohmann/json.hpp>
 
 #include "analysis/circuit.h"
+#include "analysis/spark_gap.h"
 #include "app/fpu.h"
 #include "app/parameters.h"
 #include "app/text_encoding.h"
 #include "design/fit.h"
 #include "geometry/coil_elements.h"
+#include "results/gap_report.h"
 #include "results/report.h"
 
 namespace quibrex {
@@ -44,6 +46,16 @@ Json FitObject(const FitResult& fit) {
               {"rms_share", D(fit.rms_share)},
               {"accepted", fit.accepted},
               {"problems", std::move(problems)}};
+}
+
+// What the spark gap did; the quench's figures null when it does not go out.
+Json GapObject(const GapFigures& f) {
+  const auto quench = [&](Json value) { return f.quenched ? value : Json(nullptr); };
+  return Json{{"quench_time", quench(D(f.time))},
+              {"notch", quench(f.notch)},
+              {"energy_secondary_percent", quench(D(f.secondary_percent))},
+              {"vc2_peak_after", quench(D(f.vc2_peak_after))},
+              {"arc_loss_percent", D(f.arc_percent)}};
 }
 
 // The elements from the coil's description.
@@ -97,6 +109,7 @@ std::string PeakReportJson(const FitResult* fit, const geometry::CoilElements* g
   for (int32_t j = 1; j <= DenDegree; ++j)
     poles.push_back(Json{{"re", D(PoleRe[j] * TimeScale)}, {"im", D(PoleIm[j] * TimeScale)}});
   report["poles"] = std::move(poles);
+  if (GapPiecewise) report["gap"] = GapObject(GapReportFigures());
   if (fit != nullptr) report["fit"] = FitObject(*fit);
   if (geometry != nullptr) report["geometry"] = GeometryObject(*geometry);
   CheckFpu();

@@ -6,6 +6,7 @@
 #include "app/command.h"
 #include "app/fields.h"
 #include "app/fpu.h"
+#include "app/gap_fields.h"
 #include "app/number_format.h"
 #include "app/number_parse.h"
 #include "app/parameters.h"
@@ -102,7 +103,7 @@ long double AxisValue(const SweepAxis& axis, int32_t i) {
 std::string SweepHeader(const std::vector<SweepAxis>& axes) {
   std::string header;
   for (const SweepAxis& axis : axes) {
-    header += FieldName(axis.field);
+    header += axis.arc_voltage ? GapFieldName(GapField::kArcVoltage) : FieldName(axis.field);
     header += ',';
   }
   return header +
@@ -131,12 +132,17 @@ int64_t RunSweep(const std::vector<SweepAxis>& axes, const Shard& shard, BatchPl
       // The value as the window writes values back into its fields, so that the row is what
       // the window gives for that text; the column holds the number the text reads as.
       const std::string text = CompactText(AxisValue(axes[a], indices[a]));
-      platform.SetEditText(axes[a].field, text);
+      if (axes[a].arc_voltage) {
+        platform.SetGapText(GapField::kArcVoltage, text);
+      } else {
+        platform.SetEditText(axes[a].field, text);
+      }
       line += CsvReal(ParseReal(text));
       line += ',';
       // Appended piece by piece: GCC 12 misreports the one-expression form at -O3 (-Wrestrict).
       if (a > 0) prefix += ' ';
-      prefix += FieldName(axes[a].field);
+      prefix +=
+          axes[a].arc_voltage ? GapFieldName(GapField::kArcVoltage) : FieldName(axes[a].field);
       prefix += '=';
       prefix += text;
     }

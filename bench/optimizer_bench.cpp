@@ -50,10 +50,12 @@ void SetField(HeadlessPlatform& platform, Edit edit, const char* text) {
   platform.edits[static_cast<int>(edit)] = std::string(text);
 }
 
-// Nothing selected, one tolerance level of `attempts` trials: every trial is rejected.
-void BM_TrialsWithoutAcceptance(benchmark::State& state) {
+// Nothing selected, one tolerance level of `attempts` trials: every trial is rejected. With
+// spark_gap set, the gap's arc (20 mV on the default 1 V) and quench at the first notch too.
+void RejectedTrials(benchmark::State& state, bool spark_gap) {
   const long trials = state.range(0);
   HeadlessPlatform platform;
+  if (spark_gap) platform.gap_texts = {"20m", "notch 1"};
   SetPlatform(&platform);
   platform.canvas.recording = false;
   SetField(platform, Edit::Er1, "10");
@@ -78,7 +80,20 @@ void BM_TrialsWithoutAcceptance(benchmark::State& state) {
       static_cast<double>(allocated) / static_cast<double>(state.iterations() * trials);
   SetPlatform(nullptr);
 }
+
+void BM_TrialsWithoutAcceptance(benchmark::State& state) {
+  RejectedTrials(state, false);
+}
 BENCHMARK(BM_TrialsWithoutAcceptance)
+    ->Arg(20000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Apply(WithSpread);
+
+void BM_TrialsWithoutAcceptanceSparkGap(benchmark::State& state) {
+  RejectedTrials(state, true);
+}
+BENCHMARK(BM_TrialsWithoutAcceptanceSparkGap)
     ->Arg(20000)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()

@@ -32,6 +32,25 @@ BENCHMARK(BM_PlotRepaint)
     ->Unit(benchmark::kMicrosecond)
     ->Apply(quibrex::WithSpread);
 
+// The same repaint with the spark gap's arc (50 mV on the default 1 V) and its quench at the
+// first notch: the piecewise response's segments found and evaluated for every sample.
+void BM_PlotRepaintSparkGap(benchmark::State& state) {
+  quibrex::HeadlessPlatform platform;
+  platform.canvas.recording = false;
+  platform.edits[static_cast<int>(quibrex::Edit::Epts)] = std::to_string(state.range(0));
+  platform.gap_texts = {"50m", "notch 1"};
+  quibrex::SetPlatform(&platform);
+  for (auto _ : state) {
+    if (!quibrex::RunCommand(&quibrex::PaintBox1Paint)) state.SkipWithError("plot failed");
+  }
+  state.counters["points"] = static_cast<double>(state.range(0));
+  quibrex::SetPlatform(nullptr);
+}
+BENCHMARK(BM_PlotRepaintSparkGap)
+    ->Arg(200)
+    ->Unit(benchmark::kMicrosecond)
+    ->Apply(quibrex::WithSpread);
+
 // Save table with the defaults: the expansion listed into the log, 201 lines written to
 // riruded.ero through the system's file calls, the closing line logged.
 void BM_SaveTable(benchmark::State& state) {

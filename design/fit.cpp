@@ -11,8 +11,10 @@
 #include "analysis/time_response.h"
 #include "app/controls.h"
 #include "app/elements.h"
+#include "app/field_rules.h"
 #include "app/forwarding_platform.h"
 #include "app/fpu.h"
+#include "app/gap_fields.h"
 #include "app/log.h"
 #include "app/number_format.h"
 #include "app/number_parse.h"
@@ -25,25 +27,30 @@
 namespace quibrex {
 
 int64_t FitIterationLimit = kFitIterationLimit;
+bool FitArcVoltage = false;
 
 namespace {
 
 FitResult last_fit;
 
+// The spark gap's ArcVoltage among the fitted elements, after the list's seven.
+constexpr int kArcElement = kElementCount;
+
 // The log's text after a value of the element: a blank and its unit, or nothing for k12.
 std::string UnitSuffix(int element) {
-  const std::string_view unit = kElements[element].unit;
+  const std::string_view unit = element == kArcElement ? "V" : kElements[element].unit;
   std::string suffix;  // built piece by piece, clear of GCC 12's false -Wrestrict in Release
   if (!unit.empty()) suffix.append(1, ' ').append(unit);
   return suffix;
 }
 
+// The resistances, and the arc's drop, which like them sets the decay.
 bool IsResistance(int element) {
-  return kElements[element].kind == ElementKind::kResistance;
+  return element == kArcElement || kElements[element].kind == ElementKind::kResistance;
 }
 
 bool IsCoupling(int element) {
-  return kElements[element].kind == ElementKind::kCoupling;
+  return element != kArcElement && kElements[element].kind == ElementKind::kCoupling;
 }
 
 // The stages' tolerances. The early stages only lead the last one near its minimum, and end
@@ -64,21 +71,31 @@ constexpr long double kUniformShare = 1e-9L;
 // exactly formed factors, and the values are those of an evaluation without events.
 static_assert(kPointsPerClockReading % kStepsPerAnchor == 0);
 
-// The build's inputs: the seven elements in list order, then Vc10 and RFactor.
+// The build's inputs: the seven elements in list order, then Vc10, RFactor and the arc's drop.
 struct BuildInputs {
   ElementValues elements;
   long double vc10;
   long double r_factor;
+  long double arc;
 };
 
 BuildInputs CurrentInputs() {
-  return {CurrentElementValues(), Vc10, RFactor};
+  return {CurrentElementValues(), Vc10, RFactor, ArcVoltage};
 }
 
 void StoreInputs(const BuildInputs& inputs) {
   StoreElementValues(inputs.elements);
   Vc10 = inputs.vc10;
   RFactor = inputs.r_factor;
+  ArcVoltage = inputs.arc;
+}
+
+// A fitted element's value in the parameter set, and as the inputs held it at the start.
+long double& ValueOfElement(int element) {
+  return element == kArcElement ? ArcVoltage : *kElements[element].value;
+}
+long double StartOf(const BuildInputs& inputs, int element) {
+  return element == kArcElement ? inputs.arc : inputs.elements[element];
 }
 
 // The state of one fit; a fit nested in the event processing has its own.
@@ -93,7 +110,7 @@ struct FitRun final : ResidualModel {
   // t[0] + k step.
   bool uniform = false;
   long double step = 0, deviation = 0;
-  std::array<int, kElementCount> fitted{};
+  std::array<int, kElementCount + 1> fitted{};
   size_t p = 0;
   BuildInputs inputs{};
   size_t n() const { return t.size(); }
@@ -147,7 +164,7 @@ long double ValueOf(int element, long double x) {
 // its text.
 long double FittedValue(const FitRun& run, size_t j, double xj) {
   const int element = run.fitted[j];
-  const long double start = run.inputs.elements[element];
+  const long double start = StartOf(run.inputs, element);
   if (xj == double(ParameterOf(element, start))) return start;
   return ValueOf(element, xj);
 }
@@ -157,7 +174,7 @@ long double FittedValue(const FitRun& run, size_t j, double xj) {
 void StoreTrial(const FitRun& run, const double* x) {
   StoreInputs(run.inputs);
   for (size_t j = 0; j < run.p; ++j) {
-    *kElements[run.fitted[j]].value = FittedValue(run, j, x[j]);
+    ValueOfElement(run.fitted[j]) = FittedValue(run, j, x[j]);
   }
 }
 
@@ -261,6 +278,7 @@ void ReadSelection(FitRun& run) {
   for (int i = 0; i < kElementCount; ++i) {
     if (ThePlatform().ListSelected(i)) run.fitted[run.p++] = i;
   }
+  if (FitArcVoltage) run.fitted[run.p++] = kArcElement;
   if (run.p == 0) throw CommandError("No element is selected in the list: select those to fit");
 }
 
@@ -287,8 +305,9 @@ std::vector<double> StartParameters(const FitRun& run) {
   std::vector<double> x(run.p);
   for (size_t j = 0; j < run.p; ++j) {
     const int element = run.fitted[j];
-    const long double value = *kElements[element].value;
-    const std::string label(Info(kElements[element].edit).label);
+    const long double value = ValueOfElement(element);
+    const std::string label =
+        element == kArcElement ? "Varc" : std::string(Info(kElements[element].edit).label);
     if (IsCoupling(element) && !(fabsl(value) < 1))
       throw CommandError(label + " must lie between -1 and 1 to be fitted");
     if (!IsCoupling(element) && !(value > 0))
@@ -331,7 +350,9 @@ void FillResult(const FitRun& run, const LeastSquares& solver, FitResult& result
     const long double value = FittedValue(run, j, x[j]);
     const long double sigma_x = sqrtl(covariance[j * p + j] * scale);
     const long double sigma = IsCoupling(element) ? (1 - value * value) * sigma_x : value * sigma_x;
-    result.elements.push_back({std::string(kElements[element].item), value, sigma});
+    result.elements.push_back(
+        {element == kArcElement ? std::string("Varc") : std::string(kElements[element].item), value,
+         sigma});
   }
   result.rms = solver.CurrentRms();
   result.rms_share = result.rms / run.peak;
@@ -339,11 +360,11 @@ void FillResult(const FitRun& run, const LeastSquares& solver, FitResult& result
 
 // The elements' names in the texts on the result, and the loop each belongs to (0 for k12).
 std::string LabelOf(int element) {
-  return std::string(Info(kElements[element].edit).label);
+  return element == kArcElement ? "Varc" : std::string(Info(kElements[element].edit).label);
 }
 
 // The order in which a text names elements: by loop, L before C before R, k12 last.
-constexpr std::array<int, kElementCount> kNamingOrder = {1, 0, 2, 4, 3, 5, 6};
+constexpr std::array<int, kElementCount + 1> kNamingOrder = {1, 0, 2, 4, 3, 5, 6, kArcElement};
 
 // "A", "A and B", "A, B and C".
 std::string ListText(const std::vector<std::string>& names) {
@@ -366,7 +387,8 @@ std::string CaptureText(const FitRun& run) {
 std::string OtherCapture(const FitRun& run, const std::vector<int>& elements) {
   const int captured = run.channel == TraceChannel::VC1 || run.channel == TraceChannel::IL1 ? 1 : 2;
   for (const int element : elements) {
-    if (LoopOf(element) != 3 - captured) return "";
+    const int loop = element == kArcElement ? 1 : LoopOf(element);
+    if (loop != 3 - captured) return "";
   }
   return captured == 1 ? ", or use a VC2 capture" : ", or use an IL1 capture";
 }
@@ -467,7 +489,7 @@ void Examine(const FitRun& run, const LeastSquares& solver, FitResult& result) {
       }
       continue;
     }
-    const long double ratio = value / run.inputs.elements[element];
+    const long double ratio = value / StartOf(run.inputs, element);
     if (!(ratio <= kFitRunOffFactor && ratio >= 1 / kFitRunOffFactor)) {
       named.push_back(element);
       result.problems.push_back(label + " ran off to " + ShortText(value, 3) + UnitSuffix(element) +
@@ -504,7 +526,12 @@ void WriteBack(const FitRun& run, const FitResult& result) {
   CheckFpu();
   Platform& platform = ThePlatform();
   for (size_t j = 0; j < run.p; ++j) {
-    WriteFieldValue(kElements[run.fitted[j]].edit, result.elements[j].value);
+    const int element = run.fitted[j];
+    if (element == kArcElement) {
+      platform.SetGapText(GapField::kArcVoltage, FieldText(result.elements[j].value, Unit::kVolt));
+    } else {
+      WriteFieldValue(kElements[element].edit, result.elements[j].value);
+    }
   }
   platform.RequestRepaint();
 }

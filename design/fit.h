@@ -53,6 +53,12 @@ inline constexpr long double kFitMismatchShare = 0.2L;
 inline constexpr int64_t kFitIterationLimit = 100;
 extern int64_t FitIterationLimit;  // kFitIterationLimit unless a test sets another
 
+// Whether the fit also fits the spark gap's ArcVoltage ("Varc", in V, on ln of its value, so
+// that it must start above 0), after the selected elements; the batch program's --fit list
+// sets it. The quench time is left out: the gap goes out at a zero of IL1, so a change of
+// "after T" moves the response only in jumps, which least squares cannot follow.
+extern bool FitArcVoltage;
+
 // "Fit selected elements to the measurement": reads the fields, fits the elements selected in
 // the optimiser's element list to the measured trace from the fields' values, logs the result
 // block, and writes the fitted values into their fields and asks for a repaint; a fit that does

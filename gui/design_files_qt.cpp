@@ -98,6 +98,13 @@ void DesignFiles::SetWindowTexts(const FieldTexts& texts) {
   for (int i = 0; i < kMainEditCount; ++i) window_.edits[i]->setText(FieldQString(texts[i]));
 }
 
+GapTexts DesignFiles::WindowGapTexts() const {
+  GapTexts texts;
+  for (int i = 0; i < kGapFieldCount; ++i)
+    texts[size_t(i)] = FieldBytes(window_.gap_edits[size_t(i)]->text());
+  return texts;
+}
+
 bool DesignFiles::Modified() const {
   return !path_.isEmpty() &&
          (WindowTexts() != saved_ || geometry::DesignLinesOf(coil_) != saved_coil_);
@@ -127,9 +134,10 @@ void DesignFiles::Take(const QString& path) {
 
 bool DesignFiles::Open(const QString& path) {
   FieldTexts texts = DefaultFieldTexts();
+  GapTexts gap = DefaultGapTexts();
   geometry::DescriptionLines coil;
   try {
-    ReadDesignFile(PathBytes(path), texts, geometry::DescriptionLineTaker(coil));
+    ReadDesignFile(PathBytes(path), texts, gap, geometry::DescriptionLineTaker(coil));
   } catch (const DesignLineError& error) {
     ShowErrorBox(&window_, QString("The design file %1 cannot be opened:\nline %2: %3")
                                .arg(path)
@@ -142,6 +150,8 @@ bool DesignFiles::Open(const QString& path) {
     return false;
   }
   RecordFieldChange([&] { SetWindowTexts(texts); }, "Open design");
+  for (int i = 0; i < kGapFieldCount; ++i)
+    window_.gap_edits[size_t(i)]->setText(FieldQString(gap[size_t(i)]));
   coil_ = std::move(coil);
   Take(path);
   emit CoilOpened();
@@ -149,7 +159,8 @@ bool DesignFiles::Open(const QString& path) {
 }
 
 bool DesignFiles::SaveTo(const QString& path) {
-  const std::string text = DesignFileText(WindowTexts(), geometry::DesignLinesOf(coil_));
+  const std::string text =
+      DesignFileText(WindowTexts(), WindowGapTexts(), geometry::DesignLinesOf(coil_));
   PosixTextFile file;
   int code = file.Rewrite(PathBytes(path));
   if (code == 0) code = file.Write(text);

@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include "app/fields.h"
+#include "app/gap_fields.h"
 #include "geometry/description_lines.h"
 
 class QWidget;
@@ -87,6 +88,8 @@ class DesignFiles final : public QObject {
  private:
   FieldTexts WindowTexts() const;
   void SetWindowTexts(const FieldTexts& texts);
+  // The spark gap's settings as the window's fields hold them.
+  GapTexts WindowGapTexts() const;
   // The fields now are the design file's at path.
   void Take(const QString& path);
   void ShowModified();

@@ -96,6 +96,7 @@ TForm1::TForm1() {
   AddEdits();
   AddOptimizerInputs();
   AddPanes();
+  AddSparkGap();
   History = new FieldHistory(
       edits,
       [this] {
@@ -460,6 +461,34 @@ void TForm1::AddElementList() {
   LBelemento->clearSelection();
 }
 
+void TForm1::AddSparkGap() {
+  // Under the element list, within the pane's height at first start and at the window's
+  // smallest size; the column's own minimum stays the list's, so that the plot area can still
+  // take the lower pane's room.
+  constexpr int kTop = 208, kHeight = 88;
+  GapGroup = new QGroupBox("Spark gap", ButtonColumn);
+  GapGroup->setObjectName("GapGroup");
+  GapGroup->setGeometry(0, kTop, kButtonColumnWidth, kHeight);
+  const GapTexts initial = DefaultGapTexts();
+  const char* const names[kGapFieldCount] = {"EarcVoltage", "Equench"};
+  const char* const captions[kGapFieldCount] = {"Arc voltage", "Quench"};
+  for (int i = 0; i < kGapFieldCount; ++i) {
+    auto* label = new QLabel(captions[i], GapGroup);
+    label->setObjectName(QString(names[i]) + "Label");
+    label->setGeometry(4, 17 + i * 35, kButtonColumnWidth - 8, 13);
+    auto* edit = new QLineEdit(Latin1(initial[size_t(i)]), GapGroup);
+    edit->setObjectName(names[i]);
+    edit->setGeometry(4, 30 + i * 35, kButtonColumnWidth - 8, 21);
+    const GapField field = static_cast<GapField>(i);
+    edit->setToolTip(GapFieldTip(field));
+    edit->setStatusTip(GapFieldHint(field));
+    label->setToolTip(GapFieldTip(field));
+    connect(edit, &QLineEdit::textEdited, this, [] { ResumeRepaints(); });
+    connect(edit, &QLineEdit::returnPressed, this, [this] { Bplot->click(); });
+    gap_edits[size_t(i)] = edit;
+  }
+}
+
 void TForm1::AddLog(QWidget* parent) {
   Memo1 = new QPlainTextEdit(parent);
   Memo1->setObjectName("Memo1");
@@ -519,13 +548,15 @@ bool TForm1::RestorePlace() {
 }
 
 void TForm1::SetTabOrder() {
-  // The fields top to bottom, the buttons in reading order, the element list, the criterion
+  // The fields top to bottom, the buttons in reading order, the element list, the spark gap's
+  // two fields under it, the criterion
   // group (which Tab enters once, at its checked item), the plot area for its keys, the log.
   std::vector<QWidget*> order(edits.begin(), edits.end());
   for (QWidget* widget : {static_cast<QWidget*>(Bplot), static_cast<QWidget*>(Bdesign),
                           static_cast<QWidget*>(Button1), static_cast<QWidget*>(Boptimize),
                           static_cast<QWidget*>(Bstop), static_cast<QWidget*>(LBelemento)})
     order.push_back(widget);
+  order.insert(order.end(), gap_edits.begin(), gap_edits.end());
   for (int i = 0; i < int(kCriterionItems.size()); ++i) order.push_back(RGoptItems->button(i));
   order.push_back(PaintBox1);
   order.push_back(Memo1);

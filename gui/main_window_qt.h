@@ -21,6 +21,7 @@
 #include <functional>
 #include <vector>
 
+#include "app/gap_fields.h"
 #include "app/platform.h"
 #include "gui/plot_box_qt.h"
 
@@ -50,6 +51,9 @@ class TForm1 final : public QWidget {
   // The seventeen entry fields, indexed by static_cast<int>(Edit).
   std::array<QLineEdit*, kMainEditCount> edits{};
   QListWidget* LBelemento = nullptr;
+  // The "Spark gap" group under the element list: its two fields, by GapField.
+  QGroupBox* GapGroup = nullptr;
+  std::array<QLineEdit*, kGapFieldCount> gap_edits{};
   QGroupBox* RGopt = nullptr;
   QButtonGroup* RGoptItems = nullptr;  // the group's radio buttons, ids 0..4
   PlotBox* PaintBox1 = nullptr;
@@ -98,6 +102,8 @@ class TForm1 final : public QWidget {
   void KeepPanesAsBase();
   QPushButton* AddButton(const char* name, const char* caption, QRect geometry,
                          const std::function<void()>& click);
+  // The "Spark gap" group in the button column, under the element list.
+  void AddSparkGap();
   // Plot as its button runs it, then the frequencies in the status bar.
   void PlotClick();
   // An item of menu named name, running handler, with its shortcuts.

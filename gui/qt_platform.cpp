@@ -45,6 +45,16 @@ void QtPlatform::SetEditText(Edit edit, const std::string& text) {
   Field(edit)->setText(FieldQString(text));
 }
 
+std::string QtPlatform::GapText(GapField field) const {
+  FpuFlagsKept keep;
+  return FieldBytes(form1_.gap_edits[static_cast<size_t>(field)]->text());
+}
+
+void QtPlatform::SetGapText(GapField field, const std::string& text) {
+  FpuFlagsKept keep;
+  form1_.gap_edits[static_cast<size_t>(field)]->setText(FieldQString(text));
+}
+
 bool QtPlatform::ListSelected(int index) const {
   const QListWidgetItem* item = form1_.LBelemento->item(index);
   return item != nullptr && item->isSelected();

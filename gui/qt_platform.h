@@ -22,6 +22,8 @@ class QtPlatform final : public Platform {
 
   std::string EditText(Edit edit) const override;
   void SetEditText(Edit edit, const std::string& text) override;
+  std::string GapText(GapField field) const override;
+  void SetGapText(GapField field, const std::string& text) override;
   bool ListSelected(int index) const override;
   std::string ListItem(int index) const override;
   int RadioIndex() const override;

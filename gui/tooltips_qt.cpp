@@ -3,6 +3,7 @@
 #include <array>
 
 #include "app/controls.h"
+#include "app/gap_fields.h"
 #include "gui/latin1_qt.h"
 
 namespace quibrex {
@@ -164,6 +165,36 @@ constexpr const char* kCriterionTips[] = {
 
 QString FieldTip(Edit edit) {
   return QString::fromUtf8(kFieldHelp[static_cast<int>(edit)].tip).arg(Latin1(Info(edit).example));
+}
+
+namespace {
+
+struct GapHelp {
+  const char* tip;   // name, what it is, its unit and an example, %1 for the example
+  const char* hint;  // the status bar's line, with the example as %1
+};
+
+// The spark gap's two settings, in the order of GapField.
+constexpr std::array<GapHelp, kGapFieldCount> kGapHelp = {{
+    {"Arc voltage — the spark gap's drop while it conducts, against the primary current, in V, "
+     "e.g. %1 (0 for a gap that drops nothing)",
+     "Arc voltage: the gap's drop while it conducts, in V, e.g. %1"},
+    {"Quench — when the spark gap goes out: never, notch N (at the zero of IL1 that ends the "
+     "N-th notch) or after T (at the first zero of IL1 at or after T s), e.g. %1",
+     "Quench: never, notch N or after T, e.g. %1"},
+}};
+constexpr std::array<const char*, kGapFieldCount> kGapExamples = {"50", "notch 1"};
+
+}  // namespace
+
+QString GapFieldTip(GapField field) {
+  const size_t i = static_cast<size_t>(field);
+  return QString::fromUtf8(kGapHelp[i].tip).arg(kGapExamples[i]);
+}
+
+QString GapFieldHint(GapField field) {
+  const size_t i = static_cast<size_t>(field);
+  return QString::fromUtf8(kGapHelp[i].hint).arg(kGapExamples[i]);
 }
 
 QString FieldHint(Edit edit) {

@@ -32,6 +32,10 @@ QString FieldTip(Edit edit);
 // The short hint the status bar shows while field edit has the focus.
 QString FieldHint(Edit edit);
 
+// The tooltip and the status bar's hint of a spark-gap setting's field.
+QString GapFieldTip(GapField field);
+QString GapFieldHint(GapField field);
+
 QString CommandTip(Command command);
 
 // What criterion index (the group's order, 0..4) keeps of a trial, in one sentence.

@@ -10,10 +10,12 @@
 
 #include "analysis/checked_ops.h"
 #include "analysis/circuit.h"
+#include "analysis/spark_gap.h"
 #include "analysis/time_response.h"
 #include "app/command.h"
 #include "app/discarding_canvas.h"
 #include "app/fpu.h"
+#include "app/gap_settings.h"
 #include "app/number_format.h"
 #include "app/parameters.h"
 #include "app/platform.h"
@@ -32,12 +34,24 @@ LastPlot last_plot{};
 
 // The elements, the initial voltage and the current scale of the build the last plot drew:
 // everything EvalOutput's results depend on.
-constexpr int kBuildInputCount = 9;
+constexpr int kBuildInputCount = 13;
 long double plot_build_inputs[kBuildInputCount];
 
-// The same inputs as the parameter set holds them now.
+// The same inputs as the parameter set holds them now, the spark gap's settings last.
 void CurrentBuildInputs(long double (&inputs)[kBuildInputCount]) {
-  const long double now[kBuildInputCount] = {C1, L1, R1, C2, L2, R2, K12, Vc10, RFactor};
+  const long double now[kBuildInputCount] = {C1,
+                                             L1,
+                                             R1,
+                                             C2,
+                                             L2,
+                                             R2,
+                                             K12,
+                                             Vc10,
+                                             RFactor,
+                                             ArcVoltage,
+                                             static_cast<long double>(Quench.kind),
+                                             static_cast<long double>(Quench.notch),
+                                             Quench.after};
   for (int k = 0; k < kBuildInputCount; ++k) inputs[k] = now[k];
 }
 
@@ -374,6 +388,28 @@ void DrawMarker(Canvas& canvas, long double px, long double py) {
   canvas.Arc(x - 3, y - 3, x + 3, y + 3, x + 3, y, x + 3, y);
 }
 
+// The spark gap's quench, when it lies in the window: a thin dotted vertical line over the
+// frame's height in the marker's colour and "quench" beside its top, in the text colour.
+void DrawQuenchMarker(Canvas& canvas, const PlotScales& s) {
+  if (!GapPiecewise) return;
+  const GapOutcome outcome = GapOutcomeSoFar();
+  if (!outcome.quenched || outcome.time < std::min(TMin, TMax) ||
+      outcome.time > std::max(TMin, TMax))
+    return;
+  const int32_t x = RoundPixel(s.sx * outcome.time + s.ox);
+  const int32_t top = ClampPixel(std::min(s.sy * VMax + s.oy, s.sy * VMin + s.oy));
+  const int32_t bottom = ClampPixel(std::max(s.sy * VMax + s.oy, s.sy * VMin + s.oy));
+  CheckFpu();
+  canvas.SetPenStyle(PenStyle::Dotted);
+  canvas.SetPenWidth(1);
+  canvas.SetPenColor(ThePlotColors().marker);
+  canvas.MoveTo(x, top);
+  canvas.LineTo(x, bottom + 1);
+  canvas.SetPenStyle(PenStyle::Solid);
+  canvas.SetFontColor(ThePlotColors().text);
+  canvas.TextOut(x + 3, top + 2, "quench");
+}
+
 // The VC2 peak from the kept samples: TPeak by the golden-section search in the bracket of the
 // largest VC2 sample, VC2's MaxValue there; returns the poles' factors at TPeak, which serve
 // VC2's maximum and the four values there.
@@ -399,6 +435,7 @@ void DrawTracesAndPeak(Canvas& canvas, const PlotScales& s) {
   DrawMeasuredTrace(canvas, s);
   const TermFactors at_peak = LocateVc2Peak(vc2_peak_found);
   DrawMarker(canvas, s.sx * TPeak + s.ox, s.sy * Outputs[2].MaxValue + s.oy);
+  DrawQuenchMarker(canvas, s);
   KeepValuesAtPeak(at_peak);
 }
 
@@ -542,6 +579,7 @@ void ComputePlotValues() {
   // The measured trace's pixels keep the flags, and its check finds them clear: left out.
   const TermFactors at_peak = LocateVc2Peak(vc2_peak_found);
   DrawMarker(blank, s.sx * TPeak + s.ox, s.sy * Outputs[2].MaxValue + s.oy);
+  DrawQuenchMarker(blank, s);
   KeepValuesAtPeak(at_peak);
 }
 

@@ -4,9 +4,11 @@
 #include <string>
 
 #include "analysis/circuit.h"
+#include "analysis/spark_gap.h"
 #include "app/log.h"
 #include "app/number_format.h"
 #include "app/parameters.h"
+#include "results/gap_report.h"
 #include "results/plot.h"
 
 namespace quibrex {
@@ -95,6 +97,7 @@ void ReportPeak() {
   } else {
     Log("Ratio of the resonance frequencies: none, a mode does not oscillate");
   }
+  if (GapPiecewise) ReportGap();
 }
 
 void BplotClick() {

@@ -15,7 +15,8 @@ long double EnergyPercent(long double energy, long double e0);
 
 // Logs thirteen lines: the responses at TPeak, the largest samples, the tuning ratio, the
 // energy distribution in percent of the initial energy and the resonance ratio, PoleIm[1] over
-// PoleIm[3], or in words that there is none when a pole counts as real.
+// PoleIm[3], or in words that there is none when a pole counts as real; then, when the spark
+// gap's settings are not at their defaults, its block (ReportGap).
 void ReportPeak();
 
 // Whether the pole re + j*im counts as real for the report: |im| at most 1e-6 of |re| + |im|.

@@ -389,14 +389,15 @@ class MenuTest : public QObject {
   }
 
   // Tab walks the fields top to bottom, the buttons in reading order (Stop, disabled, passed
-  // over), the element list, the criterion group at its checked item, the plot area and the
-  // log, and then the first field again.
+  // over), the element list, the spark gap's two fields, the criterion group at its checked
+  // item, the plot area and the log, and then the first field again.
   void TabWalksTheWindowInItsOrder() {
     const QStringList expected = {"El1",         "Er1",    "Ec2",       "El2",     "Er2",
                                   "Ek12",        "Evc1",   "Ert",       "Etmin",   "Etmax",
                                   "Eymin",       "Eymax",  "Epts",      "Etol1",   "Etol2",
                                   "Etentativas", "Bplot",  "Bdesign",   "Button1", "Boptimize",
-                                  "LBelemento",  "RGopt0", "PaintBox1", "Memo1",   "Ec1"};
+                                  "LBelemento",  "EarcVoltage", "Equench", "RGopt0",
+                                  "PaintBox1",   "Memo1",  "Ec1"};
     FieldOf(Edit::Ec1)->setFocus(Qt::TabFocusReason);
     QStringList visited;
     for (qsizetype i = 0; i < expected.size(); ++i) {

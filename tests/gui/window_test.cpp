@@ -239,7 +239,8 @@ class WindowTest : public QObject {
   void TabEntersTheCriterionGroupOnceAtItsCheckedItem() {
     Form1->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(Form1));
-    const QStringList expected = {"LBelemento", "RGopt0", "PaintBox1", "Memo1", "Ec1"};
+    const QStringList expected = {"LBelemento", "EarcVoltage", "Equench", "RGopt0",
+                                  "PaintBox1",  "Memo1",       "Ec1"};
     Form1->Boptimize->setFocus();
     QStringList visited;
     for (int i = 0; i < expected.size(); ++i) {

@@ -1,0 +1,666 @@
+#include "analysis/spark_gap.h"
+
+#include <cmath>
+
+#include "analysis/circuit.h"
+#include "analysis/elementary.h"
+#include "analysis/expansion.h"
+#include "app/fpu.h"
+#include "app/gap_settings.h"
+#include "app/parameters.h"
+
+namespace quibrex {
+
+bool GapPiecewise;
+int32_t GapSegmentCount;
+GapSegment GapSegments[kMaxGapSegments + 1];
+
+namespace {
+
+constexpr long double kExponentCutOff = -88.0L;  // as the plain response's
+constexpr int32_t kStepsPerHalfTurn = 8;         // samples per half-turn of the fastest pole
+constexpr int32_t kMaxScanSteps = 400000;        // samples of one half-cycle before giving up
+// Below this share of the initial energy the circuit has come to rest: no zero after it counts.
+constexpr long double kRestShare = 1e-30L;
+
+// The free response of output i from initial quantity q: term j's coefficient in
+// BasisRe[(i - 1) * 4 + q - 1][j], BasisIm likewise.
+long double BasisRe[16][7], BasisIm[16][7];
+
+// What the scan of the segments has reached.
+struct Scan {
+  bool done;                           // no segment follows the last one found
+  long double final_until;             // the segments up to this instant (s) are final
+  long double step_tau;                // the sample spacing in Tau
+  bool simple;                         // every pole simple: the samples are stepped
+  long double step_re[7], step_im[7];  // e^(p step_tau) of each pole
+  long double mutual;                  // M (H)
+  long double energy;                  // the initial energy (J)
+  int32_t half_cycles;                 // half-cycles ended so far
+  long double peak[3];                 // largest |IL1| of the last three: [0] the latest
+  int32_t notches;
+  GapOutcome outcome;
+};
+Scan scan;
+
+// The term layout every output shares.
+const OutputChannel& Layout() {
+  return Outputs[1];
+}
+
+// Segment k := conducting from t0 with the given state and direction of IL1.
+void SetConducting(int32_t k, long double t0, const long double (&state)[5], int32_t sign) {
+  GapSegment& s = GapSegments[k];
+  s.kind = SegmentKind::kConducting;
+  s.sign = sign;
+  s.T0 = t0;
+  for (int32_t q = 1; q <= 4; ++q) s.Start[q] = state[q];
+  s.Rest = sign * ArcVoltage;
+  const long double y[5] = {0, state[1] - s.Rest, state[2], state[3], state[4]};
+  for (int32_t i = 1; i <= 4; ++i) {
+    for (int32_t j = 1; j <= DenDegree; ++j) {
+      const TermKind kind = Layout().TermKind[j];
+      if (kind != TermKind::RealPole && kind != TermKind::ComplexPole) continue;
+      long double re = 0, im = 0;
+      for (int32_t q = 1; q <= 4; ++q) {
+        re = re + BasisRe[(i - 1) * 4 + q - 1][j] * y[q];
+        im = im + BasisIm[(i - 1) * 4 + q - 1][j] * y[q];
+      }
+      s.CoefRe[i][j] = re;
+      s.CoefIm[i][j] = im;
+    }
+  }
+}
+
+// Segment k := quenched from t0: IL1 0, the others as given.
+void SetQuenched(int32_t k, long double t0, const long double (&state)[5]) {
+  GapSegment& s = GapSegments[k];
+  s.kind = SegmentKind::kQuenched;
+  s.sign = 0;
+  s.T0 = t0;
+  for (int32_t q = 1; q <= 4; ++q) s.Start[q] = state[q];
+  s.Start[3] = 0;
+  s.Rest = state[1];
+}
+
+// The four states of conducting segment s at Tau = tau from its start.
+void ConductingStates(const GapSegment& s, long double tau, long double (&v)[5]) {
+  const OutputChannel& layout = Layout();
+  long double sum[5] = {0, s.Rest, 0, 0, 0};
+  for (int32_t j = 1; j <= DenDegree; ++j) {
+    const TermKind kind = layout.TermKind[j];
+    if (kind != TermKind::RealPole && kind != TermKind::ComplexPole) continue;
+    const long double x = PoleRe[j] * tau;
+    const long double e = x > kExponentCutOff ? ExpX(x) : 0.0L;
+    long double f = 1;
+    for (int32_t k = 1; k <= layout.Order[j] - 1; ++k) f = f * tau / k;
+    if (kind == TermKind::RealPole) {
+      for (int32_t i = 1; i <= 4; ++i) sum[i] = sum[i] + (f * e) * s.CoefRe[i][j];
+    } else {
+      long double sine, cosine;
+      SinCosX(PoleIm[j] * tau, &sine, &cosine);
+      const long double g = (2 * f) * e;
+      for (int32_t i = 1; i <= 4; ++i)
+        sum[i] = sum[i] + (cosine * s.CoefRe[i][j] - sine * s.CoefIm[i][j]) * g;
+    }
+  }
+  for (int32_t i = 1; i <= 4; ++i) v[i] = sum[i];
+}
+
+// Output i of conducting segment s at Tau = tau from its start.
+long double ConductingOutput(const GapSegment& s, int32_t i, long double tau) {
+  const OutputChannel& layout = Layout();
+  long double sum = i == 1 ? s.Rest : 0;
+  for (int32_t j = 1; j <= DenDegree; ++j) {
+    const TermKind kind = layout.TermKind[j];
+    if (kind != TermKind::RealPole && kind != TermKind::ComplexPole) continue;
+    long double a;
+    if (kind == TermKind::ComplexPole) {
+      long double sine, cosine;
+      SinCosX(PoleIm[j] * tau, &sine, &cosine);
+      a = cosine * s.CoefRe[i][j] - sine * s.CoefIm[i][j];
+    } else {
+      a = s.CoefRe[i][j];
+    }
+    const long double x = PoleRe[j] * tau;
+    const long double e = x > kExponentCutOff ? ExpX(x) : 0.0L;
+    long double f = 1;
+    for (int32_t k = 1; k <= layout.Order[j] - 1; ++k) f = f * tau / k;
+    sum = sum + (kind == TermKind::RealPole ? (f * e) * a : a * ((2 * f) * e));
+  }
+  return sum;
+}
+
+// VC2 and IL2 of the secondary alone, dt (s) after it held vc2, il2: C2-L2-R2 in closed form,
+// e^(-a dt) (vc2 C + (a vc2 - il2/C2) S) and e^(-a dt) (il2 (C - a S) + vc2 S/L2) with
+// a = R2/(2 L2), w^2 = 1/(L2 C2) - a^2, C = cos w dt and S = sin(w dt)/w (cosh and sinh for
+// w^2 < 0, 1 and dt at w = 0).
+void SecondaryAlone(long double vc2, long double il2, long double dt, long double* v,
+                    long double* i) {
+  const long double a = R2 / (2 * L2);
+  const long double w2 = 1 / (L2 * C2) - a * a;
+  long double c, s;
+  if (w2 > 0) {
+    const long double w = sqrtl(w2);
+    long double sine;
+    SinCosX(w * dt, &sine, &c);
+    s = sine / w;
+  } else if (w2 < 0) {
+    const long double w = sqrtl(-w2);
+    c = coshl(w * dt);
+    s = sinhl(w * dt) / w;
+  } else {
+    c = 1;
+    s = dt;
+  }
+  const long double x = -a * dt;
+  const long double e = x > kExponentCutOff ? ExpX(x) : 0.0L;
+  *v = e * (vc2 * c + (a * vc2 - il2 / C2) * s);
+  *i = e * (il2 * (c - a * s) + vc2 * s / L2);
+}
+
+// The states of quenched segment s at t (s).
+void QuenchedStates(const GapSegment& s, long double t, long double (&v)[5]) {
+  v[1] = s.Start[1];
+  v[3] = 0;
+  SecondaryAlone(s.Start[2], s.Start[4], t - s.T0, &v[2], &v[4]);
+}
+
+// d IL1/dt times (L1 L2 - M^2), from the states of a segment whose C1 rests at rest.
+long double PrimarySlope(const long double (&v)[5], long double rest) {
+  return L2 * (v[1] - rest - R1 * v[3]) - scan.mutual * (v[2] - R2 * v[4]);
+}
+
+// The drive that would turn IL1 at a zero: VC1 - (M/L2)(VC2 - R2 IL2), the arc left out.
+long double ZeroDrive(const long double (&v)[5]) {
+  return v[1] - scan.mutual / L2 * (v[2] - R2 * v[4]);
+}
+
+// The energy held by the circuit in a state (J).
+long double HeldEnergy(const long double (&v)[5]) {
+  return (C1 * v[1] * v[1] + C2 * v[2] * v[2] + L1 * v[3] * v[3] + L2 * v[4] * v[4]) / 2 +
+         scan.mutual * v[3] * v[4];
+}
+
+// A root of g in [a, b], g(a) = ga > 0 >= g(b) = gb, by the Illinois rule with bisection where
+// it would leave the bracket, until the bracket is two adjacent long doubles (or no wider than
+// width) or g vanishes: the end whose g is closer to 0.
+template <class G>
+long double BracketedRoot(G g, long double a, long double ga, long double b, long double gb,
+                          long double width = 0) {
+  long double fa = ga, fb = gb;  // g at the ends, as the rule's weights are not
+  int32_t side = 0;
+  for (int32_t n = 0; n < 400 && fb != 0 && b - a > width; ++n) {
+    long double m = (a * gb - b * ga) / (gb - ga);
+    if (!(m > a && m < b)) m = a + (b - a) / 2;
+    if (!(m > a && m < b)) break;
+    const long double gm = g(m);
+    if (gm > 0) {
+      a = m;
+      ga = fa = gm;
+      if (side == -1) gb = gb / 2;
+      side = -1;
+    } else {
+      b = m;
+      gb = fb = gm;
+      if (side == 1) ga = ga / 2;
+      side = 1;
+    }
+  }
+  return fabsl(fa) < fabsl(fb) ? a : b;
+}
+
+// IL1's pole terms of conducting segment s as complex coefficients a of e^(p Tau) (a complex
+// pole's doubled, its conjugate's contribution with it) and those of its slope, p a. Only for
+// simple poles (scan.simple).
+struct CurrentTerms {
+  int32_t count;
+  int32_t pole[7];
+  long double a_re[7], a_im[7];  // IL1 = sum Re(a e^(p Tau))
+  long double b_re[7], b_im[7];  // dIL1/dTau = sum Re(p a e^(p Tau))
+  long double c_re[7], c_im[7];  // d2IL1/dTau2 = sum Re(p^2 a e^(p Tau))
+};
+
+CurrentTerms CurrentTermsOf(const GapSegment& s) {
+  const OutputChannel& layout = Layout();
+  CurrentTerms c{};
+  for (int32_t j = 1; j <= DenDegree; ++j) {
+    const TermKind kind = layout.TermKind[j];
+    if (kind != TermKind::RealPole && kind != TermKind::ComplexPole) continue;
+    const int32_t u = c.count++;
+    c.pole[u] = j;
+    const long double f = kind == TermKind::ComplexPole ? 2 : 1;
+    c.a_re[u] = f * s.CoefRe[3][j];
+    c.a_im[u] = kind == TermKind::ComplexPole ? f * s.CoefIm[3][j] : 0;
+    const long double p_im = kind == TermKind::ComplexPole ? PoleIm[j] : 0;
+    c.b_re[u] = PoleRe[j] * c.a_re[u] - p_im * c.a_im[u];
+    c.b_im[u] = PoleRe[j] * c.a_im[u] + p_im * c.a_re[u];
+    c.c_re[u] = PoleRe[j] * c.b_re[u] - p_im * c.b_im[u];
+    c.c_im[u] = PoleRe[j] * c.b_im[u] + p_im * c.b_re[u];
+  }
+  return c;
+}
+
+// IL1 and its first two derivatives in Tau at tau, exactly, from the terms: d[0..2].
+void CurrentDerivatives(const CurrentTerms& c, long double tau, long double (&d)[3]) {
+  d[0] = d[1] = d[2] = 0;
+  for (int32_t u = 0; u < c.count; ++u) {
+    const int32_t j = c.pole[u];
+    const long double x = PoleRe[j] * tau;
+    const long double e = x > kExponentCutOff ? ExpX(x) : 0.0L;
+    long double sine = 0, cosine = 1;
+    if (c.a_im[u] != 0 || c.b_im[u] != 0) SinCosX(PoleIm[j] * tau, &sine, &cosine);
+    const long double zr = e * cosine, zi = e * sine;
+    d[0] = d[0] + (c.a_re[u] * zr - c.a_im[u] * zi);
+    d[1] = d[1] + (c.b_re[u] * zr - c.b_im[u] * zi);
+    d[2] = d[2] + (c.c_re[u] * zr - c.c_im[u] * zi);
+  }
+}
+
+// A root of f in [a, b], f(a) > 0 >= f(b), by Newton's steps from the secant's point, each kept
+// inside the bracket (else halving it), until a step moves the point by no more than two
+// rounding units, the bracket is two adjacent long doubles or f vanishes: quadratic convergence
+// takes a bracket of a step to the type's limit in about five evaluations. fd(x, &f, &df) gives
+// f and its derivative.
+template <class FD>
+long double NewtonRoot(FD fd, long double a, long double fa, long double b, long double fb) {
+  long double x = (a * fb - b * fa) / (fb - fa);
+  if (!(x > a && x < b)) x = a + (b - a) / 2;
+  for (int32_t n = 0; n < 100; ++n) {
+    long double f, df;
+    fd(x, &f, &df);
+    if (f == 0) return x;
+    if (f > 0) {
+      a = x;
+    } else {
+      b = x;
+    }
+    long double next = x - f / df;
+    if (next == x) return x;  // a step below the point's rounding
+    if (!(next > a && next < b)) next = a + (b - a) / 2;
+    if (!(next > a && next < b)) return x;
+    // A step within rounding of the point: Newton's next ones would only wander there.
+    const bool settled = fabsl(next - x) <= 0x1p-62L * fabsl(x);
+    x = next;
+    if (settled) return x;
+  }
+  return x;
+}
+
+// dIL1/dTau of conducting segment s at Tau = tau, exactly, from its terms.
+long double ConductingSlope(const CurrentTerms& c, long double tau) {
+  long double sum = 0;
+  for (int32_t u = 0; u < c.count; ++u) {
+    const int32_t j = c.pole[u];
+    const long double x = PoleRe[j] * tau;
+    const long double e = x > kExponentCutOff ? ExpX(x) : 0.0L;
+    if (c.a_im[u] == 0 && c.b_im[u] == 0) {
+      sum = sum + c.b_re[u] * e;
+    } else {
+      long double sine, cosine;
+      SinCosX(PoleIm[j] * tau, &sine, &cosine);
+      sum = sum + (c.b_re[u] * cosine - c.b_im[u] * sine) * e;
+    }
+  }
+  return sum;
+}
+
+// Samples between exact anchors: the poles' factors e^(p Tau) stepped by e^(p h) and formed
+// exactly again every kAnchorSteps samples, so that their rounding stays near 1e-17; a sample
+// only decides the bracket, the root finder then works on the exact response.
+constexpr int32_t kAnchorSteps = 64;
+
+// Scans conducting segment s for the zero of IL1 that ends it: its Tau into *tau_zero and the
+// half-cycle's largest |IL1| into *peak. Returns false when no zero comes within the scan. The
+// samples are stepped where every pole is simple, else evaluated from the states.
+bool ScanHalfCycle(const GapSegment& s, long double* tau_zero, long double* peak) {
+  const long double sigma = s.sign;
+  const long double h = scan.step_tau;
+  const CurrentTerms terms = CurrentTermsOf(s);
+  // sigma IL1 and sigma dIL1/dTau (up to a positive factor) at Tau, exactly.
+  const auto current = [&](long double tau) { return sigma * ConductingOutput(s, 3, tau); };
+  const auto slope = [&](long double tau) {
+    if (scan.simple) return sigma * ConductingSlope(terms, tau);
+    long double v[5];
+    ConductingStates(s, tau, v);
+    return sigma * PrimarySlope(v, s.Rest);
+  };
+  // The same with their derivatives, for Newton's steps where every pole is simple.
+  const auto current_fd = [&](long double tau, long double* f, long double* df) {
+    long double d[3];
+    CurrentDerivatives(terms, tau, d);
+    *f = sigma * d[0];
+    *df = sigma * d[1];
+  };
+  long double last_current = 0;  // sigma IL1 where slope_fd was evaluated last
+  const auto slope_fd = [&](long double tau, long double* f, long double* df) {
+    long double d[3];
+    CurrentDerivatives(terms, tau, d);
+    last_current = sigma * d[0];
+    *f = sigma * d[1];
+    *df = sigma * d[2];
+  };
+  long double z_re[7], z_im[7];  // e^(p Tau) of the terms at the last sample
+  long double best = 0;
+  long double prev_tau = 0, prev_f = 0, prev_g = slope(0);
+  for (int32_t n = 1; n <= kMaxScanSteps; ++n) {
+    const long double tau = n * h;
+    long double f, g;
+    if (!scan.simple) {
+      long double v[5];
+      ConductingStates(s, tau, v);
+      f = sigma * v[3];
+      g = sigma * PrimarySlope(v, s.Rest);
+    } else {
+      f = 0;
+      g = 0;
+      const bool anchor = n % kAnchorSteps == 1;
+      for (int32_t u = 0; u < terms.count; ++u) {
+        const int32_t j = terms.pole[u];
+        if (anchor) {
+          const long double x = PoleRe[j] * tau;
+          const long double e = x > kExponentCutOff ? ExpX(x) : 0.0L;
+          long double sine = 0, cosine = 1;
+          if (terms.a_im[u] != 0 || terms.b_im[u] != 0) SinCosX(PoleIm[j] * tau, &sine, &cosine);
+          z_re[u] = e * cosine;
+          z_im[u] = e * sine;
+        } else {
+          const long double re = z_re[u] * scan.step_re[j] - z_im[u] * scan.step_im[j];
+          z_im[u] = z_re[u] * scan.step_im[j] + z_im[u] * scan.step_re[j];
+          z_re[u] = re;
+        }
+        f = f + (terms.a_re[u] * z_re[u] - terms.a_im[u] * z_im[u]);
+        g = g + (terms.b_re[u] * z_re[u] - terms.b_im[u] * z_im[u]);
+      }
+      f = sigma * f;
+      g = sigma * g;
+    }
+    if (prev_g > 0 && g <= 0) {
+      // A largest |IL1| between the samples, when before the zero.
+      // Placed to 1e-9 of a step, the value is within 1e-17 of the largest.
+      long double at;
+      if (scan.simple) {
+        NewtonRoot(slope_fd, prev_tau, prev_g, tau, g);
+        at = last_current;
+      } else {
+        at = current(BracketedRoot(slope, prev_tau, prev_g, tau, g, 1e-9L * h));
+      }
+      if (at > best) best = at;
+    }
+    if (f <= 0) {
+      // A stepped sample well below 0 is below it; one near 0 is formed exactly to tell.
+      const long double exact = scan.simple && f < -1e-12L * best ? f : current(tau);
+      if (exact <= 0) {
+        *tau_zero = scan.simple ? NewtonRoot(current_fd, prev_tau, prev_f, tau, exact)
+                                : BracketedRoot(current, prev_tau, current(prev_tau), tau, exact);
+        *peak = best;
+        return true;
+      }
+      f = exact;  // a stepped sample's rounding only: the zero lies further on
+    }
+    if (prev_g < 0 && g >= 0) {
+      // A least |IL1| between the samples: two zeros there when it is at or below 0.
+      const auto rising = [&](long double t) { return -slope(t); };
+      const long double m = BracketedRoot(rising, prev_tau, -prev_g, tau, -g);
+      const long double at = current(m);
+      if (at <= 0) {
+        *tau_zero = at == 0 ? m : BracketedRoot(current, prev_tau, current(prev_tau), m, at);
+        *peak = best;
+        return true;
+      }
+    }
+    if (f > best) best = f;
+    prev_tau = tau;
+    prev_f = f;
+    prev_g = g;
+  }
+  return false;
+}
+
+// Appends the quenched segment from t0 and ends the scan with the gap out there.
+void QuenchAt(long double t0, const long double (&state)[5], int32_t notch, bool by_rule) {
+  SetQuenched(++GapSegmentCount, t0, state);
+  scan.done = true;
+  scan.final_until = HUGE_VALL;
+  scan.outcome.quenched = true;
+  scan.outcome.time = t0;
+  scan.outcome.notch = notch;
+  scan.outcome.by_rule = by_rule;
+}
+
+// The scan ends with the last segment going on for ever.
+void EndOpen() {
+  scan.done = true;
+  scan.final_until = HUGE_VALL;
+}
+
+// Scans the last segment, conducting, to its zero and decides what follows it.
+void ScanNext() {
+  const int32_t k = GapSegmentCount;
+  const GapSegment& s = GapSegments[k];
+  long double tau_zero = 0, peak = 0;
+  if (!ScanHalfCycle(s, &tau_zero, &peak)) return EndOpen();
+  ++scan.half_cycles;
+  scan.peak[2] = scan.peak[1];
+  scan.peak[1] = scan.peak[0];
+  scan.peak[0] = peak;
+  // The half-cycle before this one has both neighbours now: is it a notch?
+  if (scan.half_cycles >= 3 && scan.peak[1] < scan.peak[2] && scan.peak[1] < scan.peak[0]) {
+    ++scan.notches;
+    if (Quench.kind == QuenchKind::kNotch && scan.notches == Quench.notch) {
+      // Out at the zero that started this segment: the segment gives way to the quench.
+      --GapSegmentCount;
+      return QuenchAt(s.T0, s.Start, scan.notches, false);
+    }
+  }
+  long double v[5];
+  ConductingStates(s, tau_zero, v);
+  v[3] = 0;
+  const long double t_zero = s.T0 + tau_zero / TimeScale;
+  scan.outcome.arc_loss += ArcVoltage * C1 * fabsl(v[1] - s.Start[1]);
+  const int32_t last_notch =
+      scan.notches + (scan.half_cycles >= 2 && scan.peak[0] < scan.peak[1] ? 1 : 0);
+  if (Quench.kind == QuenchKind::kAfter && t_zero >= Quench.after)
+    return QuenchAt(t_zero, v, last_notch, false);
+  if (ArcVoltage > 0 && -s.sign * ZeroDrive(v) <= ArcVoltage)
+    return QuenchAt(t_zero, v, last_notch, true);
+  if (HeldEnergy(v) <= kRestShare * scan.energy || GapSegmentCount >= kMaxGapSegments) {
+    // At rest, or no room for another segment: the last one goes on.
+    return EndOpen();
+  }
+  SetConducting(++GapSegmentCount, t_zero, v, -s.sign);
+  scan.final_until = t_zero;
+}
+
+// The sixteen free responses from each initial quantity, expanded over the poles.
+void ExpandFreeResponses() {
+  const long double c1 = C1 * TimeScale, c2 = C2 * TimeScale;
+  const long double l1 = L1 * TimeScale, l2 = L2 * TimeScale;
+  const long double m = K12 * sqrtl(l1 * l2);
+  const long double det = l1 * l2 - m * m;
+  const long double g11 = l2 / det, g12 = -m / det, g22 = l1 / det;
+  // dx/dTau = A x for x = (VC1, VC2, IL1, IL2).
+  const long double a[4][4] = {{0, 0, -1 / c1, 0},
+                               {0, 0, 0, -1 / c2},
+                               {g11, g12, -g11 * R1, -g12 * R2},
+                               {g12, g22, -g12 * R1, -g22 * R2}};
+  // adj(sI - A) = B3 s^3 + B2 s^2 + B1 s + B0: B3 = I, B(k-1) = A Bk + Den[k] I.
+  long double b[4][4][4] = {};
+  for (int r = 0; r < 4; ++r) b[3][r][r] = 1;
+  for (int k = 3; k >= 1; --k) {
+    for (int r = 0; r < 4; ++r) {
+      for (int c = 0; c < 4; ++c) {
+        long double sum = r == c ? Den[k] : 0;
+        for (int u = 0; u < 4; ++u) sum = sum + a[r][u] * b[k][u][c];
+        b[k - 1][r][c] = sum;
+      }
+    }
+  }
+  long double num[16][4];
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c)
+      for (int k = 0; k < 4; ++k) num[r * 4 + c][k] = b[k][r][c];
+  bool simple = true;
+  for (int32_t j = 1; j <= DenDegree; ++j) simple = simple && Layout().Order[j] == 1;
+  if (!simple) {
+    ExpandOverPoles(num, 16, BasisRe, BasisIm);
+    return;
+  }
+  // Simple poles: each term's coefficient is the residue N(p)/D'(p), D'(p) the product of p's
+  // differences from the other poles.
+  for (int32_t j = 1; j <= DenDegree; ++j) {
+    const TermKind kind = Layout().TermKind[j];
+    if (kind != TermKind::RealPole && kind != TermKind::ComplexPole) continue;
+    const long double pr = PoleRe[j], pi = PoleIm[j];
+    long double dr = 1, di = 0;
+    for (int32_t k = 1; k <= DenDegree; ++k) {
+      if (k == j) continue;
+      const long double xr = pr - PoleRe[k], xi = pi - PoleIm[k];
+      const long double r = dr * xr - di * xi;
+      di = dr * xi + di * xr;
+      dr = r;
+    }
+    const long double d2 = dr * dr + di * di;
+    for (int f = 0; f < 16; ++f) {
+      long double nr = num[f][3], ni = 0;
+      for (int k = 2; k >= 0; --k) {
+        const long double r = nr * pr - ni * pi + num[f][k];
+        ni = nr * pi + ni * pr;
+        nr = r;
+      }
+      BasisRe[f][j] = (nr * dr + ni * di) / d2;
+      BasisIm[f][j] = (ni * dr - nr * di) / d2;
+    }
+  }
+}
+
+// The fastest pole's half-turn over kStepsPerHalfTurn, in Tau.
+long double StepTau() {
+  long double fastest = 0;
+  for (int32_t j = 1; j <= DenDegree; ++j)
+    fastest = fmaxl(fastest, sqrtl(PoleRe[j] * PoleRe[j] + PoleIm[j] * PoleIm[j]));
+  return 3.14159265358979323846264338327950288L / (kStepsPerHalfTurn * fastest);
+}
+
+}  // namespace
+
+void BuildGapResponse() {
+  GapPiecewise = false;
+  if (GapAtDefaults()) return;
+  ExpandFreeResponses();
+  scan = Scan{};
+  scan.step_tau = StepTau();
+  scan.simple = true;
+  for (int32_t j = 1; j <= DenDegree; ++j) {
+    scan.simple = scan.simple && Layout().Order[j] == 1;
+    const long double e = ExpX(PoleRe[j] * scan.step_tau);
+    long double sine = 0, cosine = 1;
+    SinCosX(PoleIm[j] * scan.step_tau, &sine, &cosine);
+    scan.step_re[j] = e * cosine;
+    scan.step_im[j] = e * sine;
+  }
+  scan.mutual = K12 * sqrtl(L1 * L2);
+  scan.energy = C1 * Vc10 * Vc10 / 2;
+  GapSegmentCount = 0;
+  const long double start[5] = {0, Vc10, 0, 0, 0};
+  const long double drive = ZeroDrive(start);
+  if (drive == 0 || (ArcVoltage > 0 && fabsl(drive) <= ArcVoltage)) {
+    QuenchAt(0, start, 0, true);  // the gap never fires
+  } else {
+    SetConducting(++GapSegmentCount, 0, start, drive > 0 ? 1 : -1);
+  }
+  CheckFpu();
+  GapPiecewise = true;
+  FindGapSegments(TMax);
+  CheckFpu();
+}
+
+void FindGapSegments(long double t) {
+  while (!scan.done && !(scan.final_until >= t)) ScanNext();
+}
+
+int32_t GapSegmentAt(long double t) {
+  static int32_t hint = 1;
+  const int32_t n = GapSegmentCount;
+  if (hint > n) hint = 1;
+  if (GapSegments[hint].T0 <= t && (hint == n || t < GapSegments[hint + 1].T0)) return hint;
+  int32_t lo = 1, hi = n;  // the answer in lo..hi
+  while (lo < hi) {
+    const int32_t mid = lo + (hi - lo + 1) / 2;
+    if (GapSegments[mid].T0 <= t) {
+      lo = mid;
+    } else {
+      hi = mid - 1;
+    }
+  }
+  hint = lo;
+  return lo;
+}
+
+void GapStateIn(int32_t k, long double t, long double (&values)[5]) {
+  const GapSegment& s = GapSegments[k];
+  if (s.kind == SegmentKind::kQuenched) {
+    QuenchedStates(s, t, values);
+  } else {
+    ConductingStates(s, (t - s.T0) * TimeScale, values);
+  }
+}
+
+long double GapOutput(int32_t i, long double t) {
+  if (!(scan.final_until >= t) && !scan.done) FindGapSegments(t);
+  const GapSegment& s = GapSegments[GapSegmentAt(t)];
+  long double value;
+  if (s.kind == SegmentKind::kQuenched) {
+    long double v[5];
+    QuenchedStates(s, t, v);
+    value = v[i];
+  } else {
+    value = ConductingOutput(s, i, (t - s.T0) * TimeScale);
+  }
+  return i >= 3 ? value * RFactor : value;
+}
+
+long double GapVc2PeakAfter() {
+  const GapSegment& s = GapSegments[GapSegmentCount];
+  const long double a = R2 / (2 * L2);
+  const long double w2 = 1 / (L2 * C2) - a * a;
+  const long double span =
+      w2 > 0 ? 2 * 3.14159265358979323846264338327950288L / sqrtl(w2) : 1 / fmaxl(a, 1e-300L);
+  const auto at = [&](long double dt, long double* v, long double* i) {
+    SecondaryAlone(s.Start[2], s.Start[4], dt, v, i);
+  };
+  long double best = fabsl(s.Start[2]);
+  long double prev_dt = 0, prev_i = s.Start[4];
+  for (int32_t k = 1; k <= 64; ++k) {
+    const long double dt = span * k / 64;
+    long double v, i;
+    at(dt, &v, &i);
+    best = fmaxl(best, fabsl(v));
+    if ((prev_i > 0) != (i > 0) && prev_i != 0) {
+      const long double sign = prev_i > 0 ? 1 : -1;
+      const auto g = [&](long double x) {
+        long double vx, ix;
+        at(x, &vx, &ix);
+        return sign * ix;
+      };
+      const long double m = BracketedRoot(g, prev_dt, sign * prev_i, dt, sign * i);
+      long double vm, im;
+      at(m, &vm, &im);
+      best = fmaxl(best, fabsl(vm));
+    }
+    prev_dt = dt;
+    prev_i = i;
+  }
+  return best;
+}
+
+GapOutcome GapOutcomeSoFar() {
+  return scan.outcome;
+}
+
+GapOutcome FindGapQuench() {
+  while (!scan.done) ScanNext();
+  return scan.outcome;
+}
+
+}  // namespace quibrex

@@ -1,0 +1,102 @@
+// The response with the spark gap as it behaves: an arc's constant drop while it conducts and
+// its going out at a zero of IL1, exact and piecewise in closed form.
+//
+// Between two events the circuit is linear with constant forcing: with the gap conducting in
+// the direction Sign of IL1, the arc's drop Sign*ArcVoltage only moves C1's rest voltage to
+// Sign*ArcVoltage (the currents and VC2 rest at 0), so the state is that rest state plus the
+// free response from the state's difference to it. The free response from a general state
+// (VC1, VC2, IL1, IL2) is built from the sixteen network functions of the state equations
+// (sI - A)^-1, their numerators the adjugate's entries by the Faddeev-LeVerrier recursion over
+// the circuit's own denominator Den, each expanded over the circuit's own poles in the terms
+// of the plain response's layout: where every pole is simple, by its residues N(p)/D'(p); where
+// a pole is repeated, by the existing interpolation machinery (ExpandOverPoles). So the
+// segments use the very poles, term layout and evaluation of the plain response and cost the
+// build a few hundred operations; a 4 x 4 eigen-decomposition would have needed its own
+// eigenvectors, and its own treatment of repeated poles, for what the poles already give.
+// After the gap goes out IL1 stays 0, C1 keeps its voltage and the secondary rings alone as the
+// exact second-order C2-L2-R2 response from its state at that instant.
+//
+// Each zero of IL1 is bracketed between samples an eighth of the fastest pole's half-turn apart
+// (the poles' factors stepped from sample to sample and formed exactly every 64; a zero pair
+// between two samples shows as a minimum of |IL1| there, located and tested) and refined on the
+// exact response by Newton's steps kept inside the bracket (where a pole is repeated, by the
+// Illinois rule) to the limit of the extended type. At a zero the gap, conducting with
+// ArcVoltage > 0, stays lit when the drive that would turn IL1 the other way, VC1 - (M/L2)(VC2 -
+// R2 IL2) with the arc removed, exceeds ArcVoltage in that direction; else it goes out. A notch is
+// a half-cycle of IL1 (from one zero to the next, the first from t = 0) whose largest |IL1| is
+// below both its neighbours'; `notch N` puts the gap out at the zero that ends the N-th, which is
+// known once the next half-cycle's largest value is.
+//
+// Segments are found as far as they are asked for: the build finds them up to TMax, and an
+// instant beyond the ones found extends them. The storage is fixed: at most kMaxGapSegments
+// segments; past the last one that fits, its formula goes on unchanged. Nothing here runs when
+// the settings stand at their defaults (GapAtDefaults), so the plain response keeps its bits.
+#pragma once
+
+#include <cstdint>
+
+namespace quibrex {
+
+inline constexpr int32_t kMaxGapSegments = 2000;
+
+enum class SegmentKind : uint8_t {
+  kConducting,  // the gap conducts: the coupled circuit with the arc's drop
+  kQuenched,    // the gap is out: IL1 = 0, VC1 kept, the secondary alone
+};
+
+// One stretch of the response between events, from T0 (s) to the next segment's T0.
+struct GapSegment {
+  SegmentKind kind;
+  int32_t sign;              // the direction of IL1 while conducting, +1 or -1
+  long double T0;            // its first instant (s)
+  long double Start[5];      // VC1, VC2 (V), IL1, IL2 (A) at T0, 1..4
+  long double Rest;          // C1's rest voltage sign*ArcVoltage while conducting
+  long double CoefRe[5][7];  // output i's coefficient of pole term j, outputs 1..4 (amperes)
+  long double CoefIm[5][7];
+};
+
+extern bool GapPiecewise;        // the last build is piecewise: the settings were not at defaults
+extern int32_t GapSegmentCount;  // segments found, 1..
+extern GapSegment GapSegments[kMaxGapSegments + 1];  // 1..GapSegmentCount
+
+// What the gap did, once its quench is found (FindGapQuench).
+struct GapOutcome {
+  bool quenched;         // the gap went out (else it conducts to the end of the found segments)
+  long double time;      // the instant it went out (s)
+  int32_t notch;         // notches completed up to it (the last half-cycle counted when below
+                         // the one before it)
+  bool by_rule;          // it went out because the drive fell below ArcVoltage
+  long double arc_loss;  // energy given to the arc up to the quench (J)
+};
+
+// After the circuit's build: when the settings are not at their defaults, prepares the
+// piecewise response and finds its segments up to TMax; else clears GapPiecewise.
+void BuildGapResponse();
+
+// Finds the segments at least up to time t (s), as far as the storage holds.
+void FindGapSegments(long double t);
+
+// The segment that holds time t (s): the last whose T0 is at or before t, the first for earlier
+// instants. Segments up to t must have been found.
+int32_t GapSegmentAt(long double t);
+
+// The four states at time t (s) of segment k: values[1..4] VC1, VC2 (V), IL1, IL2 (A).
+void GapStateIn(int32_t k, long double t, long double (&values)[5]);
+
+// Output i at time t (s) as EvalOutput gives it (currents times RFactor), the segments found
+// as far as t needs.
+long double GapOutput(int32_t i, long double t);
+
+// Finds the segments up to the quench (or as far as the storage holds) and says what happened.
+GapOutcome FindGapQuench();
+
+// What the gap did as far as the segments have been found, without finding more: quenched only
+// when the quench lies among them (always, when it comes before the build's TMax).
+GapOutcome GapOutcomeSoFar();
+
+// The largest |VC2| at or after the quench, the secondary ringing alone: on 64 samples of its
+// first turn (or of 1/a for an overdamped secondary), the largest refined where IL2 = -C2
+// dVC2/dt changes sign. Valid after FindGapQuench found a quench.
+long double GapVc2PeakAfter();
+
+}  // namespace quibrex
