@@ -84,6 +84,8 @@ DesignFiles::DesignFiles(TForm1& window) : QObject(&window), window_(window) {
   connect(SaveTableAsAction, &QAction::triggered, this, [this] { SaveTableAs(); });
   for (QLineEdit* edit : window.edits)
     connect(edit, &QLineEdit::textChanged, this, [this] { ShowModified(); });
+  for (QLineEdit* edit : window.gap_edits)
+    connect(edit, &QLineEdit::textChanged, this, [this] { ShowModified(); });
   RebuildRecentMenu();
 }
 
@@ -106,8 +108,8 @@ GapTexts DesignFiles::WindowGapTexts() const {
 }
 
 bool DesignFiles::Modified() const {
-  return !path_.isEmpty() &&
-         (WindowTexts() != saved_ || geometry::DesignLinesOf(coil_) != saved_coil_);
+  return !path_.isEmpty() && (WindowTexts() != saved_ || WindowGapTexts() != saved_gap_ ||
+                              geometry::DesignLinesOf(coil_) != saved_coil_);
 }
 
 void DesignFiles::SetCoil(const geometry::DescriptionLines& coil) {
@@ -127,6 +129,7 @@ void DesignFiles::ShowModified() {
 void DesignFiles::Take(const QString& path) {
   path_ = QFileInfo(path).absoluteFilePath();
   saved_ = WindowTexts();
+  saved_gap_ = WindowGapTexts();
   saved_coil_ = geometry::DesignLinesOf(coil_);
   Remember(path_);
   window_.ShowOwnTitle();
@@ -149,9 +152,13 @@ bool DesignFiles::Open(const QString& path) {
                                .arg(path, QString::fromUtf8(error.what())));
     return false;
   }
-  RecordFieldChange([&] { SetWindowTexts(texts); }, "Open design");
-  for (int i = 0; i < kGapFieldCount; ++i)
-    window_.gap_edits[size_t(i)]->setText(FieldQString(gap[size_t(i)]));
+  RecordFieldChange(
+      [&] {
+        SetWindowTexts(texts);
+        for (int i = 0; i < kGapFieldCount; ++i)
+          window_.gap_edits[size_t(i)]->setText(FieldQString(gap[size_t(i)]));
+      },
+      "Open design");
   coil_ = std::move(coil);
   Take(path);
   emit CoilOpened();

@@ -103,6 +103,7 @@ class DesignFiles final : public QObject {
   TForm1& window_;
   QString path_;
   FieldTexts saved_;                    // the fields' texts as last opened or saved
+  GapTexts saved_gap_{};                // the spark gap's settings as last opened or saved
   std::vector<DesignLine> saved_coil_;  // the description's lines as last opened or saved
   // The coil's description the design file held, written back after the fields on a save.
   geometry::DescriptionLines coil_;

@@ -30,10 +30,10 @@ class FieldStep final : public QUndoCommand {
   bool pushed_ = false;
 };
 
-FieldHistory::FieldHistory(const std::array<QLineEdit*, kMainEditCount>& fields,
-                           std::function<void()> restored, QObject* parent)
+FieldHistory::FieldHistory(std::vector<QLineEdit*> fields, std::function<void()> restored,
+                           QObject* parent)
     : QObject(parent),
-      fields_(fields),
+      fields_(std::move(fields)),
       restored_(std::move(restored)),
       stack_(new QUndoStack(this)) {
   stack_->setObjectName("FieldUndoStack");
@@ -42,7 +42,8 @@ FieldHistory::FieldHistory(const std::array<QLineEdit*, kMainEditCount>& fields,
 
 FieldHistory::Texts FieldHistory::Snapshot() const {
   Texts texts;
-  for (int i = 0; i < kMainEditCount; ++i) texts[size_t(i)] = fields_[size_t(i)]->text();
+  texts.reserve(fields_.size());
+  for (const QLineEdit* field : fields_) texts.push_back(field->text());
   return texts;
 }
 
@@ -94,9 +95,8 @@ bool FieldHistory::CanRedo() const {
 }
 
 void FieldHistory::Restore(const Texts& texts) {
-  for (int i = 0; i < kMainEditCount; ++i) {
-    if (fields_[size_t(i)]->text() != texts[size_t(i)])
-      fields_[size_t(i)]->setText(texts[size_t(i)]);
+  for (size_t i = 0; i < fields_.size(); ++i) {
+    if (fields_[i]->text() != texts[i]) fields_[i]->setText(texts[i]);
   }
   recorded_ = texts;
   if (restored_) restored_();

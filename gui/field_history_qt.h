@@ -1,5 +1,6 @@
 // The undo history of the main window's fields: each edit the user finishes and each change a
-// window command makes to the fields is one step, kept as the seventeen texts before and after.
+// window command makes to the fields is one step, kept as the fields' texts before and after:
+// the seventeen entry fields and the spark gap's settings.
 #pragma once
 
 #include <QLineEdit>
@@ -8,6 +9,7 @@
 #include <QUndoStack>
 #include <array>
 #include <functional>
+#include <vector>
 
 #include "app/platform.h"
 
@@ -17,11 +19,10 @@ class FieldHistory final : public QObject {
   Q_OBJECT
 
  public:
-  using Texts = std::array<QString, kMainEditCount>;
+  using Texts = std::vector<QString>;
 
   // The history of these fields; restored runs after an undo or a redo has set their texts.
-  FieldHistory(const std::array<QLineEdit*, kMainEditCount>& fields, std::function<void()> restored,
-               QObject* parent);
+  FieldHistory(std::vector<QLineEdit*> fields, std::function<void()> restored, QObject* parent);
   QUndoStack* stack() const { return stack_; }
   // The fields' texts as they stand.
   Texts Snapshot() const;
@@ -43,7 +44,7 @@ class FieldHistory final : public QObject {
   // Sets the fields to texts, those that differ only, and takes them as the recorded state.
   void Restore(const Texts& texts);
 
-  std::array<QLineEdit*, kMainEditCount> fields_;
+  std::vector<QLineEdit*> fields_;
   std::function<void()> restored_;
   QUndoStack* stack_;
   Texts recorded_;  // the texts after the last step

@@ -97,8 +97,10 @@ TForm1::TForm1() {
   AddOptimizerInputs();
   AddPanes();
   AddSparkGap();
+  std::vector<QLineEdit*> recorded(edits.begin(), edits.end());
+  recorded.insert(recorded.end(), gap_edits.begin(), gap_edits.end());
   History = new FieldHistory(
-      edits,
+      std::move(recorded),
       [this] {
         ResumeRepaints();
         PaintBox1->RequestRepaint();
@@ -484,7 +486,11 @@ void TForm1::AddSparkGap() {
     edit->setStatusTip(GapFieldHint(field));
     label->setToolTip(GapFieldTip(field));
     connect(edit, &QLineEdit::textEdited, this, [] { ResumeRepaints(); });
+    // As the entry fields: an edit the user finishes is one undo step.
+    connect(edit, &QLineEdit::editingFinished, this,
+            [this] { History->RecordChanges(QStringLiteral("Edit")); });
     connect(edit, &QLineEdit::returnPressed, this, [this] { Bplot->click(); });
+    edit->installEventFilter(this);
     gap_edits[size_t(i)] = edit;
   }
 }

@@ -8,6 +8,7 @@
 
 #include "app/gap_fields.h"
 #include "gui/design_files_qt.h"
+#include "gui/field_history_qt.h"
 #include "gui_support.h"
 
 using namespace quibrex;
@@ -108,6 +109,25 @@ class SparkGapTest : public QObject {
     QFile again(plain);
     QVERIFY(again.open(QIODevice::ReadOnly));
     QVERIFY(!QString::fromUtf8(again.readAll()).contains("ArcVoltage"));
+  }
+
+  // The settings are the design's as the fields are: a change marks the title's star, so that
+  // closing asks before it is lost, and a finished edit is one undo step.
+  void AChangeMarksTheDesignAndUndoTakesItBack() {
+    Form1->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(Form1));
+    Form1->History->RecordChanges("Before");
+    QTemporaryDir folder;
+    QVERIFY(Form1->Designs->SaveTo(folder.filePath("marked.txt")));
+    QVERIFY(!Form1->Designs->Modified());
+    TypeInto(GapEdit(GapField::kArcVoltage), "120");
+    QVERIFY(Form1->Designs->Modified());
+    QVERIFY(Form1->isWindowModified());
+    QTest::keyClick(GapEdit(GapField::kArcVoltage), Qt::Key_Tab);  // the edit is finished
+    QVERIFY(Form1->History->CanUndo());
+    QTest::keyClick(GapEdit(GapField::kQuench), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(GapEdit(GapField::kArcVoltage)->text(), QString("0"));
+    QVERIFY(!Form1->Designs->Modified());
   }
 };
 
