@@ -266,6 +266,38 @@ bool SaveMenusAndHelp(const QString& folder) {
   return saved;
 }
 
+// A real-sized spark-gap coil (10 nF, 60 uH, 0.5 ohm; 15 pF, 40 mH, 60 ohm; k12 0.2, 10 kV)
+// with a 50 V arc that goes out at the first notch, plotted over 40 us with the currents at
+// R factor 1000 and fitted to its traces, its Spark gap block in the log (sparkgap.png, the whole window). The settings go back
+// to their defaults after.
+bool SaveSparkGap(const QString& folder) {
+  Form1->gap_edits[0]->setText("50");
+  Form1->gap_edits[1]->setText("notch 1");
+  const bool plotted = PlotFields({{Edit::Ec1, "10n"},
+                                   {Edit::El1, "60u"},
+                                   {Edit::Er1, "0.5"},
+                                   {Edit::Ec2, "15p"},
+                                   {Edit::El2, "40m"},
+                                   {Edit::Er2, "60"},
+                                   {Edit::Ek12, "0.2"},
+                                   {Edit::Evc1, "10k"},
+                                   {Edit::Ert, "1000"},
+                                   {Edit::Etmin, "0"},
+                                   {Edit::Etmax, "40u"},
+                                   {Edit::Eymin, "-11"},
+                                   {Edit::Eymax, "11"},
+                                   {Edit::Epts, "1500"}});
+  PlotBox* box = Form1->PaintBox1;
+  const int runs = box->repaint_runs();
+  bool saved = plotted && box->FitToTraces() && Repainted(runs);
+  QTest::mouseMove(box, QPoint(20, box->height() - 5));  // off the frame: no readout
+  QTest::qWait(50);
+  saved = Save(Form1, folder, "sparkgap.png") && saved;
+  Form1->gap_edits[0]->setText("0");
+  Form1->gap_edits[1]->setText("never");
+  return saved;
+}
+
 // The README's coil from its geometry: a 1000-turn secondary with a toroid and a 15-turn flat
 // primary, C1 15 nF, the tap tuned to the secondary, in the geometry dialog (geometry.png).
 bool SaveGeometryDialog(const QString& folder) {
@@ -308,6 +340,7 @@ bool SaveRealCoil(const QString& folder) {
   saved = TwoCursorsOverABeat(folder) && saved;
   saved = SaveMenusAndHelp(folder) && saved;
   saved = ZoomFirst12us(folder) && saved;
+  saved = SaveSparkGap(folder) && saved;
   return SaveGeometryDialog(folder) && saved;
 }
 
