@@ -1,6 +1,6 @@
-// Speed of the element fit and of reading its capture: R1, R2 and k12 fitted to a 2 500-point IL1 capture of the lossy
-// default coil (made by the quadruple-precision reference) from a start 30 % off, without and
-// with 1 % noise; the iterations and evaluations per fit beside the time.
+// Speed of the element fit and of reading its capture: R1, R2 and k12 fitted to a 2 500-point IL1
+// capture of the lossy default coil (made by the quadruple-precision reference) from a start 30 %
+// off, without and with 1 % noise; the iterations and evaluations per fit beside the time.
 #include <benchmark/benchmark.h>
 
 #include <string>

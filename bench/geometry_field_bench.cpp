@@ -3,6 +3,7 @@
 // default detail: the capacitance matrix, the bands' inductances and the modes.
 #include <benchmark/benchmark.h>
 
+#include "bench/real_coil.h"
 #include "bench/spread.h"
 #include "geometry/capacitance_matrix.h"
 #include "geometry/field_solution.h"
@@ -12,23 +13,9 @@ namespace {
 
 using namespace quibrex::geometry;
 
-CoilDescription RealCoil() {
-  CoilDescription d;
-  const char* lines[][2] = {
-      {"SecondaryDiameter", "160mm"}, {"SecondaryHeight", "0.6"}, {"SecondaryTurns", "1000"},
-      {"SecondaryWire", "0.5mm"},     {"SecondaryBase", "0.5m"},  {"Topload", "toroid"},
-      {"ToploadDiameter", "0.6"},     {"ToploadTube", "15cm"},    {"ToploadHeight", "0.1"},
-      {"PrimaryInner", "0.22"},       {"PrimaryPitch", "15mm"},   {"PrimaryConductor", "6.35mm"},
-      {"PrimaryTurns", "15"},         {"PrimaryTap", "12.5"},     {"PrimaryLeads", "1"},
-      {"Capacitance", "field"},
-  };
-  for (const auto& line : lines) AssignDescription(d, line[0], line[1]);
-  return d;
-}
-
 // Argument: the detail, 0 coarse ... 3 finest.
 void BM_SecondaryField(benchmark::State& state) {
-  const CoilDescription d = RealCoil();
+  const CoilDescription d = quibrex::bench::RealCoil(true);
   const auto detail = static_cast<FieldDetail>(state.range(0));
   for (auto _ : state) benchmark::DoNotOptimize(SolveSecondaryField(d, detail));
 }
@@ -38,20 +25,21 @@ BENCHMARK(BM_SecondaryField)
     ->Apply(quibrex::WithSpread);
 
 void BM_CapacitanceMatrix(benchmark::State& state) {
-  const FieldProblem problem = CoilFieldProblem(RealCoil(), FieldDetail::kDefault, nullptr);
+  const FieldProblem problem =
+      CoilFieldProblem(quibrex::bench::RealCoil(true), FieldDetail::kDefault, nullptr);
   for (auto _ : state) benchmark::DoNotOptimize(CapacitanceMatrix(problem));
 }
 BENCHMARK(BM_CapacitanceMatrix)->Unit(benchmark::kMillisecond)->Apply(quibrex::WithSpread);
 
 void BM_BandInductances(benchmark::State& state) {
-  const CoilDescription d = RealCoil();
+  const CoilDescription d = quibrex::bench::RealCoil(true);
   const BandEdges edges = EqualBands(SecondaryOf(d), 32);
   for (auto _ : state) benchmark::DoNotOptimize(BandInductances(SecondaryOf(d), edges));
 }
 BENCHMARK(BM_BandInductances)->Unit(benchmark::kMillisecond)->Apply(quibrex::WithSpread);
 
 void BM_WindingModes(benchmark::State& state) {
-  const CoilDescription d = RealCoil();
+  const CoilDescription d = quibrex::bench::RealCoil(true);
   BandEdges edges;
   const FieldProblem problem = CoilFieldProblem(d, FieldDetail::kDefault, &edges);
   const std::vector<long double> c = CapacitanceMatrix(problem);

@@ -110,18 +110,7 @@ TForm2::TForm2() {
   setTabOrder(Bapply, CBupdate);
   setTabOrder(CBupdate, BfromCircuit);
   setTabOrder(BfromCircuit, Bclose);
-  // Esc closes the dialog as Close does; F1 opens the help as in the main window.
-  auto* close = new QAction(this);
-  close->setShortcut(QKeySequence(Qt::Key_Escape));
-  close->setShortcutContext(Qt::WindowShortcut);
-  connect(close, &QAction::triggered, this, &QWidget::hide);
-  addAction(close);
-  auto* help = new QAction(this);
-  help->setShortcut(QKeySequence(Qt::Key_F1));
-  help->setShortcutContext(Qt::WindowShortcut);
-  connect(help, &QAction::triggered, this,
-          [this] { ShowHelp(Form1 != nullptr ? static_cast<QWidget*>(Form1) : this); });
-  addAction(help);
+  AddDialogKeys(*this);
   move(179, 74);
 }
 

@@ -150,7 +150,7 @@ GeometryDialog::GeometryDialog() {
   right->addWidget(MessageLabel);
   right->addWidget(AddButtons());
   layout->addLayout(right, 1);
-  AddShortcuts();
+  AddDialogKeys(*this);
   Recompute();
 }
 
@@ -236,21 +236,6 @@ QWidget* GeometryDialog::AddButtons() {
   connect(BapplyGeometry, &QPushButton::clicked, this, [this] { ApplyToCircuit(); });
   connect(Bclose, &QPushButton::clicked, this, &QWidget::hide);
   return row;
-}
-
-void GeometryDialog::AddShortcuts() {
-  // Esc closes the dialog as Close does; F1 opens the help as in the main window.
-  auto* close = new QAction(this);
-  close->setShortcut(QKeySequence(Qt::Key_Escape));
-  close->setShortcutContext(Qt::WindowShortcut);
-  connect(close, &QAction::triggered, this, &QWidget::hide);
-  addAction(close);
-  auto* help = new QAction(this);
-  help->setShortcut(QKeySequence(Qt::Key_F1));
-  help->setShortcutContext(Qt::WindowShortcut);
-  connect(help, &QAction::triggered, this,
-          [this] { ShowHelp(Form1 != nullptr ? static_cast<QWidget*>(Form1) : this); });
-  addAction(help);
 }
 
 QString GeometryDialog::KeyText(int index) const {

@@ -73,7 +73,6 @@ class GeometryDialog final : public QWidget {
  private:
   QWidget* AddGroups();
   QWidget* AddButtons();
-  void AddShortcuts();
   // A key's text as its control holds it ("" for a field left empty).
   QString KeyText(int index) const;
   void SetKeyText(int index, const QString& text);

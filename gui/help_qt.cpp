@@ -1,5 +1,6 @@
 #include "gui/help_qt.h"
 
+#include <QAction>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QMessageBox>
@@ -8,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "app/fpu.h"
+#include "gui/main_window_qt.h"
 
 namespace quibrex {
 
@@ -60,6 +62,21 @@ void ShowAbout(QWidget* parent) {
   box.setObjectName("AboutBox");
   box.setTextFormat(Qt::PlainText);
   box.exec();
+}
+
+void AddDialogKeys(QWidget& dialog) {
+  auto* close = new QAction(&dialog);
+  close->setShortcut(QKeySequence(Qt::Key_Escape));
+  close->setShortcutContext(Qt::WindowShortcut);
+  QObject::connect(close, &QAction::triggered, &dialog, &QWidget::hide);
+  dialog.addAction(close);
+  auto* help = new QAction(&dialog);
+  help->setShortcut(QKeySequence(Qt::Key_F1));
+  help->setShortcutContext(Qt::WindowShortcut);
+  QObject::connect(help, &QAction::triggered, &dialog, [&dialog] {
+    ShowHelp(Form1 != nullptr ? static_cast<QWidget*>(Form1) : &dialog);
+  });
+  dialog.addAction(help);
 }
 
 }  // namespace quibrex

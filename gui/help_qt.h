@@ -12,4 +12,8 @@ void ShowHelp(QWidget* parent);
 // The About box over parent: the program's name and version, what it does, the Qt version.
 void ShowAbout(QWidget* parent);
 
+// A dialog's keys: Esc hides it as its Close button does, and F1 opens the help page as in the
+// main window.
+void AddDialogKeys(QWidget& dialog);
+
 }  // namespace quibrex

@@ -23,8 +23,10 @@ using namespace quibrex;
 namespace {
 
 using test::FieldOf;
+using test::FileBytes;
 using test::LogFrom;
 using test::LogLines;
+using test::WriteFile;
 
 // The question about unsaved changes, answered as the test says and counted.
 UnsavedChoice answer = UnsavedChoice::Cancel;
@@ -32,17 +34,6 @@ int questions = 0;
 UnsavedChoice AnswerForTest(QWidget*, const QString&) {
   ++questions;
   return answer;
-}
-
-QByteArray FileBytes(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
-}
-
-void WriteFile(const QString& path, const QByteArray& bytes) {
-  QFile file(path);
-  QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  file.write(bytes);
 }
 
 QStringList ShownTexts() {

@@ -23,8 +23,10 @@ using namespace quibrex;
 namespace {
 
 using test::FieldOf;
+using test::FileBytes;
 using test::LogFrom;
 using test::LogLines;
+using test::WriteFile;
 
 // The README's real-sized coil, with C1 15 nF in the fields.
 const QByteArray kCoilFile =
@@ -33,17 +35,6 @@ const QByteArray kCoilFile =
     "ToploadTube=0.15m\nToploadHeight=0.175m\nPrimary=flat\nPrimaryInner=0.22m\n"
     "PrimaryPitch=15mm\nPrimaryConductor=6mm\nPrimaryTurns=15\nPrimaryTap=12\n"
     "PrimaryHeight=0\nPrimaryLeads=1m\n";
-
-QByteArray FileBytes(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
-}
-
-void WriteFile(const QString& path, const QByteArray& bytes) {
-  QFile file(path);
-  QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  file.write(bytes);
-}
 
 QLineEdit* KeyField(const char* key) {
   return FormGeometry->findChild<QLineEdit*>(key);

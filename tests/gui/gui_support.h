@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QFile>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -28,6 +29,19 @@ inline const bool settings_kept_private = [] {
   qputenv("QUIBREX_SETTINGS_DIR", PrivateSettingsFolder().path().toLocal8Bit());
   return true;
 }();
+
+// A file's bytes, or "(unreadable)"; and a file written with bytes, the test failing when it
+// cannot be.
+inline QByteArray FileBytes(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
+}
+
+inline void WriteFile(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  file.write(bytes);
+}
 
 // The main window's field for edit.
 inline QLineEdit* FieldOf(quibrex::Edit edit) {
