@@ -264,21 +264,8 @@ bool Applies(const CoilDescription& d, const Key& key) {
 
 // The primary's position along its generator: radius and height of the conductor's centre line
 // per turn (m).
-struct Advance {
-  long double dr;
-  long double dz;
-};
-Advance PrimaryAdvance(const CoilDescription& d) {
-  switch (d.primary) {
-    case PrimaryWinding::Shape::kFlat:
-      return {d.primary_pitch, 0};
-    case PrimaryWinding::Shape::kHelix:
-      return {0, d.primary_pitch};
-    case PrimaryWinding::Shape::kCone:
-      break;
-  }
-  const long double angle = d.primary_angle * kPi / 180;
-  return {d.primary_pitch * cosl(angle), d.primary_pitch * sinl(angle)};
+PrimaryStep PrimaryAdvance(const CoilDescription& d) {
+  return StepOf(PrimaryOf(d));
 }
 
 // Refuses a primary whose conductor comes inside the secondary's outer radius at a height within
@@ -291,7 +278,7 @@ void CheckPrimaryClear(const CoilDescription& d) {
       (d.secondary_diameter + 2 * (d.secondary_wire + d.secondary_insulation)) / 2;
   const long double r0 = d.primary_inner / 2;
   if (r0 - a >= outer) return;
-  const Advance step = PrimaryAdvance(d);
+  const PrimaryStep step = PrimaryAdvance(d);
   long double t_in = d.primary_turns;
   if (step.dr > 0) t_in = fminl(t_in, (outer + a - r0) / step.dr);
   const long double z_low = d.primary_height;
@@ -308,7 +295,7 @@ void CheckPrimaryClear(const CoilDescription& d) {
 // Refuses a wall that does not stand clear outside the coil or a ceiling not clear above it.
 void CheckSurroundings(const CoilDescription& d) {
   const long double conductor = d.primary_conductor / 2;
-  const Advance step = PrimaryAdvance(d);
+  const PrimaryStep step = PrimaryAdvance(d);
   long double widest = fmaxl(d.secondary_diameter / 2 + d.secondary_wire + d.secondary_insulation,
                              d.primary_inner / 2 + d.primary_turns * step.dr + conductor);
   const long double winding_top = d.secondary_base + d.secondary_height;

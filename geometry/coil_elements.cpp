@@ -4,6 +4,7 @@
 
 #include "geometry/coupling.h"
 #include "geometry/physical_constants.h"
+#include "geometry/primary.h"
 
 namespace quibrex::geometry {
 
@@ -30,12 +31,7 @@ long double Frequency(long double l, long double c) {
 }  // namespace
 
 long double PrimaryConductorLength(const PrimaryWinding& p, long double turns) {
-  long double dr = p.pitch;
-  if (p.shape == PrimaryWinding::Shape::kHelix) {
-    dr = 0;
-  } else if (p.shape == PrimaryWinding::Shape::kCone) {
-    dr = p.pitch * cosl(p.angle_deg * kPi / 180);
-  }
+  const long double dr = StepOf(p).dr;
   const long double r0 = p.inner_diameter / 2;
   const long double r1 = r0 + turns * dr;
   const long double a = p.pitch / (2 * kPi);

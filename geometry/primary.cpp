@@ -11,12 +11,9 @@ namespace {
 
 constexpr long double kTwoPi = 2 * std::numbers::pi_v<long double>;
 
-// The winding's advance per turn along its generator: radius and height (m).
-struct Step {
-  long double dr;
-  long double dz;
-};
-Step StepOf(const PrimaryWinding& p) {
+}  // namespace
+
+PrimaryStep StepOf(const PrimaryWinding& p) {
   switch (p.shape) {
     case PrimaryWinding::Shape::kFlat:
       return {p.pitch, 0};
@@ -28,8 +25,6 @@ Step StepOf(const PrimaryWinding& p) {
   const long double angle = p.angle_deg * std::numbers::pi_v<long double> / 180;
   return {p.pitch * cosl(angle), p.pitch * sinl(angle)};
 }
-
-}  // namespace
 
 int PrimaryCircles(const PrimaryWinding& p, TurnCircle* circles) {
   const auto [dr, dz] = StepOf(p);

@@ -30,6 +30,14 @@
 
 namespace quibrex::geometry {
 
+// The winding's advance per turn along its generator: radius and height (m), (dr, dz) =
+// pitch (cos a, sin a), a = 0 flat, 90 degrees a helix, the cone's angle.
+struct PrimaryStep {
+  long double dr;
+  long double dz;
+};
+PrimaryStep StepOf(const PrimaryWinding& p);
+
 // One turn as a coaxial circle: radius and height (m) and the share of a turn it stands for.
 struct TurnCircle {
   long double radius;

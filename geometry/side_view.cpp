@@ -9,25 +9,6 @@ namespace quibrex::geometry {
 
 namespace {
 
-// The primary's advance per turn along its generator: radius and height (m).
-void PrimaryStep(const CoilDescription& d, long double& dr, long double& dz) {
-  switch (d.primary) {
-    case PrimaryWinding::Shape::kFlat:
-      dr = d.primary_pitch;
-      dz = 0;
-      return;
-    case PrimaryWinding::Shape::kHelix:
-      dr = 0;
-      dz = d.primary_pitch;
-      return;
-    case PrimaryWinding::Shape::kCone:
-      break;
-  }
-  const long double angle = d.primary_angle * kPi / 180;
-  dr = d.primary_pitch * cosl(angle);
-  dz = d.primary_pitch * sinl(angle);
-}
-
 void Include(SideRect& b, bool& any, long double x0, long double y0, long double x1,
              long double y1) {
   if (!any) {
@@ -86,8 +67,7 @@ void AddPrimary(const CoilDescription& d, SideView& v) {
         d.primary_turns > 0)) {
     return;
   }
-  long double dr = 0, dz = 0;
-  PrimaryStep(d, dr, dz);
+  const auto [dr, dz] = StepOf(PrimaryOf(d));
   const long double r0 = d.primary_inner / 2;
   const long double z0 = d.secondary_base + d.primary_height;
   const long double radius = d.primary_conductor / 2;
