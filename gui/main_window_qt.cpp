@@ -13,6 +13,7 @@
 #include "app/field_warnings.h"
 #include "app/fpu.h"
 #include "app/parameters.h"
+#include "design/fit.h"
 #include "design/ideal_design.h"
 #include "design/optimizer.h"
 #include "gui/design_files_qt.h"
@@ -369,6 +370,14 @@ void TForm1::AddRunMenu() {
   stop_item_->setEnabled(Bstop->isEnabled());
   RunMenu->addSeparator();
   AddPlotItem(RunMenu, "FitTrace", "&Fit to the measurement", {});
+  // Whether the fit takes the spark gap's arc voltage beside the selected elements.
+  QAction* arc = AddItem(RunMenu, "MenuFitArcVoltage", "Fit the arc &voltage too", {}, [] {});
+  arc->setCheckable(true);
+  connect(arc, &QAction::toggled, this, [](bool checked) { FitArcVoltage = checked; });
+  arc->setStatusTip(
+      "The fit takes the spark gap's arc voltage (Varc, from the Arc voltage field, above 0) "
+      "beside the elements selected in the list");
+  item_checks_.push_back({arc, [] { return FitArcVoltage; }});
 }
 
 void TForm1::UpdateItems(QMenu* menu) {

@@ -211,11 +211,11 @@ class HelpTest : public QObject {
     for (QTextBlock block = browser->document()->begin(); block.isValid(); block = block.next()) {
       if (block.blockFormat().headingLevel() == 2) headings << block.text();
     }
-    const QStringList expected = {"The circuit",       "The fields",
-                                  "R factor",          "Mode k:l and the energy transfer",
-                                  "The design dialog", "The geometry dialog",
-                                  "The optimiser",     "Reading the report",
-                                  "The plot area"};
+    const QStringList expected = {"The circuit",        "The fields",
+                                  "R factor",           "Mode k:l and the energy transfer",
+                                  "The design dialog",  "The geometry dialog",
+                                  "The spark gap",      "The optimiser",
+                                  "Reading the report", "The plot area"};
     QCOMPARE(headings, expected);
     // Once more from the main window: the same window, not a second one; Esc closes it.
     QVERIFY(QTest::qWaitForWindowActive(HelpWindow()));

@@ -7,9 +7,14 @@
 #include <algorithm>
 
 #include "app/gap_fields.h"
+#include "app/parameters.h"
+#include "design/fit.h"
 #include "gui/design_files_qt.h"
 #include "gui/field_history_qt.h"
+#include "gui/window_command_qt.h"
 #include "gui_support.h"
+#include "results/measured_trace.h"
+#include "switched_reference.h"
 
 using namespace quibrex;
 
@@ -109,6 +114,57 @@ class SparkGapTest : public QObject {
     QFile again(plain);
     QVERIFY(again.open(QIODevice::ReadOnly));
     QVERIFY(!QString::fromUtf8(again.readAll()).contains("ArcVoltage"));
+  }
+
+  // Run › "Fit the arc voltage too": a capture of IL1 with a 50 V arc, made by the switched
+  // integration, fitted from R1 0.4 ohm and a 30 V arc with R1 selected, gives back R1 0.5 ohm
+  // and 50 V in the fields; unticked, the fit leaves the arc as it is.
+  void TheWindowsFitTakesTheArcVoltageWhenAsked() {
+    const reference::Elements coil{10e-9L, 60e-6L, 0.5L, 15e-12L, 40e-3L, 60, 0.6L, 10000};
+    reference::Gap gap;
+    gap.varc = 50;
+    std::vector<long double> t;
+    for (int k = 0; k < 1500; ++k) t.push_back(30e-6L * k / 1499);
+    const reference::SwitchedRun run = reference::SwitchedCircuit(coil, gap).Run(t, 30e-6L);
+    MeasuredTrace capture;
+    capture.settings.channel = TraceChannel::IL1;
+    capture.source = "arc.csv";
+    for (const reference::State& s : run.samples) {
+      capture.t.push_back(s.t);
+      capture.v.push_back(s.il1);
+    }
+    const std::pair<Edit, const char*> fields[] = {
+        {Edit::Ec1, "10n"}, {Edit::El1, "60u"}, {Edit::Er1, "0.4"},  {Edit::Ec2, "15p"},
+        {Edit::El2, "40m"}, {Edit::Er2, "60"},  {Edit::Ek12, "0.6"}, {Edit::Evc1, "10k"},
+        {Edit::Ert, "1"},   {Edit::Etmin, "0"}, {Edit::Etmax, "30u"}};
+    for (const auto& [edit, text] : fields) test::FieldOf(edit)->setText(text);
+    GapEdit(GapField::kArcVoltage)->setText("30");
+    GapEdit(GapField::kQuench)->setText("never");
+    SetMeasuredTrace(std::move(capture));
+    Form1->LBelemento->clearSelection();
+    Form1->LBelemento->item(2)->setSelected(true);  // R1
+    QAction* arc = Form1->findChild<QAction*>("MenuFitArcVoltage");
+    QVERIFY(arc != nullptr && arc->isCheckable());
+    arc->trigger();
+    QVERIFY(FitArcVoltage);
+    Form1->findChild<QAction*>("MenuFitTrace")->trigger();
+    QTRY_COMPARE(RunningCommands(), 0);
+    QVERIFY2(fabs(GapEdit(GapField::kArcVoltage)->text().toDouble() - 50) < 1e-4,
+             qPrintable(GapEdit(GapField::kArcVoltage)->text()));
+    QVERIFY2(
+        fabsl(FieldValue(Edit::Er1, test::FieldOf(Edit::Er1)->text().toStdString()) - 0.5L) < 1e-8L,
+        qPrintable(test::FieldOf(Edit::Er1)->text()));
+    // Unticked: R1 alone from 0.4 ohm, the arc's 30 V left in its field.
+    arc->trigger();
+    QVERIFY(!FitArcVoltage);
+    test::FieldOf(Edit::Er1)->setText("0.4");
+    GapEdit(GapField::kArcVoltage)->setText("30");
+    Form1->findChild<QAction*>("MenuFitTrace")->trigger();
+    QTRY_COMPARE(RunningCommands(), 0);
+    QCOMPARE(GapEdit(GapField::kArcVoltage)->text(), QString("30"));
+    RemoveMeasuredTrace();
+    GapEdit(GapField::kArcVoltage)->setText("0");
+    Form1->LBelemento->clearSelection();
   }
 
   // The settings are the design's as the fields are: a change marks the title's star, so that
