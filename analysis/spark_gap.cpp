@@ -277,8 +277,12 @@ long double NewtonRoot(FD fd, long double a, long double fa, long double b, long
     }
     long double next = x - f / df;
     if (next == x) return x;  // a step below the point's rounding
-    if (!(next > a && next < b)) next = a + (b - a) / 2;
+    const bool newton = next > a && next < b;
+    if (!newton) next = a + (b - a) / 2;
     if (!(next > a && next < b)) return x;
+    // Quadratic convergence: after a Newton step below 2^-36 of the point, the next one would
+    // be below 2^-72 of it times |f'' x / 2 f'|, within the type's rounding; it is not taken.
+    if (newton && fabsl(next - x) <= 0x1p-36L * fabsl(x)) return next;
     // A step within rounding of the point: Newton's next ones would only wander there.
     const bool settled = fabsl(next - x) <= 0x1p-62L * fabsl(x);
     x = next;
