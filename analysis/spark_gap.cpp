@@ -1,5 +1,6 @@
 #include "analysis/spark_gap.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "analysis/circuit.h"
@@ -28,6 +29,16 @@ constexpr long double kRestShare = 1e-30L;
 long double BasisRe[16][7], BasisIm[16][7];
 
 // What the scan of the segments has reached.
+// A half-cycle's largest |IL1|: exact, or, where the half-cycle has one largest value between
+// two stepped samples, the cubic's through their values and slopes (within some 6e-5 of it at
+// the scan's step), refined exactly only when a notch's comparison needs it.
+struct HalfCyclePeak {
+  long double value;
+  bool exact;
+  int32_t segment;             // the conducting segment the estimate's bracket lies in
+  long double ta, ga, tb, gb;  // the bracket's ends in its Tau and sigma dIL1/dTau there
+};
+
 struct Scan {
   bool done;                           // no segment follows the last one found
   long double final_until;             // the segments up to this instant (s) are final
@@ -37,7 +48,7 @@ struct Scan {
   long double mutual;                  // M (H)
   long double energy;                  // the initial energy (J)
   int32_t half_cycles;                 // half-cycles ended so far
-  long double peak[3];                 // largest |IL1| of the last three: [0] the latest
+  HalfCyclePeak peak[3];               // largest |IL1| of the last three: [0] the latest
   int32_t notches;
   GapOutcome outcome;
 };
@@ -314,10 +325,61 @@ long double ConductingSlope(const CurrentTerms& c, long double tau) {
 // only decides the bracket, the root finder then works on the exact response.
 constexpr int32_t kAnchorSteps = 64;
 
-// Scans conducting segment s for the zero of IL1 that ends it: its Tau into *tau_zero and the
-// half-cycle's largest |IL1| into *peak. Returns false when no zero comes within the scan. The
-// samples are stepped where every pole is simple, else evaluated from the states.
-bool ScanHalfCycle(const GapSegment& s, long double* tau_zero, long double* peak) {
+// The largest value on [0, h] of the cubic with values fa, fb and slopes ga > 0 >= gb at its
+// ends: at the root of its derivative, a quadratic, that lies between them.
+long double CubicPeak(long double fa, long double ga, long double fb, long double gb,
+                      long double h) {
+  // p(u) = fa + ga u + c u^2 + d u^3, u in [0, h].
+  const long double c = (3 * (fb - fa) / h - 2 * ga - gb) / h;
+  const long double d = (ga + gb - 2 * (fb - fa) / h) / (h * h);
+  // p'(u) = ga + 2c u + 3d u^2 = 0: the root where p' falls through 0, by the stable form.
+  long double u;
+  if (d == 0) {
+    u = c < 0 ? -ga / (2 * c) : h;
+  } else {
+    const long double disc = std::max(0.0L, c * c - 3 * d * ga);
+    const long double q = -(c + (c >= 0 ? 1 : -1) * sqrtl(disc));
+    const long double u1 = q / (3 * d), u2 = q != 0 ? ga / q : h;
+    u = (u1 >= 0 && u1 <= h) ? u1 : u2;
+  }
+  u = std::clamp(u, 0.0L, h);
+  return std::max({fa + u * (ga + u * (c + u * d)), fa, fb});
+}
+
+// p's value made exact: the largest |IL1| placed in its bracket by Newton's steps.
+void RefinePeak(HalfCyclePeak& p) {
+  if (p.exact) return;
+  const GapSegment& s = GapSegments[p.segment];
+  const CurrentTerms terms = CurrentTermsOf(s);
+  const long double sigma = s.sign;
+  long double at = 0;
+  const auto slope_fd = [&](long double tau, long double* f, long double* df) {
+    long double d[3];
+    CurrentDerivatives(terms, tau, d);
+    at = sigma * d[0];
+    *f = sigma * d[1];
+    *df = sigma * d[2];
+  };
+  NewtonRoot(slope_fd, p.ta, p.ga, p.tb, p.gb);
+  p.value = at;
+  p.exact = true;
+}
+
+// Whether a's half-cycle peak is below b's; two within 1e-3 of each other are made exact
+// first, far beyond the estimates' error.
+bool Smaller(HalfCyclePeak& a, HalfCyclePeak& b) {
+  if (!(a.exact && b.exact) && fabsl(a.value - b.value) <= 1e-3L * std::max(a.value, b.value)) {
+    RefinePeak(a);
+    RefinePeak(b);
+  }
+  return a.value < b.value;
+}
+
+// Scans conducting segment k for the zero of IL1 that ends it: its Tau into *tau_zero and the
+// half-cycle's largest |IL1| into *peak (HalfCyclePeak). Returns false when no zero comes within
+// the scan. The samples are stepped where every pole is simple, else evaluated from the states.
+bool ScanHalfCycle(int32_t k, long double* tau_zero, HalfCyclePeak* peak) {
+  const GapSegment& s = GapSegments[k];
   const long double sigma = s.sign;
   const long double h = scan.step_tau;
   const CurrentTerms terms = CurrentTermsOf(s);
@@ -346,6 +408,22 @@ bool ScanHalfCycle(const GapSegment& s, long double* tau_zero, long double* peak
   };
   long double z_re[7], z_im[7];  // e^(p Tau) of the terms at the last sample
   long double best = 0;
+  int32_t maxima = 0;  // largest values between samples found so far
+  HalfCyclePeak estimate{};
+  // The half-cycle's peak: the exact best, or the estimate while it stands alone.
+  const auto result = [&]() -> HalfCyclePeak {
+    if (maxima == 1 && scan.simple) {
+      HalfCyclePeak p = estimate;
+      p.value = std::max(p.value, best);
+      return p;
+    }
+    if (maxima > 1 && scan.simple) {
+      // The first one was only estimated: placed exactly now.
+      NewtonRoot(slope_fd, estimate.ta, estimate.ga, estimate.tb, estimate.gb);
+      best = std::max(best, last_current);
+    }
+    return {best, true, k, 0, 0, 0, 0};
+  };
   long double prev_tau = 0, prev_f = 0, prev_g = slope(0);
   for (int32_t n = 1; n <= kMaxScanSteps; ++n) {
     const long double tau = n * h;
@@ -380,16 +458,22 @@ bool ScanHalfCycle(const GapSegment& s, long double* tau_zero, long double* peak
       g = sigma * g;
     }
     if (prev_g > 0 && g <= 0) {
-      // A largest |IL1| between the samples, when before the zero.
-      // Placed to 1e-9 of a step, the value is within 1e-17 of the largest.
-      long double at;
-      if (scan.simple) {
-        NewtonRoot(slope_fd, prev_tau, prev_g, tau, g);
-        at = last_current;
+      // A largest |IL1| between the samples, when before the zero: estimated by the cubic
+      // while it is the half-cycle's only one, else placed exactly (to 1e-9 of a step, within
+      // 1e-17 of the largest).
+      if (scan.simple && maxima == 0) {
+        estimate = {CubicPeak(prev_f, prev_g, f, g, h), false, k, prev_tau, prev_g, tau, g};
       } else {
-        at = current(BracketedRoot(slope, prev_tau, prev_g, tau, g, 1e-9L * h));
+        long double at;
+        if (scan.simple) {
+          NewtonRoot(slope_fd, prev_tau, prev_g, tau, g);
+          at = last_current;
+        } else {
+          at = current(BracketedRoot(slope, prev_tau, prev_g, tau, g, 1e-9L * h));
+        }
+        if (at > best) best = at;
       }
-      if (at > best) best = at;
+      ++maxima;
     }
     if (f <= 0) {
       // A stepped sample well below 0 is below it; one near 0 is formed exactly to tell.
@@ -397,7 +481,7 @@ bool ScanHalfCycle(const GapSegment& s, long double* tau_zero, long double* peak
       if (exact <= 0) {
         *tau_zero = scan.simple ? NewtonRoot(current_fd, prev_tau, prev_f, tau, exact)
                                 : BracketedRoot(current, prev_tau, current(prev_tau), tau, exact);
-        *peak = best;
+        *peak = result();
         return true;
       }
       f = exact;  // a stepped sample's rounding only: the zero lies further on
@@ -409,7 +493,7 @@ bool ScanHalfCycle(const GapSegment& s, long double* tau_zero, long double* peak
       const long double at = current(m);
       if (at <= 0) {
         *tau_zero = at == 0 ? m : BracketedRoot(current, prev_tau, current(prev_tau), m, at);
-        *peak = best;
+        *peak = result();
         return true;
       }
     }
@@ -442,14 +526,16 @@ void EndOpen() {
 void ScanNext() {
   const int32_t k = GapSegmentCount;
   const GapSegment& s = GapSegments[k];
-  long double tau_zero = 0, peak = 0;
-  if (!ScanHalfCycle(s, &tau_zero, &peak)) return EndOpen();
+  long double tau_zero = 0;
+  HalfCyclePeak peak{};
+  if (!ScanHalfCycle(k, &tau_zero, &peak)) return EndOpen();
   ++scan.half_cycles;
   scan.peak[2] = scan.peak[1];
   scan.peak[1] = scan.peak[0];
   scan.peak[0] = peak;
   // The half-cycle before this one has both neighbours now: is it a notch?
-  if (scan.half_cycles >= 3 && scan.peak[1] < scan.peak[2] && scan.peak[1] < scan.peak[0]) {
+  if (scan.half_cycles >= 3 && Smaller(scan.peak[1], scan.peak[2]) &&
+      Smaller(scan.peak[1], scan.peak[0])) {
     ++scan.notches;
     if (Quench.kind == QuenchKind::kNotch && scan.notches == Quench.notch) {
       // Out at the zero that started this segment: the segment gives way to the quench.
@@ -463,7 +549,7 @@ void ScanNext() {
   const long double t_zero = s.T0 + tau_zero / TimeScale;
   scan.outcome.arc_loss += ArcVoltage * C1 * fabsl(v[1] - s.Start[1]);
   const int32_t last_notch =
-      scan.notches + (scan.half_cycles >= 2 && scan.peak[0] < scan.peak[1] ? 1 : 0);
+      scan.notches + (scan.half_cycles >= 2 && Smaller(scan.peak[0], scan.peak[1]) ? 1 : 0);
   if (Quench.kind == QuenchKind::kAfter && t_zero >= Quench.after)
     return QuenchAt(t_zero, v, last_notch, false);
   if (ArcVoltage > 0 && -s.sign * ZeroDrive(v) <= ArcVoltage)
