@@ -93,6 +93,9 @@ bool ComputeRow(const std::vector<SweepAxis>& axes, const int32_t* indices, Batc
   return !done;
 }
 
+// The most rows computed ahead of the writer.
+constexpr size_t kRowWindow = 1024;
+
 // A row as a worker thread leaves it for the writer: its CSV line, what its command logged and
 // reported, and an exception that left the command (which ends the sweep at that row).
 struct RowResult {
@@ -104,16 +107,14 @@ struct RowResult {
 };
 
 // The shard's rows computed by threads, each on a platform and analysis state of its own, and
-// handed to the one writer in order. At most a window of rows is ahead of the writer.
+// handed to the one writer in order. At most kRowWindow rows are ahead of the writer, enough that
+// a thread held up by the machine's other work seldom keeps the rest waiting. Each side is woken
+// only when the other waits for what it has just done.
 class RowWorkers {
  public:
   RowWorkers(const std::vector<SweepAxis>& axes, const Shard& shard, int64_t shard_rows,
              int32_t threads, const BatchPlatform& main)
-      : axes_(axes),
-        shard_(shard),
-        shard_rows_(shard_rows),
-        main_(main),
-        results_(static_cast<size_t>(4 * threads + 16)) {
+      : axes_(axes), shard_(shard), shard_rows_(shard_rows), main_(main), results_(kRowWindow) {
     for (int32_t t = 0; t < threads; ++t) {
       try {
         threads_.emplace_back([this] { Work(); });
@@ -139,15 +140,21 @@ class RowWorkers {
   // The k-th row of the shard (from 0), once it is computed.
   RowResult Take(int64_t k) {
     RowResult result;
+    bool wake;
     {
       std::unique_lock<std::mutex> lock(mutex_);
       RowResult& slot = Slot(k);
-      ready_.wait(lock, [&] { return slot.ready; });
+      if (!slot.ready) {
+        awaited_ = k;
+        ready_.wait(lock, [&] { return slot.ready; });
+        awaited_ = -1;
+      }
       result = std::move(slot);
       slot = RowResult();
       ++written_;
+      wake = waiting_ > 0;
     }
-    room_.notify_all();
+    if (wake) room_.notify_all();
     return result;
   }
 
@@ -163,10 +170,12 @@ class RowWorkers {
       int64_t k;
       {
         std::unique_lock<std::mutex> lock(mutex_);
+        ++waiting_;
         room_.wait(lock, [&] {
           return stopped_ || next_ >= shard_rows_ ||
                  next_ - written_ < static_cast<int64_t>(results_.size());
         });
+        --waiting_;
         if (stopped_ || next_ >= shard_rows_) break;
         k = next_++;
       }
@@ -180,11 +189,13 @@ class RowWorkers {
       result.held = std::move(held);
       held.clear();
       result.ready = true;
+      bool wake;
       {
         const std::lock_guard<std::mutex> lock(mutex_);
         Slot(k) = std::move(result);
+        wake = awaited_ == k;
       }
-      ready_.notify_all();
+      if (wake) ready_.notify_one();
     }
     SetPlatform(nullptr);
   }
@@ -197,8 +208,10 @@ class RowWorkers {
   std::condition_variable ready_;  // a row is computed
   std::condition_variable room_;   // a row is written, or the sweep stops
   std::vector<RowResult> results_;
-  int64_t next_ = 0;     // the next row to compute
-  int64_t written_ = 0;  // the rows taken by the writer
+  int64_t next_ = 0;      // the next row to compute
+  int64_t written_ = 0;   // the rows taken by the writer
+  int64_t awaited_ = -1;  // the row the writer waits for
+  int32_t waiting_ = 0;   // threads waiting for room
   bool stopped_ = false;
   std::vector<std::thread> threads_;
 };
