@@ -15,13 +15,13 @@
 
 namespace quibrex {
 
-long double Delta, TimeScale;
-int32_t DenDegree;
-long double Den[6];
-long double PoleRe[7], PoleIm[7];
-OutputChannel Outputs[5];
-long double TimeAxis[kMaxSamples + 1];
-bool CircuitBuilt;
+constinit thread_local long double Delta, TimeScale;
+constinit thread_local int32_t DenDegree;
+constinit thread_local long double Den[6];
+constinit thread_local long double PoleRe[7], PoleIm[7];
+constinit thread_local OutputChannel Outputs[5];
+constinit thread_local long double TimeAxis[kMaxSamples + 1];
+constinit thread_local bool CircuitBuilt;
 
 namespace {
 

@@ -2,8 +2,8 @@
 //
 // Each response VC1, VC2, IL1, IL2 is Gain*N(s)/D(s) in the frequency s normalised by
 // TimeScale, over one monic quartic D. Everything here is static storage, rewritten by each
-// build; coefficient arrays are indexed from 0 (lowest power first), poles, terms and samples
-// from 1.
+// build, and each thread has its own (a sweep computes its rows on several threads); coefficient
+// arrays are indexed from 0 (lowest power first), poles, terms and samples from 1.
 #pragma once
 
 #include <cstdint>
@@ -45,15 +45,17 @@ struct OutputChannel {
   int32_t PenWidth;
 };
 
-extern long double Delta;      // 1 - K12^2
-extern long double TimeScale;  // power of ten normalising frequency (1/s)
-extern int32_t DenDegree;      // always 4
-extern long double Den[6];     // 0..4, Den[4] = 1
-extern long double PoleRe[7];  // 1..DenDegree
-extern long double PoleIm[7];
-extern OutputChannel Outputs[5];               // 1 VC1, 2 VC2, 3 IL1, 4 IL2
-extern long double TimeAxis[kMaxSamples + 1];  // 1..Points, sample times of the last plot (s)
-extern bool CircuitBuilt;  // the last BuildCircuit ran to its end: poles and terms are whole
+extern constinit thread_local long double Delta;      // 1 - K12^2
+extern constinit thread_local long double TimeScale;  // power of ten normalising frequency (1/s)
+extern constinit thread_local int32_t DenDegree;      // always 4
+extern constinit thread_local long double Den[6];     // 0..4, Den[4] = 1
+extern constinit thread_local long double PoleRe[7];  // 1..DenDegree
+extern constinit thread_local long double PoleIm[7];
+extern constinit thread_local OutputChannel Outputs[5];  // 1 VC1, 2 VC2, 3 IL1, 4 IL2
+extern constinit thread_local long double
+    TimeAxis[kMaxSamples + 1];  // 1..Points, sample times of the last plot (s)
+extern constinit thread_local bool
+    CircuitBuilt;  // the last BuildCircuit ran to its end: poles and terms are whole
 
 // Builds Den and the four network functions from the parameter set, finds the poles and
 // expands every output into time terms (listing them in the log when ListTerms is set).

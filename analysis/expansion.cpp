@@ -26,7 +26,7 @@ struct SamplePoints {
   long double re[7];
   long double im[7];
 };
-SamplePoints sample_points[7];
+constinit thread_local SamplePoints sample_points[7];
 
 const SamplePoints& SamplesFor(int32_t n) {
   SamplePoints& points = sample_points[n];
@@ -176,8 +176,8 @@ void BuildRow(const OutputChannel& out, int32_t r, long double sr, long double s
 }
 
 // The system as set up, rows 1..n and columns 1..n + 1, for replaying a solve that faulted.
-long double saved_re[7][8];
-long double saved_im[7][8];
+constinit thread_local long double saved_re[7][8];
+constinit thread_local long double saved_im[7][8];
 
 // The saved system solved again operation by operation, ending the command at its first fault.
 void ReplaySolve(int32_t n) {

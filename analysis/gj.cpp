@@ -7,12 +7,12 @@
 
 namespace quibrex {
 
-long double ImResult;
-int32_t GJN, GJCols;
-long double** GJRe;
-long double** GJIm;
-long double GJTol;
-bool GJAllocated;
+constinit thread_local long double ImResult;
+constinit thread_local int32_t GJN, GJCols;
+constinit thread_local long double** GJRe;
+constinit thread_local long double** GJIm;
+constinit thread_local long double GJTol;
+constinit thread_local bool GJAllocated;
 
 namespace {
 

@@ -4,20 +4,24 @@
 // the real part of their result and leave the imaginary part in ImResult. The solver holds one
 // system at a time in GJRe/GJIm: equation r in row r (1..GJN), the coefficient of unknown c in
 // column c (1..GJN), right-hand side h in column GJN + h. Row 0 and column 0 carry no equation.
+// Each thread has its own ImResult and system.
 #pragma once
 
 #include <cstdint>
 
 namespace quibrex {
 
-extern long double ImResult;  // imaginary part of the last CMult or CDiv
+extern constinit thread_local long double ImResult;  // imaginary part of the last CMult or CDiv
 
-extern int32_t GJN;         // number of equations and of unknowns
-extern int32_t GJCols;      // GJN + number of right-hand sides: the last column in use
-extern long double** GJRe;  // row references 0..GJN, each row columns 0..GJCols (real parts)
-extern long double** GJIm;  // same shape, imaginary parts
-extern long double GJTol;   // pivot threshold on the modulus; 0 at start, set by the caller
-extern bool GJAllocated;    // the two matrices are held
+extern constinit thread_local int32_t GJN;  // number of equations and of unknowns
+extern constinit thread_local int32_t
+    GJCols;  // GJN + number of right-hand sides: the last column in use
+extern constinit thread_local long double**
+    GJRe;  // row references 0..GJN, each row columns 0..GJCols (real parts)
+extern constinit thread_local long double** GJIm;  // same shape, imaginary parts
+extern constinit thread_local long double
+    GJTol;  // pivot threshold on the modulus; 0 at start, set by the caller
+extern constinit thread_local bool GJAllocated;  // the two matrices are held
 
 // (ar + j ai)(br + j bi): returns ar*br - ai*bi, ImResult = ar*bi + ai*br.
 inline long double CMult(long double ar, long double ai, long double br, long double bi) {

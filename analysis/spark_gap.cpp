@@ -12,9 +12,9 @@
 
 namespace quibrex {
 
-bool GapPiecewise;
-int32_t GapSegmentCount;
-GapSegment GapSegments[kMaxGapSegments + 1];
+constinit thread_local bool GapPiecewise;
+constinit thread_local int32_t GapSegmentCount;
+constinit thread_local GapSegment GapSegments[kMaxGapSegments + 1];
 
 namespace {
 
@@ -26,7 +26,7 @@ constexpr long double kRestShare = 1e-30L;
 
 // The free response of output i from initial quantity q: term j's coefficient in
 // BasisRe[(i - 1) * 4 + q - 1][j], BasisIm likewise.
-long double BasisRe[16][7], BasisIm[16][7];
+constinit thread_local long double BasisRe[16][7], BasisIm[16][7];
 
 // What the scan of the segments has reached.
 // A half-cycle's largest |IL1|: exact, or, where the half-cycle has one largest value between
@@ -52,7 +52,7 @@ struct Scan {
   int32_t notches;
   GapOutcome outcome;
 };
-Scan scan;
+constinit thread_local Scan scan;
 
 // The term layout every output shares.
 const OutputChannel& Layout() {

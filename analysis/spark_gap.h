@@ -55,9 +55,10 @@ struct GapSegment {
   long double CoefIm[5][7];
 };
 
-extern bool GapPiecewise;        // the last build is piecewise: the settings were not at defaults
-extern int32_t GapSegmentCount;  // segments found, 1..
-extern GapSegment GapSegments[kMaxGapSegments + 1];  // 1..GapSegmentCount
+extern constinit thread_local bool
+    GapPiecewise;  // the last build is piecewise: the settings were not at defaults
+extern constinit thread_local int32_t GapSegmentCount;                      // segments found, 1..
+extern constinit thread_local GapSegment GapSegments[kMaxGapSegments + 1];  // 1..GapSegmentCount
 
 // What the gap did, once its quench is found (FindGapQuench).
 struct GapOutcome {

@@ -16,8 +16,14 @@ inline constexpr int kCouplingIndex = 6;  // k12, the list's last item
 
 enum class ElementKind { kCapacitance, kInductance, kResistance, kCoupling };
 
+// A parameter of the parameter set as the running thread holds it: *ref is that variable.
+struct ParameterRef {
+  long double& (*of_thread)();
+  long double& operator*() const { return of_thread(); }
+};
+
 struct Element {
-  long double* value;     // its parameter in the parameter set
+  ParameterRef value;     // its parameter in the parameter set
   Edit edit;              // the main window's field that shows it
   std::string_view unit;  // its SI unit as the log writes it ("F", "H", "ohm"), "" for k12
   std::string_view item;  // its caption in the element list
@@ -25,13 +31,13 @@ struct Element {
 };
 
 inline constexpr std::array<Element, kElementCount> kElements = {{
-    {&C1, Edit::Ec1, "F", "C1", ElementKind::kCapacitance},
-    {&L1, Edit::El1, "H", "L1", ElementKind::kInductance},
-    {&R1, Edit::Er1, "ohm", "R1", ElementKind::kResistance},
-    {&C2, Edit::Ec2, "F", "C2", ElementKind::kCapacitance},
-    {&L2, Edit::El2, "H", "L2", ElementKind::kInductance},
-    {&R2, Edit::Er2, "ohm", "R2", ElementKind::kResistance},
-    {&K12, Edit::Ek12, "", "K", ElementKind::kCoupling},
+    {{[]() -> long double& { return C1; }}, Edit::Ec1, "F", "C1", ElementKind::kCapacitance},
+    {{[]() -> long double& { return L1; }}, Edit::El1, "H", "L1", ElementKind::kInductance},
+    {{[]() -> long double& { return R1; }}, Edit::Er1, "ohm", "R1", ElementKind::kResistance},
+    {{[]() -> long double& { return C2; }}, Edit::Ec2, "F", "C2", ElementKind::kCapacitance},
+    {{[]() -> long double& { return L2; }}, Edit::El2, "H", "L2", ElementKind::kInductance},
+    {{[]() -> long double& { return R2; }}, Edit::Er2, "ohm", "R2", ElementKind::kResistance},
+    {{[]() -> long double& { return K12; }}, Edit::Ek12, "", "K", ElementKind::kCoupling},
 }};
 
 // Which items of the element list are selected, in list order.

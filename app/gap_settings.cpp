@@ -2,8 +2,8 @@
 
 namespace quibrex {
 
-long double ArcVoltage;
-QuenchRule Quench;
+constinit thread_local long double ArcVoltage;
+constinit thread_local QuenchRule Quench;
 
 bool GapAtDefaults() {
   return ArcVoltage == 0 && Quench.kind == QuenchKind::kNever;

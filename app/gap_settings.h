@@ -19,8 +19,9 @@ struct QuenchRule {
   long double after = 0;  // s, for kAfter
 };
 
-extern long double ArcVoltage;  // V, 0 or above: the drop ArcVoltage*sign(IL1) in the primary
-extern QuenchRule Quench;
+extern constinit thread_local long double
+    ArcVoltage;  // V, 0 or above: the drop ArcVoltage*sign(IL1) in the primary
+extern constinit thread_local QuenchRule Quench;
 
 // Whether both settings stand at their defaults: ArcVoltage 0 and Quench never.
 bool GapAtDefaults();

@@ -14,12 +14,13 @@
 
 namespace quibrex {
 
-long double C1, L1, R1, C2, L2, R2, K12, Vc10, RFactor;
-long double TMin, TMax, VMin, VMax;
-int32_t Points;
-long double Tol1, Tol2, Attempts;
-bool ClearPlot, ListTerms, StopRequested;
-long double TPeak, TStep;
+constinit thread_local long double C1, L1, R1, C2, L2, R2, K12, Vc10, RFactor;
+constinit thread_local long double TMin, TMax, VMin, VMax;
+constinit thread_local int32_t Points;
+constinit thread_local long double Tol1, Tol2, Attempts;
+constinit thread_local bool ClearPlot, ListTerms;
+bool StopRequested;
+constinit thread_local long double TPeak, TStep;
 
 namespace {
 

@@ -1,5 +1,6 @@
 // The parameter set: the circuit, its display and the optimiser settings, as read from the
-// main window's fields, plus the process flags and the two values the plot leaves behind.
+// main window's fields, plus the process flags and the two values the plot leaves behind. Each
+// thread has its own set, StopRequested apart: a sweep computes its rows on several threads.
 #pragma once
 
 #include <cstdint>
@@ -10,17 +11,18 @@
 namespace quibrex {
 
 // Read by ReadParameters, in this order. SI units: F, H, ohm, V, s.
-extern long double C1, L1, R1, C2, L2, R2, K12, Vc10, RFactor;
-extern long double TMin, TMax, VMin, VMax;
-extern int32_t Points;  // 2..10000 after reading
-extern long double Tol1, Tol2, Attempts;
+extern constinit thread_local long double C1, L1, R1, C2, L2, R2, K12, Vc10, RFactor;
+extern constinit thread_local long double TMin, TMax, VMin, VMax;
+extern constinit thread_local int32_t Points;  // 2..10000 after reading
+extern constinit thread_local long double Tol1, Tol2, Attempts;
 
-extern bool ClearPlot;      // the next plot clears the area and draws frame, grid and legend
-extern bool ListTerms;      // the expansion lists its components in the log
-extern bool StopRequested;  // the optimiser ends after its current trial
+extern constinit thread_local bool
+    ClearPlot;  // the next plot clears the area and draws frame, grid and legend
+extern constinit thread_local bool ListTerms;  // the expansion lists its components in the log
+extern bool StopRequested;                     // the optimiser ends after its current trial
 
-extern long double TPeak;  // time of the located VC2 peak (s)
-extern long double TStep;  // sample spacing of the last plot (s)
+extern constinit thread_local long double TPeak;  // time of the located VC2 peak (s)
+extern constinit thread_local long double TStep;  // sample spacing of the last plot (s)
 
 // The value of real field edit's text by the field's rules: ParseQuantityField with the
 // field's label and unit, so that prefixes and units are read alike wherever a field's text

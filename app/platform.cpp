@@ -8,7 +8,7 @@
 namespace quibrex {
 
 namespace {
-Platform* current = nullptr;
+constinit thread_local Platform* current = nullptr;
 }
 
 Platform& ThePlatform() {

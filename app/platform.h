@@ -168,7 +168,8 @@ class Platform {
   virtual void SetGapText(GapField field, const std::string& text);
 };
 
-// The platform in use. SetPlatform is called once by start-up, and by each test fixture.
+// The platform in use on this thread. SetPlatform is called once by start-up, by each test
+// fixture, and by each thread that computes a sweep's rows, for a platform of its own.
 Platform& ThePlatform();
 void SetPlatform(Platform* platform);
 

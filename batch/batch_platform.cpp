@@ -31,6 +31,16 @@ BatchPlatform::BatchPlatform(const FieldTexts& texts, std::FILE* log, std::FILE*
   progress_.EraseOnSignals();
 }
 
+BatchPlatform::BatchPlatform(const BatchPlatform& main, std::vector<HeldText>* held)
+    : edits_(main.edits_),
+      gap_texts_(main.gap_texts_),
+      selected_(main.selected_),
+      criterion_(main.criterion_),
+      log_(main.log_),
+      errors_(main.errors_),
+      progress_(main.errors_, &SteadyMilliseconds, [](std::FILE*) { return 0; }),
+      held_(held) {}
+
 bool BatchPlatform::ListSelected(int index) const {
   return index >= 0 && index < kElementCount && selected_[index];
 }
@@ -41,6 +51,10 @@ std::string BatchPlatform::ListItem(int index) const {
 
 void BatchPlatform::AppendLog(const std::string& line) {
   if (log_muted_) return;
+  if (held_ != nullptr) {
+    held_->push_back({false, row_prefix_, line});
+    return;
+  }
   const ProgressAside aside(progress_, log_);
   ForEachLogLine(line, [this](std::string_view piece) {
     const std::string part = row_prefix_ + Utf8FromLatin1(piece) + '\n';
@@ -53,11 +67,26 @@ void BatchPlatform::AppendLog(const std::string& line) {
 
 void BatchPlatform::ReportError(const std::string& message) {
   ++errors_reported_;
+  if (held_ != nullptr) {
+    held_->push_back({true, row_prefix_, message});
+    return;
+  }
   const ProgressAside aside(progress_, errors_);
   const std::string text =
       std::string(kProgramName) + ": " + row_prefix_ + Utf8FromMessage(message) + '\n';
   std::fwrite(text.data(), 1, text.size(), errors_);
   std::fflush(errors_);
+}
+
+void BatchPlatform::WriteHeld(const HeldText& held) {
+  std::string prefix = std::move(row_prefix_);
+  row_prefix_ = held.prefix;
+  if (held.error) {
+    ReportError(held.text);
+  } else {
+    AppendLog(held.text);
+  }
+  row_prefix_ = std::move(prefix);
 }
 
 void BatchPlatform::ShowSearchProgress(int64_t tries, int64_t accepted) {

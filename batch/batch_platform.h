@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/discarding_canvas.h"
 #include "app/elements.h"
@@ -52,6 +53,14 @@ class OutputTableFile final : public TextFile {
   OutputFile* output_ = nullptr;
 };
 
+// A log line or an error message that a sweep row's platform on a thread of its own was given,
+// with its row prefix, kept for the sweep's platform to write in the order of the rows.
+struct HeldText {
+  bool error;  // ReportError's message, otherwise AppendLog's line
+  std::string prefix;
+  std::string text;
+};
+
 class BatchPlatform final : public Platform {
  public:
   // Fields hold texts; the design dialog's fields start as the window's. Log lines go to log,
@@ -60,6 +69,10 @@ class BatchPlatform final : public Platform {
   BatchPlatform(const FieldTexts& texts, std::FILE* log, std::FILE* errors,
                 ProgressLine::Clock clock = &SteadyMilliseconds,
                 ProgressLine::TerminalWidth terminal_width = &TerminalColumns);
+  // A sweep row's platform on a thread of its own: the fields, selection and criterion of main
+  // as they stand; its log lines and error messages are appended to held instead of written,
+  // and it has no progress line.
+  BatchPlatform(const BatchPlatform& main, std::vector<HeldText>* held);
 
   std::string EditText(Edit edit) const override { return edits_[static_cast<int>(edit)]; }
   void SetEditText(Edit edit, const std::string& text) override {
@@ -111,6 +124,8 @@ class BatchPlatform final : public Platform {
   // Written before each log line and error message: a sweep row's "k12=0.5: ".
   void SetRowPrefix(std::string prefix) { row_prefix_ = std::move(prefix); }
   int errors_reported() const { return errors_reported_; }
+  // Writes what a row's platform held, as AppendLog or ReportError with its row prefix.
+  void WriteHeld(const HeldText& held);
   // The progress line on the error stream, also for the batch program's own long work.
   ProgressLine& Progress() { return progress_; }
 
@@ -129,6 +144,7 @@ class BatchPlatform final : public Platform {
   int errors_reported_ = 0;
   std::optional<long double> search_best_;
   ProgressLine progress_;
+  std::vector<HeldText>* held_ = nullptr;
 };
 
 // The installed platform, which must be a BatchPlatform: for the batch program's own commands.

@@ -65,7 +65,7 @@ int RunJob(const Job& job, std::FILE* out, std::FILE* errors) {
   for (const std::string& line : job.geometry_log) platform.AppendLog(line);
   bool done;
   if (!job.sweeps.empty()) {
-    done = RunSweep(job.sweeps, job.shard, platform, out) == 0;
+    done = RunSweep(job.sweeps, job.shard, job.sweep_threads, platform, out) == 0;
   } else {
     done =
         RunActions(job, platform, {outputs.table.get(), outputs.plot.get(), out, pictures.get()});

@@ -313,10 +313,23 @@ std::string FirstAction(const BatchOptions& options) {
   return "";
 }
 
-// The sweeps, alone or two of different fields, and --shard.
+// --shard I/N of a sweep.
+void PlanShard(const BatchOptions& options, Job& job) {
+  if (options.shard.empty()) return;
+  const std::string option = "--shard " + options.shard;
+  const std::vector<std::string_view> parts = Split(options.shard, '/');
+  if (parts.size() != 2) throw UsageError(option + ": expected I/N, as 1/4");
+  job.shard.index = OptionInt(parts[0], option, "I", "1");
+  job.shard.count = OptionInt(parts[1], option, "N", "4");
+  if (job.shard.count < 1 || job.shard.index < 1 || job.shard.index > job.shard.count)
+    throw UsageError(option + ": I must be 1 to N");
+}
+
+// The sweeps, alone or two of different fields, --shard and --threads.
 void PlanSweeps(const BatchOptions& options, Job& job) {
   if (options.sweeps.empty()) {
     if (!options.shard.empty()) throw UsageError("--shard belongs to a sweep");
+    if (!options.threads.empty()) throw UsageError("--threads belongs to a sweep");
     return;
   }
   if (options.sweeps.size() > 2) throw UsageError("at most two sweeps make a grid");
@@ -328,14 +341,13 @@ void PlanSweeps(const BatchOptions& options, Job& job) {
   for (const SweepOption& sweep : options.sweeps) job.sweeps.push_back(PlanAxis(sweep));
   if (job.sweeps.size() == 2 && job.sweeps[0].field == job.sweeps[1].field)
     throw UsageError("the two sweeps must be of different fields");
-  if (options.shard.empty()) return;
-  const std::string option = "--shard " + options.shard;
-  const std::vector<std::string_view> parts = Split(options.shard, '/');
-  if (parts.size() != 2) throw UsageError(option + ": expected I/N, as 1/4");
-  job.shard.index = OptionInt(parts[0], option, "I", "1");
-  job.shard.count = OptionInt(parts[1], option, "N", "4");
-  if (job.shard.count < 1 || job.shard.index < 1 || job.shard.index > job.shard.count)
-    throw UsageError(option + ": I must be 1 to N");
+  PlanShard(options, job);
+  job.sweep_threads = DefaultSweepThreads(job.shard);
+  if (options.threads.empty()) return;
+  const std::string option = "--threads " + options.threads;
+  job.sweep_threads = OptionInt(options.threads, option, "N", "4");
+  if (job.sweep_threads < 1 || job.sweep_threads > kMostSweepThreads)
+    throw UsageError(option + ": N must be 1 to " + std::to_string(kMostSweepThreads));
 }
 
 // Where an output file name leads, for telling whether two names reach one file: its links

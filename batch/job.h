@@ -52,6 +52,7 @@ struct Job {
   bool json = false;
   std::vector<SweepAxis> sweeps;
   Shard shard;
+  int32_t sweep_threads = 1;  // --threads, or DefaultSweepThreads
   std::string save;
   bool quiet = false;  // no progress line
   // Standard output carries data (JSON, a table, sweep rows or the saved fields), so log lines

@@ -252,6 +252,12 @@ void Describe(CLI::App& app, Parsed& parsed) {
                            "--shard 2/4"))
       ->type_name("I/N")
       ->group(sweeps);
+  app.add_option("--threads", options.threads,
+                 Described("Compute the rows on N threads (the same bytes as on one);\n"
+                           "by default one per processor, one for a shard",
+                           "--threads 4"))
+      ->type_name("N")
+      ->group(sweeps);
 }
 
 // The sweeps in the order given, --sweep and --sweep-log interleaved.
@@ -293,6 +299,7 @@ constexpr Needed kNeeded[] = {
     {"--sweep", "NAME=FROM:TO:N"},
     {"--sweep-log", "NAME=FROM:TO:N"},
     {"--shard", "I/N"},
+    {"--threads", "a number of threads"},
 };
 
 // Throws UsageError for the first option on the command line given an empty text.

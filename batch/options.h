@@ -39,6 +39,7 @@ struct BatchOptions {
   bool json = false;
   std::vector<SweepOption> sweeps;  // --sweep and --sweep-log, in order
   std::string shard;                // --shard I/N
+  std::string threads;              // --threads N
   bool quiet = false;               // --quiet: no progress line
   bool help = false;
   bool version = false;

@@ -1,6 +1,14 @@
 #include "batch/sweep.h"
 
+#include <sched.h>
+
+#include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 #include "analysis/circuit.h"
 #include "app/command.h"
@@ -24,7 +32,7 @@ namespace {
 constexpr int kRowValueCount = kSweepRowValueCount;
 
 // The results of the last row: t_peak, the four responses at it and the six energy shares.
-long double row_values[kRowValueCount];
+constinit thread_local long double row_values[kRowValueCount];
 
 // One row: the Plot command's analysis and report, its lines dropped, then the row's numbers.
 void SweepRowClick() {
@@ -54,6 +62,164 @@ void WriteRow(const std::string& row, std::FILE* out, ProgressLine& progress) {
 int64_t ShardRows(int64_t rows, const Shard& shard) {
   return rows >= shard.index ? (rows - shard.index) / shard.count + 1 : 0;
 }
+
+// Computes the row at indices on platform, the one installed on this thread, into line: the
+// fields set to the row's values as the window writes values back, the Plot command's analysis
+// and report under the row's prefix, then its numbers or nan. Returns whether the row failed.
+bool ComputeRow(const std::vector<SweepAxis>& axes, const int32_t* indices, BatchPlatform& platform,
+                std::string& line) {
+  line.clear();
+  std::string prefix;
+  for (size_t a = 0; a < axes.size(); ++a) {
+    FpuFlagsKept keep;
+    // The value as the window writes values back into its fields, so that the row is what
+    // the window gives for that text; the column holds the number the text reads as.
+    const std::string text = CompactText(AxisValue(axes[a], indices[a]));
+    if (axes[a].arc_voltage) {
+      platform.SetGapText(GapField::kArcVoltage, text);
+    } else {
+      platform.SetEditText(axes[a].field, text);
+    }
+    line += CsvReal(ParseReal(text));
+    line += ',';
+    // Appended piece by piece: GCC 12 misreports the one-expression form at -O3 (-Wrestrict).
+    if (a > 0) prefix += ' ';
+    prefix += axes[a].arc_voltage ? GapFieldName(GapField::kArcVoltage) : FieldName(axes[a].field);
+    prefix += '=';
+    prefix += text;
+  }
+  platform.SetRowPrefix(prefix + ": ");
+  const bool done = RunCommand(&SweepRowClick);
+  platform.SetRowPrefix("");
+  for (int k = 0; k < kRowValueCount; ++k) {
+    line += done ? CsvReal(row_values[k]) : "nan";
+    line += k + 1 < kRowValueCount ? ',' : '\n';
+  }
+  return !done;
+}
+
+// The most rows computed ahead of the writer.
+constexpr size_t kRowWindow = 1024;
+
+// A row as a worker thread leaves it for the writer: its CSV line, what its command logged and
+// reported, and an exception that left the command (which ends the sweep at that row).
+struct RowResult {
+  bool ready = false;
+  bool failed = false;
+  std::string line;
+  std::vector<HeldText> held;
+  std::exception_ptr exception;
+};
+
+// The shard's rows computed by threads, each on a platform and analysis state of its own, and
+// handed to the one writer in order. At most kRowWindow rows are ahead of the writer, enough that
+// a thread held up by the machine's other work seldom keeps the rest waiting. Each side is woken
+// only when the other waits for what it has just done.
+class RowWorkers {
+ public:
+  RowWorkers(const std::vector<SweepAxis>& axes, const Shard& shard, int64_t shard_rows,
+             int32_t threads, const BatchPlatform& main)
+      : axes_(axes), shard_(shard), shard_rows_(shard_rows), main_(main), results_(kRowWindow) {
+    for (int32_t t = 0; t < threads; ++t) {
+      try {
+        threads_.emplace_back([this] { Work(); });
+      } catch (const std::system_error&) {
+        break;  // as many as the system gives
+      }
+    }
+  }
+  // Stops the threads after their current rows, also when the writer left by an exception.
+  ~RowWorkers() {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      stopped_ = true;
+    }
+    room_.notify_all();
+    for (std::thread& thread : threads_) thread.join();
+  }
+  RowWorkers(const RowWorkers&) = delete;
+  RowWorkers& operator=(const RowWorkers&) = delete;
+
+  bool started() const { return !threads_.empty(); }
+
+  // The k-th row of the shard (from 0), once it is computed.
+  RowResult Take(int64_t k) {
+    RowResult result;
+    bool wake;
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      RowResult& slot = Slot(k);
+      if (!slot.ready) {
+        awaited_ = k;
+        ready_.wait(lock, [&] { return slot.ready; });
+        awaited_ = -1;
+      }
+      result = std::move(slot);
+      slot = RowResult();
+      ++written_;
+      wake = waiting_ > 0;
+    }
+    if (wake) room_.notify_all();
+    return result;
+  }
+
+ private:
+  RowResult& Slot(int64_t k) { return results_[static_cast<size_t>(k) % results_.size()]; }
+
+  void Work() {
+    std::vector<HeldText> held;
+    BatchPlatform platform(main_, &held);
+    SetPlatform(&platform);
+    int32_t indices[2] = {0, 0};
+    for (;;) {
+      int64_t k;
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        ++waiting_;
+        room_.wait(lock, [&] {
+          return stopped_ || next_ >= shard_rows_ ||
+                 next_ - written_ < static_cast<int64_t>(results_.size());
+        });
+        --waiting_;
+        if (stopped_ || next_ >= shard_rows_) break;
+        k = next_++;
+      }
+      RowResult result;
+      try {
+        AxisIndices(axes_, shard_.index - 1 + k * shard_.count, indices);
+        result.failed = ComputeRow(axes_, indices, platform, result.line);
+      } catch (...) {
+        result.exception = std::current_exception();
+      }
+      result.held = std::move(held);
+      held.clear();
+      result.ready = true;
+      bool wake;
+      {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        Slot(k) = std::move(result);
+        wake = awaited_ == k;
+      }
+      if (wake) ready_.notify_one();
+    }
+    SetPlatform(nullptr);
+  }
+
+  const std::vector<SweepAxis>& axes_;
+  const Shard shard_;
+  const int64_t shard_rows_;
+  const BatchPlatform& main_;
+  std::mutex mutex_;
+  std::condition_variable ready_;  // a row is computed
+  std::condition_variable room_;   // a row is written, or the sweep stops
+  std::vector<RowResult> results_;
+  int64_t next_ = 0;      // the next row to compute
+  int64_t written_ = 0;   // the rows taken by the writer
+  int64_t awaited_ = -1;  // the row the writer waits for
+  int32_t waiting_ = 0;   // threads waiting for room
+  bool stopped_ = false;
+  std::vector<std::thread> threads_;
+};
 
 // The progress line ended when the sweep ends, also by an exception.
 class SweepProgress {
@@ -110,8 +276,15 @@ std::string SweepHeader(const std::vector<SweepAxis>& axes) {
          "t_peak_s,vc2_V,vc1_V,il1_A,il2_A,l1_pct,l2_pct,m12_pct,c1_pct,c2_pct,remaining_pct\n";
 }
 
-int64_t RunSweep(const std::vector<SweepAxis>& axes, const Shard& shard, BatchPlatform& platform,
-                 std::FILE* out) {
+int32_t DefaultSweepThreads(const Shard& shard) {
+  if (shard.count > 1) return 1;
+  cpu_set_t cpus;
+  if (sched_getaffinity(0, sizeof cpus, &cpus) != 0) return 1;
+  return std::clamp(CPU_COUNT(&cpus), 1, kMostSweepThreads);
+}
+
+int64_t RunSweep(const std::vector<SweepAxis>& axes, const Shard& shard, int32_t threads,
+                 BatchPlatform& platform, std::FILE* out) {
   int64_t rows = 1;
   for (const SweepAxis& axis : axes) rows *= axis.count;
   ProgressLine& progress = platform.Progress();
@@ -121,43 +294,33 @@ int64_t RunSweep(const std::vector<SweepAxis>& axes, const Shard& shard, BatchPl
   int64_t done_rows = 0;
   if (shard.index == 1) WriteRow(SweepHeader(axes), out, progress);
   int64_t failed = 0;
-  int32_t indices[2] = {0, 0};
-  std::string line, prefix;
-  for (int64_t row = shard.index - 1; row < rows; row += shard.count) {
-    AxisIndices(axes, row, indices);
-    line.clear();
-    prefix.clear();
-    for (size_t a = 0; a < axes.size(); ++a) {
-      FpuFlagsKept keep;
-      // The value as the window writes values back into its fields, so that the row is what
-      // the window gives for that text; the column holds the number the text reads as.
-      const std::string text = CompactText(AxisValue(axes[a], indices[a]));
-      if (axes[a].arc_voltage) {
-        platform.SetGapText(GapField::kArcVoltage, text);
-      } else {
-        platform.SetEditText(axes[a].field, text);
-      }
-      line += CsvReal(ParseReal(text));
-      line += ',';
-      // Appended piece by piece: GCC 12 misreports the one-expression form at -O3 (-Wrestrict).
-      if (a > 0) prefix += ' ';
-      prefix +=
-          axes[a].arc_voltage ? GapFieldName(GapField::kArcVoltage) : FieldName(axes[a].field);
-      prefix += '=';
-      prefix += text;
-    }
-    platform.SetRowPrefix(prefix + ": ");
-    const bool done = RunCommand(&SweepRowClick);
-    platform.SetRowPrefix("");
-    for (int k = 0; k < kRowValueCount; ++k) {
-      line += done ? CsvReal(row_values[k]) : "nan";
-      line += k + 1 < kRowValueCount ? ',' : '\n';
-    }
-    if (!done) ++failed;
+  // Writes a computed row after what its command logged and reported, and steps the progress.
+  const auto write = [&](const std::string& line, bool row_failed) {
+    if (row_failed) ++failed;
     WriteRow(line, out, progress);
     ++done_rows;
     if (progress.Due())
       progress.Show(SweepProgressText(done_rows, shard_rows, progress.Now() - started));
+  };
+  const int32_t workers = static_cast<int32_t>(std::min<int64_t>(threads, shard_rows));
+  if (workers > 1) {
+    RowWorkers pool(axes, shard, shard_rows, workers, platform);
+    if (pool.started()) {
+      for (int64_t k = 0; k < shard_rows; ++k) {
+        RowResult row = pool.Take(k);
+        for (const HeldText& held : row.held) platform.WriteHeld(held);
+        if (row.exception) std::rethrow_exception(row.exception);
+        write(row.line, row.failed);
+      }
+      return failed;
+    }
+  }
+  int32_t indices[2] = {0, 0};
+  std::string line;
+  for (int64_t row = shard.index - 1; row < rows; row += shard.count) {
+    AxisIndices(axes, row, indices);
+    const bool row_failed = ComputeRow(axes, indices, platform, line);
+    write(line, row_failed);
   }
   return failed;
 }

@@ -45,13 +45,23 @@ std::string SweepHeader(const std::vector<SweepAxis>& axes);
 inline constexpr int kSweepRowValueCount = 11;
 std::array<long double, kSweepRowValueCount> PeakRowValues();
 
+// The most threads a sweep computes its rows on.
+inline constexpr int32_t kMostSweepThreads = 64;
+
+// The threads a sweep computes its rows on unless told: one for a shard of several, otherwise
+// as many as the processors the process may run on, at most kMostSweepThreads.
+int32_t DefaultSweepThreads(const Shard& shard);
+
 // Runs the shard's rows of the sweep (the first axis outer) on the platform's fields and
 // writes the header (shard 1 only) and the rows to out as they are done, each whole and flushed
 // by itself, so that a signal never leaves half a row. Each row is the Plot command's analysis
 // and report for the field texts of its values, written as the window writes values back; a row
 // whose analysis fails reports on the error stream with its values before the message, holds
-// nan after its values, and the sweep goes on. Returns the number of failed rows.
-int64_t RunSweep(const std::vector<SweepAxis>& axes, const Shard& shard, BatchPlatform& platform,
-                 std::FILE* out);
+// nan after its values, and the sweep goes on. Returns the number of failed rows. With threads
+// above 1 the rows are computed on that many threads, each with a copy of the platform installed
+// and the analysis state of its own, and written by this thread in their order: the bytes on
+// out and on the log and error streams are those of one thread.
+int64_t RunSweep(const std::vector<SweepAxis>& axes, const Shard& shard, int32_t threads,
+                 BatchPlatform& platform, std::FILE* out);
 
 }  // namespace quibrex

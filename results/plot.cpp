@@ -30,12 +30,12 @@ namespace {
 
 constexpr uint32_t kBlack = Rgb(0, 0, 0);  // a failed repaint's area, on either background
 
-LastPlot last_plot{};
+constinit thread_local LastPlot last_plot{};
 
 // The elements, the initial voltage and the current scale of the build the last plot drew:
 // everything EvalOutput's results depend on.
 constexpr int kBuildInputCount = 13;
-long double plot_build_inputs[kBuildInputCount];
+constinit thread_local long double plot_build_inputs[kBuildInputCount];
 
 // The same inputs as the parameter set holds them now, the spark gap's settings last.
 void CurrentBuildInputs(long double (&inputs)[kBuildInputCount]) {
@@ -69,7 +69,7 @@ bool BuildIsThePlots() {
 }
 
 // Set when a repaint has failed and reported; later repaints only blacken the area.
-bool repaints_held = false;
+constinit thread_local bool repaints_held = false;
 
 // Whether each output's trace is drawn in this plot, and in which colour: taken once before
 // the sampling, which asks for every sample.
@@ -77,7 +77,7 @@ struct TracePen {
   bool shown;
   uint32_t color;
 };
-TracePen trace_pens[5];
+constinit thread_local TracePen trace_pens[5];
 
 void TakeTracePens() {
   for (int c = 1; c <= 4; ++c) trace_pens[c] = {TraceShown(c), EntryColor(c)};
@@ -473,8 +473,8 @@ bool SameInputs(const FrameInputs& a, const FrameInputs& b) {
 }
 
 // The inputs of the last frame the values were computed under that raised no fault.
-bool clean_frame_known = false;
-FrameInputs clean_frame;
+constinit thread_local bool clean_frame_known = false;
+constinit thread_local FrameInputs clean_frame;
 
 // The frame's arithmetic on the canvas that keeps nothing, left out when it is that of the
 // last frame that raised no fault: a sweep's rows mostly share their window.
@@ -584,7 +584,7 @@ void ComputePlotValues() {
 }
 
 const LastPlot& LastPlotDrawn() {
-  static LastPlot now;
+  static constinit thread_local LastPlot now;
   now = last_plot;
   now.complete = last_plot.complete && BuildIsThePlots();
   return now;
