@@ -159,7 +159,7 @@ class RowWorkers {
       ++written_;
       wake = waiting_ > 0;
     }
-    if (wake) room_.notify_all();
+    if (wake) room_.notify_one();  // one slot is free: one thread may take a row
     return result;
   }
 
