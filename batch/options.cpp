@@ -254,7 +254,7 @@ void Describe(CLI::App& app, Parsed& parsed) {
       ->group(sweeps);
   app.add_option("--threads", options.threads,
                  Described("Compute the rows on N threads (the same bytes as on one);\n"
-                           "by default one per processor, one for a shard",
+                           "by default one per processor up to 8, one for a shard",
                            "--threads 4"))
       ->type_name("N")
       ->group(sweeps);

@@ -280,7 +280,7 @@ int32_t DefaultSweepThreads(const Shard& shard) {
   if (shard.count > 1) return 1;
   cpu_set_t cpus;
   if (sched_getaffinity(0, sizeof cpus, &cpus) != 0) return 1;
-  return std::clamp(CPU_COUNT(&cpus), 1, kMostSweepThreads);
+  return std::clamp(CPU_COUNT(&cpus), 1, kDefaultMostSweepThreads);
 }
 
 int64_t RunSweep(const std::vector<SweepAxis>& axes, const Shard& shard, int32_t threads,

@@ -47,9 +47,12 @@ std::array<long double, kSweepRowValueCount> PeakRowValues();
 
 // The most threads a sweep computes its rows on.
 inline constexpr int32_t kMostSweepThreads = 64;
+// Beyond about this many the one writer cannot keep up with the rows computed, and more
+// threads only wait for it.
+inline constexpr int32_t kDefaultMostSweepThreads = 8;
 
 // The threads a sweep computes its rows on unless told: one for a shard of several, otherwise
-// as many as the processors the process may run on, at most kMostSweepThreads.
+// as many as the processors the process may run on, at most kDefaultMostSweepThreads.
 int32_t DefaultSweepThreads(const Shard& shard);
 
 // Runs the shard's rows of the sweep (the first axis outer) on the platform's fields and
