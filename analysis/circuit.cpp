@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 
 #include "analysis/checked_ops.h"
 #include "analysis/expansion.h"
@@ -19,8 +20,13 @@ constinit thread_local long double Delta, TimeScale;
 constinit thread_local int32_t DenDegree;
 constinit thread_local long double Den[6];
 constinit thread_local long double PoleRe[7], PoleIm[7];
-constinit thread_local OutputChannel Outputs[5];
-constinit thread_local long double TimeAxis[kMaxSamples + 1];
+namespace {
+// The program's one storage of the outputs and the sample times, until a thread takes its own.
+OutputChannel program_outputs[5];
+long double program_time_axis[kMaxSamples + 1];
+}  // namespace
+constinit thread_local OutputChannel* Outputs = program_outputs;
+constinit thread_local long double* TimeAxis = program_time_axis;
 constinit thread_local bool CircuitBuilt;
 
 namespace {
@@ -229,6 +235,16 @@ void BuildCircuit() {
   ExpandOutputs();
   BuildGapResponse();
   CircuitBuilt = true;
+}
+
+void TakeOwnCircuitStorage() {
+  struct Storage {
+    OutputChannel outputs[5];
+    long double time_axis[kMaxSamples + 1];
+  };
+  thread_local const std::unique_ptr<Storage> own(new Storage());
+  Outputs = own->outputs;
+  TimeAxis = own->time_axis;
 }
 
 }  // namespace quibrex

@@ -51,11 +51,19 @@ extern constinit thread_local int32_t DenDegree;      // always 4
 extern constinit thread_local long double Den[6];     // 0..4, Den[4] = 1
 extern constinit thread_local long double PoleRe[7];  // 1..DenDegree
 extern constinit thread_local long double PoleIm[7];
-extern constinit thread_local OutputChannel Outputs[5];  // 1 VC1, 2 VC2, 3 IL1, 4 IL2
-extern constinit thread_local long double
-    TimeAxis[kMaxSamples + 1];  // 1..Points, sample times of the last plot (s)
+// The outputs (5 of them: 1 VC1, 2 VC2, 3 IL1, 4 IL2) and the sample times of the last plot
+// (kMaxSamples + 1 of them, 1..Points, s), the large part of the state: each thread points at
+// the program's one storage, which a thread computing beside another takes its own of by
+// TakeOwnCircuitStorage. Kept out of the threads' static storage, which the program's start
+// and every thread zero whole.
+extern constinit thread_local OutputChannel* Outputs;
+extern constinit thread_local long double* TimeAxis;
 extern constinit thread_local bool
     CircuitBuilt;  // the last BuildCircuit ran to its end: poles and terms are whole
+
+// Gives the calling thread its own Outputs and TimeAxis, zeroed, freed when it ends: for a
+// thread that computes beside others (a sweep's).
+void TakeOwnCircuitStorage();
 
 // Builds Den and the four network functions from the parameter set, finds the poles and
 // expands every output into time terms (listing them in the log when ListTerms is set).

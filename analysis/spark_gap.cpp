@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "analysis/circuit.h"
 #include "analysis/elementary.h"
@@ -14,7 +15,7 @@ namespace quibrex {
 
 constinit thread_local bool GapPiecewise;
 constinit thread_local int32_t GapSegmentCount;
-constinit thread_local GapSegment GapSegments[kMaxGapSegments + 1];
+constinit thread_local GapSegment* GapSegments = nullptr;
 
 namespace {
 
@@ -637,6 +638,11 @@ long double StepTau() {
 void BuildGapResponse() {
   GapPiecewise = false;
   if (GapAtDefaults()) return;
+  if (GapSegments == nullptr) {
+    // Once per thread; freed when the thread ends.
+    thread_local const std::unique_ptr<GapSegment[]> storage(new GapSegment[kMaxGapSegments + 1]());
+    GapSegments = storage.get();
+  }
   ExpandFreeResponses();
   scan = Scan{};
   scan.step_tau = StepTau();

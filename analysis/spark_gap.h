@@ -57,8 +57,11 @@ struct GapSegment {
 
 extern constinit thread_local bool
     GapPiecewise;  // the last build is piecewise: the settings were not at defaults
-extern constinit thread_local int32_t GapSegmentCount;                      // segments found, 1..
-extern constinit thread_local GapSegment GapSegments[kMaxGapSegments + 1];  // 1..GapSegmentCount
+extern constinit thread_local int32_t GapSegmentCount;  // segments found, 1..
+// 1..GapSegmentCount, kMaxGapSegments + 1 of them: each thread's own, taken from the heap at
+// its first piecewise build (kept out of the threads' static storage, which every thread and the
+// program's start zero whole).
+extern constinit thread_local GapSegment* GapSegments;
 
 // What the gap did, once its quench is found (FindGapQuench).
 struct GapOutcome {

@@ -167,6 +167,7 @@ class RowWorkers {
   RowResult& Slot(int64_t k) { return results_[static_cast<size_t>(k) % results_.size()]; }
 
   void Work() {
+    TakeOwnCircuitStorage();
     std::vector<HeldText> held;
     BatchPlatform platform(main_, &held);
     SetPlatform(&platform);

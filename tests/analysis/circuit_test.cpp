@@ -131,12 +131,13 @@ struct AnalysisState {
     std::memcpy(den, Den, sizeof den);
     std::memcpy(re, PoleRe, sizeof re);
     std::memcpy(im, PoleIm, sizeof im);
-    std::memcpy(static_cast<void*>(outputs.get()), Outputs, sizeof Outputs);
+    std::memcpy(static_cast<void*>(outputs.get()), Outputs, 5 * sizeof(OutputChannel));
   }
   bool Unchanged() const {
     return std::memcmp(den, Den, sizeof den) == 0 && std::memcmp(re, PoleRe, sizeof re) == 0 &&
            std::memcmp(im, PoleIm, sizeof im) == 0 &&
-           std::memcmp(static_cast<const void*>(outputs.get()), Outputs, sizeof Outputs) == 0;
+           std::memcmp(static_cast<const void*>(outputs.get()), Outputs,
+                       5 * sizeof(OutputChannel)) == 0;
   }
 };
 
