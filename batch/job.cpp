@@ -268,8 +268,8 @@ SweepAxis PlanAxis(const SweepOption& sweep) {
   if (equals == std::string::npos) throw UsageError(option + ": expected NAME=FROM:TO:N");
   const std::string name = sweep.text.substr(0, equals);
   const std::optional<GapField> gap = FindGapField(name);
-  if (gap && *gap == GapField::kQuench)
-    throw UsageError(option + ": Quench is a rule, not a number, and cannot be swept");
+  // Quench sweeps the time of its rule "after T".
+  const bool quench = gap && *gap == GapField::kQuench;
   const std::optional<Edit> field = gap ? std::optional<Edit>(Edit::Evc1) : FindField(name);
   if (!field) throw UsageError(option + ": unknown field name \"" + QuotedUtf8(name) + "\"");
   if (*field == Edit::Epts) throw UsageError(option + ": Points cannot be swept");
@@ -279,8 +279,10 @@ SweepAxis PlanAxis(const SweepOption& sweep) {
   // A logarithmic sweep's end that reads as 0 only because it lies below the range is out of
   // range, as one above it is, rather than zero.
   const auto end = [&](std::string_view text) {
-    const long double value = gap ? OptionQuantity(text, option, "ArcVoltage", Unit::kVolt, "50")
-                                  : OptionReal(text, option, *field);
+    const long double value = quench
+                                  ? OptionQuantity(text, option, "Quench's T", Unit::kSecond, "40u")
+                              : gap ? OptionQuantity(text, option, "ArcVoltage", Unit::kVolt, "50")
+                                    : OptionReal(text, option, *field);
     if (sweep.logarithmic && value == 0 && NonzeroDigits(text))
       throw UsageError(option + ": " + std::string(text) + " is out of range");
     return value;
@@ -290,9 +292,12 @@ SweepAxis PlanAxis(const SweepOption& sweep) {
                  end(parts[1]),
                  OptionInt(parts[2], option, "N", "10"),
                  sweep.logarithmic,
-                 gap.has_value()};
+                 gap.has_value() && !quench,
+                 quench};
   if (axis.arc_voltage && (axis.from < 0 || axis.to < 0))
     throw UsageError(option + ": ArcVoltage cannot be below 0");
+  if (axis.quench_after && (axis.from < 0 || axis.to < 0))
+    throw UsageError(option + ": Quench's T (after T) cannot be below 0");
   if (axis.count < 1) throw UsageError(option + ": N must be 1 or more");
   if (axis.logarithmic &&
       (axis.from == 0 || axis.to == 0 || std::signbit(axis.from) != std::signbit(axis.to)))

@@ -29,6 +29,13 @@ namespace quibrex {
 
 namespace {
 
+// The axis's name in the header and the rows' prefix: the field's, or the spark gap's setting.
+std::string_view AxisName(const SweepAxis& axis) {
+  if (axis.arc_voltage) return GapFieldName(GapField::kArcVoltage);
+  if (axis.quench_after) return GapFieldName(GapField::kQuench);
+  return FieldName(axis.field);
+}
+
 constexpr int kRowValueCount = kSweepRowValueCount;
 
 // The results of the last row: t_peak, the four responses at it and the six energy shares.
@@ -77,6 +84,8 @@ bool ComputeRow(const std::vector<SweepAxis>& axes, const int32_t* indices, Batc
     const std::string text = CompactText(AxisValue(axes[a], indices[a]));
     if (axes[a].arc_voltage) {
       platform.SetGapText(GapField::kArcVoltage, text);
+    } else if (axes[a].quench_after) {
+      platform.SetGapText(GapField::kQuench, "after " + text);
     } else {
       platform.SetEditText(axes[a].field, text);
     }
@@ -84,8 +93,9 @@ bool ComputeRow(const std::vector<SweepAxis>& axes, const int32_t* indices, Batc
     line += ',';
     // Appended piece by piece: GCC 12 misreports the one-expression form at -O3 (-Wrestrict).
     if (a > 0) prefix += ' ';
-    prefix += axes[a].arc_voltage ? GapFieldName(GapField::kArcVoltage) : FieldName(axes[a].field);
+    prefix += AxisName(axes[a]);
     prefix += '=';
+    if (axes[a].quench_after) prefix += "after ";
     prefix += text;
   }
   platform.SetRowPrefix(prefix + ": ");
@@ -270,7 +280,7 @@ long double AxisValue(const SweepAxis& axis, int32_t i) {
 std::string SweepHeader(const std::vector<SweepAxis>& axes) {
   std::string header;
   for (const SweepAxis& axis : axes) {
-    header += axis.arc_voltage ? GapFieldName(GapField::kArcVoltage) : FieldName(axis.field);
+    header += AxisName(axis);
     header += ',';
   }
   return header +

@@ -22,7 +22,8 @@ struct SweepAxis {
   long double to;
   int32_t count;  // 1 or more; 1 gives `from` alone
   bool logarithmic;
-  bool arc_voltage = false;  // the spark gap's ArcVoltage rather than field (volts all the same)
+  bool arc_voltage = false;   // the spark gap's ArcVoltage rather than field (volts all the same)
+  bool quench_after = false;  // the spark gap's Quench as "after T", T the value (s)
 };
 
 // Value i (0 .. count-1) of an axis: the ends exactly, between them from + (to-from)*f or

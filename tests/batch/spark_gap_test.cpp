@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -80,10 +81,9 @@ TEST(SparkGapBatch, WrongValuesAreRefusedNamingTheSetting) {
                           "never, notch N"),
             std::string::npos)
       << line.err;
-  const BatchResult sweep = RunInProcess({"--sweep", "Quench=1:2:2"});
+  const BatchResult sweep = RunInProcess({"--sweep", "Quench=-1u:2u:2"});
   EXPECT_EQ(sweep.status, 2);
-  EXPECT_NE(sweep.err.find("Quench is a rule, not a number, and cannot be swept"),
-            std::string::npos)
+  EXPECT_NE(sweep.err.find("Quench's T (after T) cannot be below 0"), std::string::npos)
       << sweep.err;
 }
 
@@ -169,6 +169,31 @@ TEST(SparkGapBatch, ArcVoltageIsSwept) {
     EXPECT_EQ(lines[k + 1].rfind(value + ",", 0), 0u) << lines[k + 1];
     EXPECT_NEAR(static_cast<double>(t_peak), report.at("t_peak").get<double>(), 1e-15);
   }
+}
+
+// Quench sweeps the time of its rule "after T": each row is the run with "Quench=after T",
+// and the rows differ as the gap goes out at different zeros of IL1 (before the VC2 peak at
+// 0.5 us, after it at 4.5 us).
+TEST(SparkGapBatch, QuenchAfterIsSwept) {
+  const BatchResult run = RunInProcess(
+      With(kCoil, {"ArcVoltage=50", "--sweep", "Quench=0.5u:4.5u:3", "--threads", "2"}));
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::vector<std::string> lines = Lines(run.out);
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0].rfind("Quench,t_peak_s,", 0), 0u);
+  std::set<std::string> rows;
+  for (int k = 0; k < 3; ++k) {
+    SCOPED_TRACE(k);
+    const char* t = k == 0 ? "0.5u" : k == 1 ? "2.5u" : "4.5u";
+    const nlohmann::json report = nlohmann::json::parse(
+        RunInProcess(With(kCoil, {"ArcVoltage=50", std::string("Quench=after ") + t, "--json"}))
+            .out);
+    const size_t comma = lines[k + 1].find(',');
+    const long double t_peak = std::strtold(lines[k + 1].c_str() + comma + 1, nullptr);
+    EXPECT_NEAR(static_cast<double>(t_peak), report.at("t_peak").get<double>(), 1e-15);
+    rows.insert(lines[k + 1].substr(comma));
+  }
+  EXPECT_EQ(rows.size(), 3u);
 }
 
 // A capture of IL1 made by the switched integration with a 50 V arc and R1 0.5 ohm: --fit
