@@ -151,7 +151,9 @@ GeometryDialog::GeometryDialog() {
   right->addWidget(AddButtons());
   layout->addLayout(right, 1);
   AddDialogKeys(*this);
-  Recompute();
+  // Nothing is computed until the dialog is first shown (ShowGeometryDialog).
+  ElementsLabel->setText("No elements yet.");
+  BapplyGeometry->setEnabled(false);
 }
 
 QWidget* GeometryDialog::AddGroups() {
@@ -260,7 +262,9 @@ void GeometryDialog::Load(const geometry::DescriptionLines& lines) {
   }
   loading_ = false;
   tap_line_.clear();
-  Recompute();
+  // A hidden dialog computes nothing: opening a design costs no field solution until the
+  // dialog is shown.
+  if (isVisible()) Recompute();
 }
 
 void GeometryDialog::UserEdited() {
@@ -440,7 +444,9 @@ void ShowGeometryDialog() {
   if (FormGeometry == nullptr) return;
   if (!FormGeometry->isVisible() && Form1 != nullptr && Form1->Designs != nullptr)
     FormGeometry->Load(Form1->Designs->Coil());
+  const bool shown = FormGeometry->isVisible();
   FormGeometry->show();
+  if (!shown) FormGeometry->Recompute();
   FormGeometry->raise();
   FormGeometry->activateWindow();
 }

@@ -46,7 +46,8 @@ class GeometryDialog final : public QWidget {
   QPushButton* BapplyGeometry = nullptr;  // "Apply to the circuit"
   QPushButton* Bclose = nullptr;
 
-  // Shows the description lines hold, as the design file gave them.
+  // Shows the description lines hold, as the design file gave them; computed at once when the
+  // dialog is shown, else when it is next shown.
   void Load(const geometry::DescriptionLines& lines);
   // The description as its fields read now: each key whose text reads, with that text.
   const geometry::DescriptionLines& Lines() const { return lines_; }
@@ -110,8 +111,8 @@ class GeometryDialog final : public QWidget {
 // The geometry dialog, made with the main window.
 extern GeometryDialog* FormGeometry;
 
-// "Geometry…": shows the geometry dialog with the design's description, or brings it to the
-// front.
+// "Geometry…": shows the geometry dialog with the design's description and computes it, or
+// brings it to the front.
 void ShowGeometryDialog();
 
 }  // namespace quibrex

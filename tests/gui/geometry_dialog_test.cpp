@@ -332,6 +332,18 @@ class GeometryDialogTest : public QObject {
     QVERIFY(FormGeometry->Profile->empty());
   }
 
+  // Opening a design while the dialog is hidden computes nothing; showing it computes.
+  void AHiddenDialogComputesOnlyOnceShown() {
+    FormGeometry->hide();
+    const QString path = folder_.filePath("hidden.qbx");
+    WriteFile(path, kCoilFile);
+    QVERIFY(Form1->Designs->Open(path));
+    QVERIFY(!FormGeometry->Computing());
+    ShowGeometryDialog();
+    QVERIFY(Settled());
+    QVERIFY(FormGeometry->Elements().has_value());
+  }
+
   // Esc closes the dialog as Close does.
   void EscClosesIt() {
     FormGeometry->activateWindow();
