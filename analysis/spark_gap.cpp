@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
+#include <string>
+#include <vector>
 
 #include "analysis/circuit.h"
 #include "analysis/elementary.h"
@@ -58,6 +59,30 @@ constinit thread_local Scan scan;
 // The term layout every output shares.
 const OutputChannel& Layout() {
   return Outputs[1];
+}
+
+// Each thread's segments, from index 1: grown by AppendSegment, kept for the thread's next runs
+// so that a run allocates only when it needs more than any before it on the thread.
+std::vector<GapSegment>& SegmentStorage() {
+  thread_local std::vector<GapSegment> storage;
+  return storage;
+}
+
+// A new segment after the last: its index, GapSegmentCount's new value. Throws CommandError past
+// kMaxGapSegments.
+int32_t AppendSegment() {
+  const int32_t k = GapSegmentCount + 1;
+  if (k > kMaxGapSegments) {
+    throw CommandError("The spark gap conducts for more than " + std::to_string(kMaxGapSegments) +
+                       " half-cycles of IL1 within the run: shorten Tmax");
+  }
+  std::vector<GapSegment>& storage = SegmentStorage();
+  if (static_cast<size_t>(k) >= storage.size()) {
+    storage.resize(std::max<size_t>(2 * storage.size(), 2048));
+    GapSegments = storage.data();
+  }
+  GapSegmentCount = k;
+  return k;
 }
 
 // Segment k := conducting from t0 with the given state and direction of IL1.
@@ -508,7 +533,7 @@ bool ScanHalfCycle(int32_t k, long double* tau_zero, HalfCyclePeak* peak) {
 
 // Appends the quenched segment from t0 and ends the scan with the gap out there.
 void QuenchAt(long double t0, const long double (&state)[5], int32_t notch, bool by_rule) {
-  SetQuenched(++GapSegmentCount, t0, state);
+  SetQuenched(AppendSegment(), t0, state);
   scan.done = true;
   scan.final_until = HUGE_VALL;
   scan.outcome.quenched = true;
@@ -539,9 +564,13 @@ void ScanNext() {
       Smaller(scan.peak[1], scan.peak[0])) {
     ++scan.notches;
     if (Quench.kind == QuenchKind::kNotch && scan.notches == Quench.notch) {
-      // Out at the zero that started this segment: the segment gives way to the quench.
+      // Out at the zero that started this segment: the segment gives way to the quench (its
+      // slot taken again, so the storage stays where it is).
+      const long double t0 = s.T0;
+      long double start[5];
+      std::copy(std::begin(s.Start), std::end(s.Start), start);
       --GapSegmentCount;
-      return QuenchAt(s.T0, s.Start, scan.notches, false);
+      return QuenchAt(t0, start, scan.notches, false);
     }
   }
   long double v[5];
@@ -555,11 +584,10 @@ void ScanNext() {
     return QuenchAt(t_zero, v, last_notch, false);
   if (ArcVoltage > 0 && -s.sign * ZeroDrive(v) <= ArcVoltage)
     return QuenchAt(t_zero, v, last_notch, true);
-  if (HeldEnergy(v) <= kRestShare * scan.energy || GapSegmentCount >= kMaxGapSegments) {
-    // At rest, or no room for another segment: the last one goes on.
-    return EndOpen();
-  }
-  SetConducting(++GapSegmentCount, t_zero, v, -s.sign);
+  // At rest: the last segment goes on.
+  if (HeldEnergy(v) <= kRestShare * scan.energy) return EndOpen();
+  const int32_t sign = -s.sign;  // s may move as the storage grows
+  SetConducting(AppendSegment(), t_zero, v, sign);
   scan.final_until = t_zero;
 }
 
@@ -633,16 +661,32 @@ long double StepTau() {
   return 3.14159265358979323846264338327950288L / (kStepsPerHalfTurn * fastest);
 }
 
+// The energy (J) the arc took from 0 to t, the segments found up to t: ArcVoltage times the
+// charge through it, C1 times VC1's travel in each conducting segment, over which IL1 keeps its
+// sign so VC1 moves one way.
+long double ArcLossUpTo(long double t) {
+  long double travel = 0;
+  for (int32_t k = 1; k <= GapSegmentCount && GapSegments[k].T0 < t; ++k) {
+    const GapSegment& s = GapSegments[k];
+    if (s.kind != SegmentKind::kConducting) continue;
+    long double end_vc1;
+    if (k < GapSegmentCount && GapSegments[k + 1].T0 <= t) {
+      end_vc1 = GapSegments[k + 1].Start[1];
+    } else {
+      long double v[5];
+      ConductingStates(s, (t - s.T0) * TimeScale, v);
+      end_vc1 = v[1];
+    }
+    travel = travel + fabsl(end_vc1 - s.Start[1]);
+  }
+  return ArcVoltage * C1 * travel;
+}
+
 }  // namespace
 
 void BuildGapResponse() {
   GapPiecewise = false;
   if (GapAtDefaults()) return;
-  if (GapSegments == nullptr) {
-    // Once per thread; freed when the thread ends.
-    thread_local const std::unique_ptr<GapSegment[]> storage(new GapSegment[kMaxGapSegments + 1]());
-    GapSegments = storage.get();
-  }
   ExpandFreeResponses();
   scan = Scan{};
   scan.step_tau = StepTau();
@@ -663,12 +707,16 @@ void BuildGapResponse() {
   if (drive == 0 || (ArcVoltage > 0 && fabsl(drive) <= ArcVoltage)) {
     QuenchAt(0, start, 0, true);  // the gap never fires
   } else {
-    SetConducting(++GapSegmentCount, 0, start, drive > 0 ? 1 : -1);
+    SetConducting(AppendSegment(), 0, start, drive > 0 ? 1 : -1);
   }
   CheckFpu();
   GapPiecewise = true;
-  FindGapSegments(TMax);
+  FindGapSegments(GapRunEnd());
   CheckFpu();
+}
+
+long double GapRunEnd() {
+  return std::max(TMin, TMax);
 }
 
 void FindGapSegments(long double t) {
@@ -676,7 +724,9 @@ void FindGapSegments(long double t) {
 }
 
 int32_t GapSegmentAt(long double t) {
-  static int32_t hint = 1;
+  // Where the last search ended: the next instant usually lies there or in the segment after.
+  // Each thread's own, as the segments are.
+  constinit thread_local int32_t hint = 1;
   const int32_t n = GapSegmentCount;
   if (hint > n) hint = 1;
   if (GapSegments[hint].T0 <= t && (hint == n || t < GapSegments[hint + 1].T0)) return hint;
@@ -755,8 +805,17 @@ GapOutcome GapOutcomeSoFar() {
 }
 
 GapOutcome FindGapQuench() {
-  while (!scan.done) ScanNext();
-  return scan.outcome;
+  const long double end = GapRunEnd();
+  FindGapSegments(end);
+  GapOutcome outcome = scan.outcome;
+  if (outcome.quenched && outcome.time <= end) return outcome;
+  // The gap conducts to the run's end: no quench within it, the arc's loss up to the end.
+  outcome.quenched = false;
+  outcome.time = 0;
+  outcome.notch = 0;
+  outcome.by_rule = false;
+  outcome.arc_loss = ArcLossUpTo(end);
+  return outcome;
 }
 
 }  // namespace quibrex

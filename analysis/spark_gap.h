@@ -27,17 +27,22 @@
 // below both its neighbours'; `notch N` puts the gap out at the zero that ends the N-th, which is
 // known once the next half-cycle's largest value is.
 //
-// Segments are found as far as they are asked for: the build finds them up to TMax, and an
-// instant beyond the ones found extends them. The storage is fixed: at most kMaxGapSegments
-// segments; past the last one that fits, its formula goes on unchanged. Nothing here runs when
-// the settings stand at their defaults (GapAtDefaults), so the plain response keeps its bits.
+// Segments are found as far as they are asked for: the build finds them up to the run's end,
+// and an instant beyond the ones found extends them. The storage grows as a run needs it, and a
+// thread keeps it for its next runs; a run that would need more than kMaxGapSegments segments
+// fails, naming the limit, rather than letting the last one's formula run on. Nothing here runs
+// when the settings stand at their defaults (GapAtDefaults), so the plain response keeps its
+// bits.
 #pragma once
 
 #include <cstdint>
 
 namespace quibrex {
 
-inline constexpr int32_t kMaxGapSegments = 2000;
+// The most segments (half-cycles of IL1, and the quench) one run may take: some 1.2 GB. A real
+// gap goes out within a few thousand half-cycles; this many take a second of conduction at
+// 500 kHz.
+inline constexpr int32_t kMaxGapSegments = 1000000;
 
 enum class SegmentKind : uint8_t {
   kConducting,  // the gap conducts: the coupled circuit with the arc's drop
@@ -58,26 +63,33 @@ struct GapSegment {
 extern constinit thread_local bool
     GapPiecewise;  // the last build is piecewise: the settings were not at defaults
 extern constinit thread_local int32_t GapSegmentCount;  // segments found, 1..
-// 1..GapSegmentCount, kMaxGapSegments + 1 of them: each thread's own, taken from the heap at
-// its first piecewise build (kept out of the threads' static storage, which every thread and the
-// program's start zero whole).
+// 1..GapSegmentCount: each thread's own, on the heap (out of the threads' static storage, which
+// every thread and the program's start zero whole), grown as the segments are found. Finding
+// more segments may move them: hold an index, not a reference, across a call that finds more.
 extern constinit thread_local GapSegment* GapSegments;
 
 // What the gap did, once its quench is found (FindGapQuench).
 struct GapOutcome {
-  bool quenched;         // the gap went out (else it conducts to the end of the found segments)
+  bool quenched;         // the gap went out (else it conducts to the end of the found segments,
+                         // or for FindGapQuench to the run's end)
   long double time;      // the instant it went out (s)
   int32_t notch;         // notches completed up to it (the last half-cycle counted when below
                          // the one before it)
   bool by_rule;          // it went out because the drive fell below ArcVoltage
-  long double arc_loss;  // energy given to the arc up to the quench (J)
+  long double arc_loss;  // energy given to the arc up to the quench (J), FindGapQuench's up to
+                         // the run's end when it does not go out within it
 };
 
 // After the circuit's build: when the settings are not at their defaults, prepares the
-// piecewise response and finds its segments up to TMax; else clears GapPiecewise.
+// piecewise response and finds its segments up to the run's end, GapRunEnd(); else clears
+// GapPiecewise. Throws CommandError when the run needs more than kMaxGapSegments segments.
 void BuildGapResponse();
 
-// Finds the segments at least up to time t (s), as far as the storage holds.
+// The run's last instant (s): the later of TMin and TMax.
+long double GapRunEnd();
+
+// Finds the segments at least up to time t (s). Throws CommandError when that needs more than
+// kMaxGapSegments segments.
 void FindGapSegments(long double t);
 
 // The segment that holds time t (s): the last whose T0 is at or before t, the first for earlier
@@ -91,7 +103,9 @@ void GapStateIn(int32_t k, long double t, long double (&values)[5]);
 // as far as t needs.
 long double GapOutput(int32_t i, long double t);
 
-// Finds the segments up to the quench (or as far as the storage holds) and says what happened.
+// Finds the segments up to the run's end and says what the gap did within the run: quenched
+// only when it went out at or before GapRunEnd(), the arc's loss up to the quench, or else up to
+// the run's end.
 GapOutcome FindGapQuench();
 
 // What the gap did as far as the segments have been found, without finding more: quenched only

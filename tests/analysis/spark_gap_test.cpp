@@ -289,6 +289,80 @@ TEST_F(SparkGapTest, ALargeArcGoesOutWhenTheDriveFallsBelowIt) {
   EXPECT_EQ(run.zeros_before_quench, GapSegmentCount - 1);
 }
 
+// A small arc on a low-loss coil conducts for thousands of half-cycles before the drive falls
+// to it: every segment the run needs is found, so the samples long after the two-thousandth
+// zero, the quench by the rule and the arc's loss agree with the integration to the run's end.
+// A weakly coupled lossless primary gives the arc nearly all of its loss.
+TEST_F(SparkGapTest, ThousandsOfHalfCyclesAreFollowedToTheRunsEnd) {
+  struct Case {
+    const char* name;
+    long double r1, k12, varc;
+  };
+  const Case cases[] = {{"R1 0.05, k12 0.2, 2 V", 0.05L, 0.2L, 2},
+                        {"R1 0, k12 0.001, 1 V", 0, 0.001L, 1}};
+  const long double t_end = 8e-3L;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Elements e = Coil(c.k12, true);
+    e.R1 = c.r1;
+    e.R2 = 5;
+    Gap gap;
+    gap.varc = c.varc;
+    // From a quarter of the run to its end, where a formula run on past its zero would ring.
+    std::vector<long double> t;
+    for (int k = 0; k <= 600; ++k) t.push_back(t_end * (0.25L + 0.75L * k / 600));
+    const reference::SwitchedRun run = reference::SwitchedCircuit(e, gap).Run(t, t_end, 1, true);
+    ASSERT_TRUE(run.quenched);
+    ASSERT_GT(run.zeros_before_quench, 2000);
+    Build(e, gap, t_end);
+    const GapOutcome outcome = FindGapQuench();
+    ASSERT_TRUE(outcome.quenched);
+    EXPECT_TRUE(outcome.by_rule);
+    EXPECT_EQ(GapSegmentCount, run.zeros_before_quench + 1);
+    EXPECT_NEAR(outcome.time, run.quench_time, 1e-12L);
+    const long double initial = e.C1 * e.Vc10 * e.Vc10 / 2;
+    EXPECT_NEAR(outcome.arc_loss, run.arc_loss, 1e-9L * initial);
+    const std::vector<long double> peak = Peaks(run.samples);
+    long double worst[5] = {};
+    for (const reference::State& s : run.samples) {
+      const long double want[5] = {0, s.vc1, s.vc2, s.il1, s.il2};
+      for (int i = 1; i <= 4; ++i)
+        worst[i] = std::max(worst[i], fabsl(EvalOutput(i, s.t) - want[i]) / peak[i]);
+    }
+    std::printf(
+        "%-22s %d zeros, quench %.9Le s (%+.1Le), arc %.6Lf J (%+.1Le): errors %.1Le "
+        "%.1Le %.1Le %.1Le\n",
+        c.name, run.zeros_before_quench, outcome.time, outcome.time - run.quench_time,
+        outcome.arc_loss, outcome.arc_loss - run.arc_loss, worst[1], worst[2], worst[3], worst[4]);
+    for (int i = 1; i <= 4; ++i) EXPECT_LE(worst[i], 1e-8L) << "output " << i;
+  }
+}
+
+// A gap that would go out only after the run's end has not gone out within it: no quench, and
+// the arc's loss is what it took up to the end, as the integration to that instant gives it.
+TEST_F(SparkGapTest, AQuenchAfterTheRunsEndIsNotOne) {
+  const Elements e = Coil(0.2L, true);
+  Gap gap;
+  gap.varc = 50;
+  const reference::SwitchedCircuit ref(e, gap);
+  const reference::SwitchedRun whole = ref.Run({}, 400e-6L);
+  ASSERT_TRUE(whole.quenched);
+  const long double t_end = 60e-6L;
+  ASSERT_GT(whole.quench_time, t_end);
+  const reference::SwitchedRun run = ref.Run({}, t_end, 1, true);
+  ASSERT_FALSE(run.quenched);
+  Build(e, gap, t_end);
+  const GapOutcome outcome = FindGapQuench();
+  EXPECT_FALSE(outcome.quenched);
+  const long double initial = e.C1 * e.Vc10 * e.Vc10 / 2;
+  EXPECT_NEAR(outcome.arc_loss, run.arc_loss, 1e-12L * initial);
+  // The same circuit run on past the quench reports it.
+  Build(e, gap, 400e-6L);
+  const GapOutcome longer = FindGapQuench();
+  EXPECT_TRUE(longer.quenched);
+  EXPECT_NEAR(longer.time, whole.quench_time, 1e-13L);
+}
+
 // A gap whose arc is not below the charge never fires: nothing moves, C1 keeps its charge.
 TEST_F(SparkGapTest, AnArcAboveTheChargeNeverFires) {
   Gap gap;

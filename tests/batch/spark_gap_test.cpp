@@ -152,6 +152,27 @@ TEST(SparkGapBatch, AGapThatDoesNotGoOutSaysSo) {
   EXPECT_GT(g.at("arc_loss_percent").get<double>(), 0);
 }
 
+// A gap that would go out only after Tmax reports no quench, in the block and the JSON: its
+// figures are those of the run, the arc's loss up to Tmax.
+TEST(SparkGapBatch, AQuenchAfterTheRunIsNotReported) {
+  const std::vector<std::string> coil = {"C1=10n", "L1=60u",  "R1=0.5",   "C2=15p",       "L2=40m",
+                                         "R2=60",  "k12=0.2", "Vc10=10k", "ArcVoltage=50"};
+  const BatchResult longer = RunInProcess(With(coil, {"Tmax=400u"}));
+  ASSERT_EQ(longer.status, 0) << longer.err;
+  EXPECT_GT(After(Lines(longer.out), "Quench at t="), 60);
+  const BatchResult run = RunInProcess(With(coil, {"Tmax=60u"}));
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::vector<std::string> lines = Lines(run.out);
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[lines.size() - 3], "Spark gap:");
+  EXPECT_EQ(lines[lines.size() - 2], "Quench: none, the gap conducts throughout");
+  const BatchResult json = RunInProcess(With(coil, {"Tmax=60u", "--json"}));
+  ASSERT_EQ(json.status, 0) << json.err;
+  const nlohmann::json g = nlohmann::json::parse(json.out).at("gap");
+  EXPECT_TRUE(g.at("quench_time").is_null());
+  EXPECT_TRUE(g.at("vc2_peak_after").is_null());
+}
+
 TEST(SparkGapBatch, ArcVoltageIsSwept) {
   const BatchResult run =
       RunInProcess(With(kCoil, {"Quench=notch 1", "--sweep", "ArcVoltage=0:500:3"}));
