@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything (program, tests, benchmarks) and runs every test:
 # the core tests, and the window tests both offscreen and under Xvfb; then the core and batch
-# tests again in a build with UBSan's float-to-integer check. Fails if any test fails.
+# tests again in a build with UBSan's float-to-integer check, and the tests of the threaded sweeps
+# in a build with ThreadSanitizer. Fails if any test fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/common.sh
@@ -44,5 +45,28 @@ ctest --test-dir "$UBSAN_DIR" --output-on-failure -j "$(nproc)" -LE gui 2>&1 | t
 echo
 echo "== ctest summary (UBSan) =="
 grep -E 'tests passed|tests failed|Total Test time|^\s+[0-9]+ - .*\((Failed|Timeout|Not Run|SEGFAULT|Subprocess)' "$log" || true
+
+# The threaded sweeps under ThreadSanitizer: the batch program's sweep tests, which compute rows
+# on several threads (a gap that stays lit for hundreds of half-cycles among them), built in a
+# tree of their own. A data race ends the test program with TSan's status. Some 40 s on 15
+# cores, nearly all of it the build.
+echo
+echo "== threaded sweeps (ThreadSanitizer) =="
+TSAN_DIR="${TSAN_DIR:-build-tsan}"
+TSAN_TESTS=(batch_sweep_threads_test batch_sweep_test batch_spark_gap_test)
+cmake -S . -B "$TSAN_DIR" -DQUIBREX_BENCH=OFF -DCMAKE_CXX_FLAGS="-fsanitize=thread" \
+  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=thread"
+cmake --build "$TSAN_DIR" -j "$(nproc)" --target "${TSAN_TESTS[@]}"
+for test in "${TSAN_TESTS[@]}"; do
+  if TSAN_OPTIONS="halt_on_error=1" QT_QPA_PLATFORM=offscreen \
+    "$TSAN_DIR/tests/batch/$test" --gtest_brief=1 >"$log" 2>&1; then
+    echo "$test: passed"
+  else
+    status=1
+    cat "$log"
+    echo "$test: FAILED"
+  fi
+done
+
 rm -f "$log"
 exit "$status"

@@ -101,6 +101,19 @@ TEST(SweepThreads, TheSparkGapsSettingsReachEveryThread) {
   EXPECT_EQ(with_four.out, with_one.out);
 }
 
+// A gap that stays lit for hundreds of half-cycles, on eight threads: each thread searches its
+// own segments, so the rows are one thread's bytes.
+TEST(SweepThreads, ALongLitGapOnEightThreadsWritesTheBytesOfOne) {
+  const std::vector<std::string> sweep = {"Quench=notch 1", "ArcVoltage=0.005", "--sweep",
+                                          "k12=0.05:0.5:400"};
+  const BatchResult one = RunInProcess(With(sweep, "1"));
+  ASSERT_EQ(one.status, 0) << one.err;
+  EXPECT_EQ(LineCount(one.out), 401u);
+  const BatchResult eight = RunInProcess(With(sweep, "8"));
+  EXPECT_EQ(eight.status, 0) << eight.err;
+  EXPECT_EQ(eight.out, one.out);
+}
+
 TEST(SweepThreads, TheWholeProgramByDefaultWritesTheBytesOfOneThread) {
   const std::vector<std::string> sweep = {"R1=10",   "R2=300",     "--sweep", "k12=0.05:0.95:400",
                                           "--sweep", "Vc10=-1:1:3"};
