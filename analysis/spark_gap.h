@@ -39,10 +39,10 @@
 
 namespace quibrex {
 
-// The most segments (half-cycles of IL1, and the quench) one run may take: some 1.2 GB. A real
-// gap goes out within a few thousand half-cycles; this many take a second of conduction at
-// 500 kHz.
-inline constexpr int32_t kMaxGapSegments = 1000000;
+// The most segments (half-cycles of IL1, and the quench) one run may take, some 500 MB of them. A
+// real gap goes out within a few thousand half-cycles; this many take a second of conduction at
+// 250 kHz.
+inline constexpr int32_t kMaxGapSegments = 500000;
 
 enum class SegmentKind : uint8_t {
   kConducting,  // the gap conducts: the coupled circuit with the arc's drop
@@ -56,8 +56,8 @@ struct GapSegment {
   long double T0;            // its first instant (s)
   long double Start[5];      // VC1, VC2 (V), IL1, IL2 (A) at T0, 1..4
   long double Rest;          // C1's rest voltage sign*ArcVoltage while conducting
-  long double CoefRe[5][7];  // output i's coefficient of pole term j, outputs 1..4 (amperes)
-  long double CoefIm[5][7];
+  long double CoefRe[5][5];  // output i's coefficient of pole term j (1..DenDegree, always 4),
+  long double CoefIm[5][5];  // outputs 1..4 (amperes)
 };
 
 extern constinit thread_local bool
