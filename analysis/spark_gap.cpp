@@ -22,7 +22,9 @@ namespace {
 
 constexpr long double kExponentCutOff = -88.0L;  // as the plain response's
 constexpr int32_t kStepsPerHalfTurn = 8;         // samples per half-turn of the fastest pole
-constexpr int32_t kMaxScanSteps = 400000;        // samples of one half-cycle before giving up
+// Samples of one half-cycle before the run fails: some seconds of scanning, four million
+// half-turns of the fastest pole.
+constexpr int64_t kMaxScanSteps = int64_t{1} << 25;
 // Below this share of the initial energy the circuit has come to rest: no zero after it counts.
 constexpr long double kRestShare = 1e-30L;
 
@@ -401,10 +403,19 @@ bool Smaller(HalfCyclePeak& a, HalfCyclePeak& b) {
   return a.value < b.value;
 }
 
-// Scans conducting segment k for the zero of IL1 that ends it: its Tau into *tau_zero and the
-// half-cycle's largest |IL1| into *peak (HalfCyclePeak). Returns false when no zero comes within
-// the scan. The samples are stepped where every pole is simple, else evaluated from the states.
-bool ScanHalfCycle(int32_t k, long double* tau_zero, HalfCyclePeak* peak) {
+// How a half-cycle's scan ended.
+enum class ScanEnd {
+  kZero,     // at the zero of IL1 that ends it
+  kAtRest,   // no zero up to the instant asked for, and the circuit at rest: none counts
+  kReached,  // at the instant asked for, no zero before it: *tau_zero holds the Tau reached
+};
+
+// Scans conducting segment k for the zero of IL1 that ends it, up to Tau until_tau from its
+// start: its Tau into *tau_zero and the half-cycle's largest |IL1| into *peak (HalfCyclePeak).
+// The samples are stepped where every pole is simple, else evaluated from the states. Throws
+// CommandError when kMaxScanSteps samples pass before either.
+ScanEnd ScanHalfCycle(int32_t k, long double until_tau, long double* tau_zero,
+                      HalfCyclePeak* peak) {
   const GapSegment& s = GapSegments[k];
   const long double sigma = s.sign;
   const long double h = scan.step_tau;
@@ -451,8 +462,13 @@ bool ScanHalfCycle(int32_t k, long double* tau_zero, HalfCyclePeak* peak) {
     return {best, true, k, 0, 0, 0, 0};
   };
   long double prev_tau = 0, prev_f = 0, prev_g = slope(0);
-  for (int32_t n = 1; n <= kMaxScanSteps; ++n) {
-    const long double tau = n * h;
+  for (int64_t n = 1;; ++n) {
+    if (n > kMaxScanSteps) {
+      throw CommandError("The spark gap's primary current finds no zero within " +
+                         std::to_string(kMaxScanSteps) +
+                         " samples of its fastest oscillation: shorten Tmax");
+    }
+    const long double tau = static_cast<long double>(n) * h;
     long double f, g;
     if (!scan.simple) {
       long double v[5];
@@ -508,7 +524,7 @@ bool ScanHalfCycle(int32_t k, long double* tau_zero, HalfCyclePeak* peak) {
         *tau_zero = scan.simple ? NewtonRoot(current_fd, prev_tau, prev_f, tau, exact)
                                 : BracketedRoot(current, prev_tau, current(prev_tau), tau, exact);
         *peak = result();
-        return true;
+        return ScanEnd::kZero;
       }
       f = exact;  // a stepped sample's rounding only: the zero lies further on
     }
@@ -520,15 +536,22 @@ bool ScanHalfCycle(int32_t k, long double* tau_zero, HalfCyclePeak* peak) {
       if (at <= 0) {
         *tau_zero = at == 0 ? m : BracketedRoot(current, prev_tau, current(prev_tau), m, at);
         *peak = result();
-        return true;
+        return ScanEnd::kZero;
       }
     }
     if (f > best) best = f;
+    if (prev_tau > until_tau) {
+      // Past the instant asked for without a zero: final up to here, or for ever when the
+      // circuit has come to rest, as at a zero.
+      long double v[5];
+      ConductingStates(s, prev_tau, v);
+      *tau_zero = prev_tau;
+      return HeldEnergy(v) <= kRestShare * scan.energy ? ScanEnd::kAtRest : ScanEnd::kReached;
+    }
     prev_tau = tau;
     prev_f = f;
     prev_g = g;
   }
-  return false;
 }
 
 // Appends the quenched segment from t0 and ends the scan with the gap out there.
@@ -548,13 +571,20 @@ void EndOpen() {
   scan.final_until = HUGE_VALL;
 }
 
-// Scans the last segment, conducting, to its zero and decides what follows it.
-void ScanNext() {
+// Scans the last segment, conducting, to its zero, and decides what follows it; or, when no
+// zero comes before time t (s), leaves it final up to there, to be scanned again from its start
+// for a later instant.
+void ScanNext(long double t) {
   const int32_t k = GapSegmentCount;
   const GapSegment& s = GapSegments[k];
   long double tau_zero = 0;
   HalfCyclePeak peak{};
-  if (!ScanHalfCycle(k, &tau_zero, &peak)) return EndOpen();
+  const ScanEnd end = ScanHalfCycle(k, (t - s.T0) * TimeScale, &tau_zero, &peak);
+  if (end == ScanEnd::kAtRest) return EndOpen();
+  if (end == ScanEnd::kReached) {
+    scan.final_until = std::max(t, s.T0 + tau_zero / TimeScale);
+    return;
+  }
   ++scan.half_cycles;
   scan.peak[2] = scan.peak[1];
   scan.peak[1] = scan.peak[0];
@@ -720,7 +750,7 @@ long double GapRunEnd() {
 }
 
 void FindGapSegments(long double t) {
-  while (!scan.done && !(scan.final_until >= t)) ScanNext();
+  while (!scan.done && !(scan.final_until >= t)) ScanNext(t);
 }
 
 int32_t GapSegmentAt(long double t) {

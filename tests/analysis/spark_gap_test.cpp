@@ -338,6 +338,46 @@ TEST_F(SparkGapTest, ThousandsOfHalfCyclesAreFollowedToTheRunsEnd) {
   }
 }
 
+// A slow primary beside a secondary a hundred thousand times faster, uncoupled, lossless: each
+// half-cycle of IL1 spans some 800 000 samples of the fastest pole, and is still followed to its
+// zero. The primary alone with its arc is exact: each half-cycle lasts pi sqrt(L1 C1), VC1 swings
+// about the arc's +-Varc so that |VC1| falls by 2 Varc each time, and at 0 V the drive is gone.
+TEST_F(SparkGapTest, AHalfCycleOfManySamplesIsFollowedToItsZero) {
+  Elements e{};
+  e.C1 = 10e-6L;
+  e.L1 = 2.5e-3L;
+  e.C2 = 2.5e-12L;
+  e.L2 = 1e-6L;
+  e.Vc10 = 10000;
+  Gap gap;
+  gap.varc = 1000;
+  const long double half = 3.14159265358979323846264338327950288L * sqrtl(e.L1 * e.C1);
+  const long double omega = 1 / sqrtl(e.L1 * e.C1);
+  Build(e, gap, 6 * half);
+  const GapOutcome outcome = FindGapQuench();
+  ASSERT_TRUE(outcome.quenched);
+  EXPECT_TRUE(outcome.by_rule);
+  EXPECT_EQ(GapSegmentCount, 6);
+  EXPECT_NEAR(outcome.time, 5 * half, 1e-12L * half);
+  long double worst_vc1 = 0, worst_il1 = 0;
+  for (int n = 1; n <= 5; ++n) {
+    const long double sign = n % 2 == 1 ? 1 : -1;
+    const long double start = sign * (e.Vc10 - 2 * (n - 1) * gap.varc), rest = sign * gap.varc;
+    for (int k = 1; k < 40; ++k) {
+      const long double phase = 3.14159265358979323846264338327950288L * k / 40;
+      const long double t = (n - 1) * half + phase / omega;
+      const long double vc1 = rest + (start - rest) * cosl(phase);
+      const long double il1 = e.C1 * omega * (start - rest) * sinl(phase);
+      worst_vc1 = std::max(worst_vc1, fabsl(EvalOutput(1, t) - vc1));
+      worst_il1 = std::max(worst_il1, fabsl(EvalOutput(3, t) - il1));
+    }
+  }
+  EXPECT_LE(worst_vc1, 1e-9L * e.Vc10);
+  EXPECT_LE(worst_il1, 1e-9L * e.Vc10 / sqrtl(e.L1 / e.C1));
+  EXPECT_EQ(EvalOutput(3, 5.5L * half), 0);
+  EXPECT_NEAR(EvalOutput(1, 5.5L * half), 0, 1e-9L * e.Vc10);
+}
+
 // A gap that would go out only after the run's end has not gone out within it: no quench, and
 // the arc's loss is what it took up to the end, as the integration to that instant gives it.
 TEST_F(SparkGapTest, AQuenchAfterTheRunsEndIsNotOne) {
