@@ -8,6 +8,7 @@
 #include "analysis/circuit.h"
 #include "analysis/elementary.h"
 #include "analysis/expansion.h"
+#include "app/drive_settings.h"
 #include "app/fpu.h"
 #include "app/gap_settings.h"
 #include "app/parameters.h"
@@ -17,6 +18,7 @@ namespace quibrex {
 constinit thread_local bool GapPiecewise;
 constinit thread_local int32_t GapSegmentCount;
 constinit thread_local GapSegment* GapSegments = nullptr;
+constinit thread_local bool Driven;
 
 namespace {
 
@@ -41,6 +43,8 @@ struct HalfCyclePeak {
   bool exact;
   int32_t segment;             // the conducting segment the estimate's bracket lies in
   long double ta, ga, tb, gb;  // the bracket's ends in its Tau and sigma dIL1/dTau there
+  long double sigma;           // the direction of IL1 scanned, +1 or -1
+  long double tau;             // where the value lies, in the segment's Tau, once exact
 };
 
 struct Scan {
@@ -55,8 +59,20 @@ struct Scan {
   HalfCyclePeak peak[3];               // largest |IL1| of the last three: [0] the latest
   int32_t notches;
   GapOutcome outcome;
+  // The bridge's, when driven.
+  DriveSettings drive;   // the settings of the build
+  long double volts;     // the voltage it drives with (V)
+  long double lead_tau;  // LeadTime in Tau
+  bool burst_over;       // the diodes' segments follow
+  DriveOutcome driven;
 };
-constinit thread_local Scan scan;
+constinit thread_local Scan scan{};
+
+// Each thread's half-cycles of the burst, kept for its next runs as the segments are.
+std::vector<DriveHalfCycle>& HalfCycleStorage() {
+  thread_local std::vector<DriveHalfCycle> storage;
+  return storage;
+}
 
 // The term layout every output shares.
 const OutputChannel& Layout() {
@@ -87,14 +103,18 @@ int32_t AppendSegment() {
   return k;
 }
 
-// Segment k := conducting from t0 with the given state and direction of IL1.
-void SetConducting(int32_t k, long double t0, const long double (&state)[5], int32_t sign) {
+// Segment k := the primary closed from t0 with the given state, direction and C1's rest voltage
+// (the source's negative).
+void SetLinear(int32_t k, long double t0, const long double (&state)[5], int32_t sign,
+               long double rest, SegmentRole role) {
   GapSegment& s = GapSegments[k];
   s.kind = SegmentKind::kConducting;
+  s.role = role;
   s.sign = sign;
+  s.TauTurn = 0;
   s.T0 = t0;
   for (int32_t q = 1; q <= 4; ++q) s.Start[q] = state[q];
-  s.Rest = sign * ArcVoltage;
+  s.Rest = rest;
   const long double y[5] = {0, state[1] - s.Rest, state[2], state[3], state[4]};
   for (int32_t i = 1; i <= 4; ++i) {
     for (int32_t j = 1; j <= DenDegree; ++j) {
@@ -111,10 +131,18 @@ void SetConducting(int32_t k, long double t0, const long double (&state)[5], int
   }
 }
 
+// Segment k := conducting from t0 with the given state and direction of IL1, the arc's drop
+// against it.
+void SetConducting(int32_t k, long double t0, const long double (&state)[5], int32_t sign) {
+  SetLinear(k, t0, state, sign, sign * ArcVoltage, SegmentRole::kArc);
+}
+
 // Segment k := quenched from t0: IL1 0, the others as given.
 void SetQuenched(int32_t k, long double t0, const long double (&state)[5]) {
   GapSegment& s = GapSegments[k];
   s.kind = SegmentKind::kQuenched;
+  s.role = SegmentRole::kOpen;
+  s.TauTurn = 0;
   s.sign = 0;
   s.T0 = t0;
   for (int32_t q = 1; q <= 4; ++q) s.Start[q] = state[q];
@@ -379,7 +407,7 @@ void RefinePeak(HalfCyclePeak& p) {
   if (p.exact) return;
   const GapSegment& s = GapSegments[p.segment];
   const CurrentTerms terms = CurrentTermsOf(s);
-  const long double sigma = s.sign;
+  const long double sigma = p.sigma;
   long double at = 0;
   const auto slope_fd = [&](long double tau, long double* f, long double* df) {
     long double d[3];
@@ -388,7 +416,7 @@ void RefinePeak(HalfCyclePeak& p) {
     *f = sigma * d[1];
     *df = sigma * d[2];
   };
-  NewtonRoot(slope_fd, p.ta, p.ga, p.tb, p.gb);
+  p.tau = NewtonRoot(slope_fd, p.ta, p.ga, p.tb, p.gb);
   p.value = at;
   p.exact = true;
 }
@@ -410,14 +438,14 @@ enum class ScanEnd {
   kReached,  // at the instant asked for, no zero before it: *tau_zero holds the Tau reached
 };
 
-// Scans conducting segment k for the zero of IL1 that ends it, up to Tau until_tau from its
-// start: its Tau into *tau_zero and the half-cycle's largest |IL1| into *peak (HalfCyclePeak).
-// The samples are stepped where every pole is simple, else evaluated from the states. Throws
+// Scans conducting segment k from Tau from_tau, where sigma IL1 is from_f (0 or above), for the
+// zero at which IL1 leaves the direction sigma, up to Tau until_tau from the segment's start:
+// its Tau into *tau_zero and the largest sigma IL1 on the way into *peak (HalfCyclePeak). The
+// samples are stepped where every pole is simple, else evaluated from the states. Throws
 // CommandError when kMaxScanSteps samples pass before either.
-ScanEnd ScanHalfCycle(int32_t k, long double until_tau, long double* tau_zero,
-                      HalfCyclePeak* peak) {
+ScanEnd ScanHalfCycle(int32_t k, long double sigma, long double from_tau, long double from_f,
+                      long double until_tau, long double* tau_zero, HalfCyclePeak* peak) {
   const GapSegment& s = GapSegments[k];
-  const long double sigma = s.sign;
   const long double h = scan.step_tau;
   const CurrentTerms terms = CurrentTermsOf(s);
   // sigma IL1 and sigma dIL1/dTau (up to a positive factor) at Tau, exactly.
@@ -444,7 +472,13 @@ ScanEnd ScanHalfCycle(int32_t k, long double until_tau, long double* tau_zero,
     *df = sigma * d[2];
   };
   long double z_re[7], z_im[7];  // e^(p Tau) of the terms at the last sample
-  long double best = 0;
+  long double best = 0, best_tau = from_tau;
+  const auto take = [&](long double value, long double at) {
+    if (value > best) {
+      best = value;
+      best_tau = at;
+    }
+  };
   int32_t maxima = 0;  // largest values between samples found so far
   HalfCyclePeak estimate{};
   // The half-cycle's peak: the exact best, or the estimate while it stands alone.
@@ -456,19 +490,20 @@ ScanEnd ScanHalfCycle(int32_t k, long double until_tau, long double* tau_zero,
     }
     if (maxima > 1 && scan.simple) {
       // The first one was only estimated: placed exactly now.
-      NewtonRoot(slope_fd, estimate.ta, estimate.ga, estimate.tb, estimate.gb);
-      best = std::max(best, last_current);
+      const long double at =
+          NewtonRoot(slope_fd, estimate.ta, estimate.ga, estimate.tb, estimate.gb);
+      take(last_current, at);
     }
-    return {best, true, k, 0, 0, 0, 0};
+    return {best, true, k, 0, 0, 0, 0, sigma, best_tau};
   };
-  long double prev_tau = 0, prev_f = 0, prev_g = slope(0);
+  long double prev_tau = from_tau, prev_f = from_f, prev_g = slope(from_tau);
   for (int64_t n = 1;; ++n) {
     if (n > kMaxScanSteps) {
-      throw CommandError("The spark gap's primary current finds no zero within " +
+      throw CommandError("The primary current finds no zero within " +
                          std::to_string(kMaxScanSteps) +
                          " samples of its fastest oscillation: shorten Tmax");
     }
-    const long double tau = static_cast<long double>(n) * h;
+    const long double tau = from_tau + static_cast<long double>(n) * h;
     long double f, g;
     if (!scan.simple) {
       long double v[5];
@@ -504,16 +539,14 @@ ScanEnd ScanHalfCycle(int32_t k, long double until_tau, long double* tau_zero,
       // while it is the half-cycle's only one, else placed exactly (to 1e-9 of a step, within
       // 1e-17 of the largest).
       if (scan.simple && maxima == 0) {
-        estimate = {CubicPeak(prev_f, prev_g, f, g, h), false, k, prev_tau, prev_g, tau, g};
+        estimate = {
+            CubicPeak(prev_f, prev_g, f, g, h), false, k, prev_tau, prev_g, tau, g, sigma, 0};
+      } else if (scan.simple) {
+        const long double x = NewtonRoot(slope_fd, prev_tau, prev_g, tau, g);
+        take(last_current, x);
       } else {
-        long double at;
-        if (scan.simple) {
-          NewtonRoot(slope_fd, prev_tau, prev_g, tau, g);
-          at = last_current;
-        } else {
-          at = current(BracketedRoot(slope, prev_tau, prev_g, tau, g, 1e-9L * h));
-        }
-        if (at > best) best = at;
+        const long double x = BracketedRoot(slope, prev_tau, prev_g, tau, g, 1e-9L * h);
+        take(current(x), x);
       }
       ++maxima;
     }
@@ -539,7 +572,7 @@ ScanEnd ScanHalfCycle(int32_t k, long double until_tau, long double* tau_zero,
         return ScanEnd::kZero;
       }
     }
-    if (f > best) best = f;
+    take(f, tau);
     if (prev_tau > until_tau) {
       // Past the instant asked for without a zero: final up to here, or for ever when the
       // circuit has come to rest, as at a zero.
@@ -574,12 +607,12 @@ void EndOpen() {
 // Scans the last segment, conducting, to its zero, and decides what follows it; or, when no
 // zero comes before time t (s), leaves it final up to there, to be scanned again from its start
 // for a later instant.
-void ScanNext(long double t) {
+void ScanNextGap(long double t) {
   const int32_t k = GapSegmentCount;
   const GapSegment& s = GapSegments[k];
   long double tau_zero = 0;
   HalfCyclePeak peak{};
-  const ScanEnd end = ScanHalfCycle(k, (t - s.T0) * TimeScale, &tau_zero, &peak);
+  const ScanEnd end = ScanHalfCycle(k, s.sign, 0, 0, (t - s.T0) * TimeScale, &tau_zero, &peak);
   if (end == ScanEnd::kAtRest) return EndOpen();
   if (end == ScanEnd::kReached) {
     scan.final_until = std::max(t, s.T0 + tau_zero / TimeScale);
@@ -619,6 +652,293 @@ void ScanNext(long double t) {
   const int32_t sign = -s.sign;  // s may move as the storage grows
   SetConducting(AppendSegment(), t_zero, v, sign);
   scan.final_until = t_zero;
+}
+
+// The bridge's segments. Each closes the primary with a constant source, so it is the same
+// closed form as the arc's with another rest voltage; the events are zeros of IL1, the limit's
+// crossing and, while the primary is open, the open-circuit voltage reaching the bus.
+
+// Appends a closed segment of the bridge from t0.
+void AppendBridgeSegment(long double t0, const long double (&state)[5], int32_t sign,
+                         long double rest, SegmentRole role) {
+  SetLinear(AppendSegment(), t0, state, sign, rest, role);
+  scan.final_until = t0;
+}
+
+// The diodes' rule at a zero of IL1 (or with the primary open): they conduct when the primary's
+// open-circuit voltage VC1 - (M/L2)(VC2 - R2 IL2) exceeds the bus's V, in its direction, the
+// primary then seeing -V sign(IL1); else the primary is open. Appends what follows from t0.
+void DiodesFrom(long double t0, const long double (&state)[5]) {
+  const long double w = ZeroDrive(state);
+  if (fabsl(w) > scan.volts) {
+    const int32_t c = w > 0 ? 1 : -1;
+    return AppendBridgeSegment(t0, state, c, c * scan.volts, SegmentRole::kDiodes);
+  }
+  SetQuenched(AppendSegment(), t0, state);
+  scan.final_until = t0;
+}
+
+// Scans closed segment k for the zero at which IL1 leaves the direction d, first passing the
+// zero where it turns to d when it starts the other way: its Tau into *tau_turn (0 when it
+// starts so), the zero's into *tau_zero, the largest d IL1 between into *peak, made exact.
+ScanEnd ScanToLeaving(int32_t k, int32_t d, long double until_tau, long double* tau_turn,
+                      long double* tau_zero, HalfCyclePeak* peak) {
+  const GapSegment& s = GapSegments[k];
+  const long double i0 = d * ConductingOutput(s, 3, 0);
+  long double v[5];
+  ConductingStates(s, 0, v);
+  *tau_turn = 0;
+  if (i0 < 0 || (i0 == 0 && d * PrimarySlope(v, s.Rest) < 0)) {
+    HalfCyclePeak before{};
+    const ScanEnd end = ScanHalfCycle(k, -d, 0, -i0, until_tau, tau_turn, &before);
+    if (end != ScanEnd::kZero) {
+      *tau_zero = *tau_turn;
+      return end;
+    }
+  }
+  const ScanEnd end = ScanHalfCycle(k, d, *tau_turn, 0, until_tau, tau_zero, peak);
+  if (end == ScanEnd::kZero) RefinePeak(*peak);
+  return end;
+}
+
+// The first Tau in [a, b] of segment k where d IL1 reaches limit, d IL1 below it at a and not
+// below at b.
+long double LimitCrossing(int32_t k, int32_t d, long double limit, long double a, long double b) {
+  const GapSegment& s = GapSegments[k];
+  const auto below = [&](long double tau) { return limit - d * ConductingOutput(s, 3, tau); };
+  return BracketedRoot(below, a, below(a), b, below(b));
+}
+
+// Records a half-cycle of the burst.
+void RecordHalfCycle(const DriveHalfCycle& h) {
+  std::vector<DriveHalfCycle>& found = HalfCycleStorage();
+  found.push_back(h);
+}
+
+// Scans the bridge's closed segment k, driven or freewheeling, to its end and decides what
+// follows: the next half-cycle, the one off after the limit, or the diodes once the burst is
+// over.
+void ScanDrivenHalfCycle(long double t) {
+  const int32_t k = GapSegmentCount;
+  const GapSegment& s = GapSegments[k];
+  const int32_t d = s.sign;
+  const bool driving = s.role == SegmentRole::kDrive;
+  long double tau_turn = 0, tau_zero = 0;
+  HalfCyclePeak peak{};
+  const ScanEnd end = ScanToLeaving(k, d, (t - s.T0) * TimeScale, &tau_turn, &tau_zero, &peak);
+  if (end != ScanEnd::kZero) {
+    scan.final_until = std::max(t, s.T0 + tau_zero / TimeScale);
+    return;
+  }
+  GapSegments[k].TauTurn = tau_turn;
+  // A driven half-cycle switches LeadTime before its zero; one off ends at its zero.
+  long double tau_end = tau_zero;
+  if (driving && scan.lead_tau > 0) {
+    tau_end = tau_zero - scan.lead_tau;
+    if (!(tau_end > tau_turn)) {
+      throw CommandError(
+          "LeadTime is longer than the primary current's half-cycle that ends at "
+          "t=" +
+          std::to_string(static_cast<double>((s.T0 + tau_zero / TimeScale) * 1e6L)) +
+          " us: shorten LeadTime");
+    }
+  }
+  long double v[5];
+  ConductingStates(s, tau_end, v);
+  if (tau_end == tau_zero) v[3] = 0;
+  const long double t_end = s.T0 + tau_end / TimeScale;
+  // The half-cycle's largest |IL1|, within it: past its end IL1 only grows towards the peak.
+  long double largest = peak.value, at = peak.tau;
+  if (at > tau_end) {
+    largest = d * v[3];
+    at = tau_end;
+  }
+  if (fabsl(s.Start[3]) > largest) {
+    largest = fabsl(s.Start[3]);
+    at = 0;
+  }
+  bool reached = false;
+  if (scan.drive.limited && largest >= scan.drive.current_limit) {
+    reached = true;
+    if (!scan.driven.limit_reached) {
+      scan.driven.limit_reached = true;
+      const long double crossing =
+          at == 0 ? 0 : LimitCrossing(k, d, scan.drive.current_limit, tau_turn, at);
+      scan.driven.limit_time = s.T0 + crossing / TimeScale;
+    }
+  }
+  RecordHalfCycle({s.T0, t_end, driving ? d * scan.volts : 0, largest, s.T0 + at / TimeScale,
+                   tau_end == tau_zero ? 0 : v[3], reached});
+  const bool over =
+      t_end >= scan.drive.on_time || (reached && scan.drive.limit_mode == LimitMode::kStop);
+  if (over) {
+    scan.burst_over = true;
+    scan.driven.burst_ended = true;
+    scan.driven.burst_end = t_end;
+    if (v[3] == 0) return DiodesFrom(t_end, v);
+    const int32_t c = v[3] > 0 ? 1 : -1;
+    return AppendBridgeSegment(t_end, v, c, c * scan.volts, SegmentRole::kDiodes);
+  }
+  if (driving && reached && scan.drive.limit_mode == LimitMode::kSkip) {
+    // The next half-cycle of IL1, the other way, with the bridge off.
+    return AppendBridgeSegment(t_end, v, -d, 0, SegmentRole::kFreewheel);
+  }
+  // Driven the other way; after one off, the way the current turns at its end.
+  const int32_t next = -d;
+  AppendBridgeSegment(t_end, v, next, -next * scan.volts, SegmentRole::kDrive);
+}
+
+// Scans the diodes' segment k to the zero of IL1 that ends it, and applies their rule there.
+void ScanDiodes(long double t) {
+  const int32_t k = GapSegmentCount;
+  const GapSegment& s = GapSegments[k];
+  long double tau_turn = 0, tau_zero = 0;
+  HalfCyclePeak peak{};
+  const ScanEnd end = ScanToLeaving(k, s.sign, (t - s.T0) * TimeScale, &tau_turn, &tau_zero, &peak);
+  if (end == ScanEnd::kAtRest) return EndOpen();
+  if (end == ScanEnd::kReached) {
+    scan.final_until = std::max(t, s.T0 + tau_zero / TimeScale);
+    return;
+  }
+  long double v[5];
+  ConductingStates(s, tau_zero, v);
+  v[3] = 0;
+  DiodesFrom(s.T0 + tau_zero / TimeScale, v);
+}
+
+// The open-circuit voltage of the primary with the secondary alone from segment s, dt (s) after
+// its start, and its slope (V/s).
+void OpenVoltage(const GapSegment& s, long double dt, long double* w, long double* slope) {
+  long double vc2, il2;
+  SecondaryAlone(s.Start[2], s.Start[4], dt, &vc2, &il2);
+  const long double m = scan.mutual / L2;
+  *w = s.Start[1] - m * (vc2 - R2 * il2);
+  // d(VC2 - R2 IL2)/dt = -IL2/C2 - (R2/L2)(VC2 - R2 IL2).
+  *slope = m * (il2 / C2 + R2 / L2 * (vc2 - R2 * il2));
+}
+
+// Whether the open-circuit voltage can never again exceed V after segment s's state at dt:
+// the secondary's energy only falls, so |VC2| and |IL2| stay within what it holds now.
+bool OpenForGood(const GapSegment& s, long double dt) {
+  long double vc2, il2;
+  SecondaryAlone(s.Start[2], s.Start[4], dt, &vc2, &il2);
+  const long double held = C2 * vc2 * vc2 + L2 * il2 * il2;
+  const long double bound =
+      fabsl(s.Start[1]) + scan.mutual / L2 * (sqrtl(held / C2) + R2 * sqrtl(held / L2));
+  return bound <= scan.volts;
+}
+
+// Scans the open segment k for the instant the open-circuit voltage exceeds V, up to t: the
+// diodes conduct from there; or ends the scan when it never can again.
+void ScanOpen(long double t) {
+  const int32_t k = GapSegmentCount;
+  const GapSegment& s = GapSegments[k];
+  const long double a = R2 / (2 * L2);
+  const long double w2 = 1 / (L2 * C2) - a * a;
+  const long double turn = w2 > 0 ? 3.14159265358979323846264338327950288L / sqrtl(w2) : 1 / a;
+  const long double h = turn / 16;
+  const long double volts = scan.volts;
+  // g = V - |w| in the direction of w's sign at the sample: above 0 while the diodes block.
+  long double prev_dt = 0, prev_w, prev_slope;
+  OpenVoltage(s, 0, &prev_w, &prev_slope);
+  for (int64_t n = 1;; ++n) {
+    if (n > kMaxScanSteps) {
+      throw CommandError("The bridge's diodes find no end within " + std::to_string(kMaxScanSteps) +
+                         " samples of the secondary's ring: shorten Tmax");
+    }
+    if (OpenForGood(s, prev_dt)) {
+      scan.done = true;
+      scan.final_until = HUGE_VALL;
+      scan.driven.diodes_ended = true;
+      scan.driven.diodes_end = s.T0;
+      return;
+    }
+    const long double dt = static_cast<long double>(n) * h;
+    long double w, slope;
+    OpenVoltage(s, dt, &w, &slope);
+    // The crossing lies where |w| rises through V: at a sample beyond it, or at a largest |w|
+    // between two samples that is beyond it.
+    long double b = dt;
+    bool crossed = fabsl(w) > volts;
+    if (!crossed && prev_slope * slope < 0 && (prev_w > 0) == (prev_slope > 0)) {
+      const long double sign = prev_slope > 0 ? 1 : -1;
+      const auto rising = [&](long double x) {
+        long double wx, sx;
+        OpenVoltage(s, x, &wx, &sx);
+        return sign * sx;
+      };
+      const long double m = BracketedRoot(rising, prev_dt, sign * prev_slope, dt, sign * slope);
+      long double wm, sm;
+      OpenVoltage(s, m, &wm, &sm);
+      if (fabsl(wm) > volts) {
+        crossed = true;
+        b = m;
+        w = wm;
+      }
+    }
+    if (crossed) {
+      const long double sign = w > 0 ? 1 : -1;
+      const auto blocking = [&](long double x) {
+        long double wx, sx;
+        OpenVoltage(s, x, &wx, &sx);
+        return volts - sign * wx;
+      };
+      long double dt_c = BracketedRoot(blocking, prev_dt, blocking(prev_dt), b, blocking(b));
+      if (blocking(dt_c) > 0) dt_c = nextafterl(dt_c, b);  // the side where the diodes conduct
+      long double v[5];
+      QuenchedStates(s, s.T0 + dt_c, v);
+      const int32_t c = sign > 0 ? 1 : -1;
+      return AppendBridgeSegment(s.T0 + dt_c, v, c, c * volts, SegmentRole::kDiodes);
+    }
+    if (s.T0 + prev_dt > t) {
+      scan.final_until = std::max(t, s.T0 + prev_dt);
+      return;
+    }
+    prev_dt = dt;
+    prev_w = w;
+    prev_slope = slope;
+  }
+}
+
+// The bridge's next segment, as far as t needs.
+void ScanNextDriven(long double t) {
+  switch (GapSegments[GapSegmentCount].role) {
+    case SegmentRole::kDrive:
+    case SegmentRole::kFreewheel:
+      return ScanDrivenHalfCycle(t);
+    case SegmentRole::kDiodes:
+      return ScanDiodes(t);
+    default:
+      return ScanOpen(t);
+  }
+}
+
+// The next segment as far as t needs: the gap's or the bridge's.
+void ScanNext(long double t) {
+  if (Driven) return ScanNextDriven(t);
+  ScanNextGap(t);
+}
+
+// Starts the bridge's segments: the first half-cycle driven at +V.
+void StartDrive(const DriveSettings& drive) {
+  scan.drive = drive;
+  scan.volts = drive.DriveVoltage();
+  scan.lead_tau = drive.lead_time * TimeScale;
+  const long double quarter = 3.14159265358979323846264338327950288L / 2 * sqrtl(L1 * C1);
+  if (!(drive.lead_time < quarter)) {
+    throw CommandError("LeadTime must be below a quarter of the primary's period, " +
+                       std::to_string(static_cast<double>(quarter * 1e6L)) + " us");
+  }
+  HalfCycleStorage().clear();
+  const long double start[5] = {0, Vc10, 0, 0, 0};
+  if (scan.volts == 0 && Vc10 == 0) {
+    // Nothing drives and nothing is held: the primary stays at rest.
+    SetQuenched(AppendSegment(), 0, start);
+    scan.done = true;
+    scan.final_until = HUGE_VALL;
+    return;
+  }
+  AppendBridgeSegment(0, start, 1, -scan.volts, SegmentRole::kDrive);
 }
 
 // The sixteen free responses from each initial quantity, expanded over the poles.
@@ -716,7 +1036,9 @@ long double ArcLossUpTo(long double t) {
 
 void BuildGapResponse() {
   GapPiecewise = false;
-  if (GapAtDefaults()) return;
+  Driven = false;
+  const bool driven = Drive.kind != DriveKind::kNone;
+  if (!driven && GapAtDefaults()) return;
   ExpandFreeResponses();
   scan = Scan{};
   scan.step_tau = StepTau();
@@ -734,7 +1056,10 @@ void BuildGapResponse() {
   GapSegmentCount = 0;
   const long double start[5] = {0, Vc10, 0, 0, 0};
   const long double drive = ZeroDrive(start);
-  if (drive == 0 || (ArcVoltage > 0 && fabsl(drive) <= ArcVoltage)) {
+  if (driven) {
+    Driven = true;
+    StartDrive(Drive);
+  } else if (drive == 0 || (ArcVoltage > 0 && fabsl(drive) <= ArcVoltage)) {
     QuenchAt(0, start, 0, true);  // the gap never fires
   } else {
     SetConducting(AppendSegment(), 0, start, drive > 0 ? 1 : -1);
@@ -832,6 +1157,75 @@ long double GapVc2PeakAfter() {
 
 GapOutcome GapOutcomeSoFar() {
   return scan.outcome;
+}
+
+DriveOutcome FindDriveOutcome() {
+  const long double end = GapRunEnd();
+  FindGapSegments(end);
+  DriveOutcome outcome = scan.driven;
+  if (!(outcome.burst_ended && outcome.burst_end <= end)) {
+    outcome.burst_ended = false;
+    outcome.burst_end = 0;
+  }
+  if (!(outcome.limit_reached && outcome.limit_time <= end)) {
+    outcome.limit_reached = false;
+    outcome.limit_time = 0;
+  }
+  if (!(outcome.diodes_ended && outcome.diodes_end <= end)) {
+    outcome.diodes_ended = false;
+    outcome.diodes_end = 0;
+  }
+  std::vector<DriveHalfCycle>& found = HalfCycleStorage();
+  while (!found.empty() && found.back().end > end) found.pop_back();
+  return outcome;
+}
+
+const std::vector<DriveHalfCycle>& DriveHalfCycles() {
+  return HalfCycleStorage();
+}
+
+void BusEnergyUpTo(long double t, long double* from_bus, long double* to_bus) {
+  long double from = 0, to = 0;
+  for (int32_t k = 1; k <= GapSegmentCount && GapSegments[k].T0 < t; ++k) {
+    const GapSegment& s = GapSegments[k];
+    if (s.kind != SegmentKind::kConducting || s.Rest == 0) continue;
+    // u IL1 = -u C1 dVC1/dt with u = -Rest: over a stretch where IL1 keeps its sign, the
+    // energy is Rest C1 times VC1's change.
+    const long double tau_end = k < GapSegmentCount && GapSegments[k + 1].T0 <= t
+                                    ? (GapSegments[k + 1].T0 - s.T0) * TimeScale
+                                    : (t - s.T0) * TimeScale;
+    long double v[5];
+    long double vc1 = s.Start[1];
+    for (const long double tau : {std::min(s.TauTurn, tau_end), tau_end}) {
+      ConductingStates(s, tau, v);
+      const long double energy = s.Rest * C1 * (v[1] - vc1);
+      if (energy > 0) {
+        from = from + energy;
+      } else {
+        to = to - energy;
+      }
+      vc1 = v[1];
+    }
+  }
+  *from_bus = from;
+  *to_bus = to;
+}
+
+long double LargestVc1UpTo(long double t) {
+  long double largest = 0;
+  for (int32_t k = 1; k <= GapSegmentCount && GapSegments[k].T0 <= t; ++k) {
+    const GapSegment& s = GapSegments[k];
+    long double v[5];
+    if (s.kind == SegmentKind::kConducting && s.T0 + s.TauTurn / TimeScale <= t) {
+      ConductingStates(s, s.TauTurn, v);
+      largest = fmaxl(largest, fabsl(v[1]));
+    }
+    largest = fmaxl(largest, fabsl(s.Start[1]));
+  }
+  const int32_t k = GapSegmentAt(t);
+  long double v[5];
+  GapStateIn(k, t, v);
+  return fmaxl(largest, fabsl(v[1]));
 }
 
 GapOutcome FindGapQuench() {

@@ -36,6 +36,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 namespace quibrex {
 
@@ -45,17 +46,30 @@ namespace quibrex {
 inline constexpr int32_t kMaxGapSegments = 500000;
 
 enum class SegmentKind : uint8_t {
-  kConducting,  // the gap conducts: the coupled circuit with the arc's drop
-  kQuenched,    // the gap is out: IL1 = 0, VC1 kept, the secondary alone
+  kConducting,  // the primary closed: the coupled circuit with a constant source in it
+  kQuenched,    // the primary open: IL1 = 0, VC1 kept, the secondary alone
+};
+
+// What puts the segment's constant source in the primary.
+enum class SegmentRole : uint8_t {
+  kArc,        // the spark gap's arc, -ArcVoltage sign(IL1)
+  kDrive,      // the bridge driving, +-V in the direction sign
+  kFreewheel,  // the bridge off within the burst: 0 V, the tank freewheeling
+  kDiodes,     // after the burst the diodes, -V sign(IL1), back to the bus
+  kOpen,       // the gap out, or the diodes not conducting: the primary open
 };
 
 // One stretch of the response between events, from T0 (s) to the next segment's T0.
 struct GapSegment {
   SegmentKind kind;
-  int32_t sign;              // the direction of IL1 while conducting, +1 or -1
+  SegmentRole role;
+  int32_t sign;              // the direction of IL1 while conducting, +1 or -1 (the drive's
+                             // for kDrive, where IL1 may start the other way)
+  long double TauTurn;       // kDrive, kFreewheel: Tau from T0 of the zero where IL1 turns to
+                             // sign, 0 when it starts so; else 0
   long double T0;            // its first instant (s)
   long double Start[5];      // VC1, VC2 (V), IL1, IL2 (A) at T0, 1..4
-  long double Rest;          // C1's rest voltage sign*ArcVoltage while conducting
+  long double Rest;          // C1's rest voltage while conducting: the source's negative
   long double CoefRe[5][5];  // output i's coefficient of pole term j (1..DenDegree, always 4),
   long double CoefIm[5][5];  // outputs 1..4 (amperes)
 };
@@ -111,6 +125,45 @@ GapOutcome FindGapQuench();
 // What the gap did as far as the segments have been found, without finding more: quenched only
 // when the quench lies among them (always, when it comes before the build's TMax).
 GapOutcome GapOutcomeSoFar();
+
+// The last build is a driven coil's: the bridge's segments, not the gap's.
+extern constinit thread_local bool Driven;
+
+// One half-cycle of the bridge's burst: driven, or off after one that reached the limit.
+struct DriveHalfCycle {
+  long double start, end;      // s: from its first switching to the next
+  long double drive;           // the bridge's voltage in the primary (V): +-V, 0 when off
+  long double peak;            // its largest |IL1| (A)
+  long double peak_time;       // where it lies (s)
+  long double switch_current;  // IL1 at its end, signed (A): 0 where it ends at a zero
+  bool reached_limit;          // |IL1| reached CurrentLimit in it
+};
+
+// What the bridge did as far as the segments have been found (FindDriveOutcome: to the run's
+// end).
+struct DriveOutcome {
+  bool burst_ended;        // the burst ended (else it drives to the end of what was found)
+  long double burst_end;   // s
+  bool limit_reached;      // |IL1| reached CurrentLimit
+  long double limit_time;  // the first instant it did (s)
+  bool diodes_ended;       // the diodes stopped for good
+  long double diodes_end;  // s: from there the primary stays open
+};
+
+// Finds the segments up to the run's end and says what the bridge did within it: the burst's
+// end, the limit's trip and the diodes' end only where they lie at or before GapRunEnd().
+DriveOutcome FindDriveOutcome();
+
+// The burst's half-cycles found so far, in order: those ended at or before the run's end after
+// FindDriveOutcome.
+const std::vector<DriveHalfCycle>& DriveHalfCycles();
+
+// The energy (J) the bridge and its diodes gave the primary from 0 to t, into *from_bus (where
+// u IL1 > 0) and *to_bus (where it is below, as a positive figure); the segments found up to t.
+void BusEnergyUpTo(long double t, long double* from_bus, long double* to_bus);
+
+// The largest |VC1| up to t (s): at the zeros of IL1 found, where C1 turns, and at t.
+long double LargestVc1UpTo(long double t);
 
 // The largest |VC2| at or after the quench, the secondary ringing alone: on 64 samples of its
 // first turn (or of 1/a for an overdamped secondary), the largest refined where IL2 = -C2
