@@ -9,6 +9,7 @@
 #include "app/text_encoding.h"
 #include "design/fit.h"
 #include "geometry/coil_elements.h"
+#include "results/drive_report.h"
 #include "results/gap_report.h"
 #include "results/report.h"
 
@@ -88,6 +89,35 @@ Json GeometryObject(const geometry::CoilElements& e) {
   return object;
 }
 
+// What the bridge did: the burst's half-cycles in order, its figures; the limit's trip and the
+// diodes' end null when not within the run.
+Json DriveObject(const DriveFigures& f) {
+  Json peaks = Json::array(), times = Json::array(), currents = Json::array();
+  for (const DriveHalfCycle& h : DriveHalfCycles()) {
+    peaks.push_back(D(h.peak));
+    times.push_back(D(h.end));
+    currents.push_back(D(h.switch_current));
+  }
+  const auto when = [](bool reached, long double t) {
+    return reached ? Json(D(t)) : Json(nullptr);
+  };
+  return Json{{"half_cycles", f.half_cycles},
+              {"burst_end", when(f.burst_ended, f.burst_end)},
+              {"peaks", std::move(peaks)},
+              {"switch_times", std::move(times)},
+              {"switch_currents", std::move(currents)},
+              {"limit_time", when(f.limit_reached, f.limit_time)},
+              {"peak_il1", D(f.peak_il1)},
+              {"peak_vc1", D(f.peak_vc1)},
+              {"rms_ic1", D(f.rms_ic1)},
+              {"peak_vc2", D(f.peak_vc2)},
+              {"mean_frequency", D(f.mean_frequency)},
+              {"pole", f.mode_count == 0 ? Json(nullptr) : Json(f.lower_mode ? "lower" : "upper")},
+              {"energy_from_bus", D(f.from_bus)},
+              {"energy_to_bus", D(f.to_bus)},
+              {"diodes_end", when(f.diodes_ended, f.diodes_end)}};
+}
+
 }  // namespace
 
 std::string PeakReportJson(const FitResult* fit, const geometry::CoilElements* geometry) {
@@ -109,7 +139,11 @@ std::string PeakReportJson(const FitResult* fit, const geometry::CoilElements* g
   for (int32_t j = 1; j <= DenDegree; ++j)
     poles.push_back(Json{{"re", D(PoleRe[j] * TimeScale)}, {"im", D(PoleIm[j] * TimeScale)}});
   report["poles"] = std::move(poles);
-  if (GapPiecewise) report["gap"] = GapObject(GapReportFigures());
+  if (Driven) {
+    report["drive"] = DriveObject(DriveReportFigures());
+  } else if (GapPiecewise) {
+    report["gap"] = GapObject(GapReportFigures());
+  }
   if (fit != nullptr) report["fit"] = FitObject(*fit);
   if (geometry != nullptr) report["geometry"] = GeometryObject(*geometry);
   CheckFpu();

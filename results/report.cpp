@@ -8,6 +8,7 @@
 #include "app/log.h"
 #include "app/number_format.h"
 #include "app/parameters.h"
+#include "results/drive_report.h"
 #include "results/gap_report.h"
 #include "results/plot.h"
 
@@ -55,6 +56,13 @@ PeakEnergies EnergiesAtPeak() {
   const long double il2 = Outputs[4].AtPeak;
   PeakEnergies e;
   e.e0 = Vc10 * Vc10 * (C1 * 0.5L);
+  if (Driven) {
+    // A driven coil's energies are shares of what it holds at the start and what the bridge
+    // has put in since.
+    long double from_bus, to_bus;
+    BusEnergyUpTo(TPeak, &from_bus, &to_bus);
+    e.e0 = e.e0 + (from_bus - to_bus);
+  }
   e.c1 = vc1 * vc1 * (C1 * 0.5L);
   e.c2 = vc2 * vc2 * (C2 * 0.5L);
   const long double i1 = il1 / RFactor;
@@ -97,7 +105,11 @@ void ReportPeak() {
   } else {
     Log("Ratio of the resonance frequencies: none, a mode does not oscillate");
   }
-  if (GapPiecewise) ReportGap();
+  if (Driven) {
+    ReportDrive();
+  } else if (GapPiecewise) {
+    ReportGap();
+  }
 }
 
 void BplotClick() {
