@@ -410,6 +410,53 @@ void DrawQuenchMarker(Canvas& canvas, const PlotScales& s) {
   canvas.TextOut(x + 3, top + 2, "quench");
 }
 
+// The driven coil's marks, when the last build is driven: under the frame's bottom edge a strip
+// three pixels high that stands at its top while the bridge drives at +V, at its bottom at -V
+// and in its middle while it is off or the burst is over, in the axes' colour; and the limit's
+// trip, when it lies in the window, as the quench's line labelled "limit".
+void DrawDriveMarks(Canvas& canvas, const PlotScales& s) {
+  if (!Driven) return;
+  const long double t0 = std::min(TMin, TMax), t1 = std::max(TMin, TMax);
+  const int32_t bottom = ClampPixel(std::max(s.sy * VMax + s.oy, s.sy * VMin + s.oy));
+  const auto x_of = [&](long double t) { return RoundPixel(s.sx * std::clamp(t, t0, t1) + s.ox); };
+  const auto level = [&](long double drive) {
+    return bottom + (drive > 0 ? 1 : drive < 0 ? 3 : 2);
+  };
+  CheckFpu();
+  canvas.SetPenStyle(PenStyle::Solid);
+  canvas.SetPenWidth(1);
+  canvas.SetPenColor(ThePlotColors().axes);
+  long double at = t0;
+  int32_t y = level(0);
+  canvas.MoveTo(x_of(t0), y);
+  for (const DriveHalfCycle& h : DriveHalfCycles()) {
+    if (h.end < t0) continue;
+    if (h.start > t1) break;
+    const int32_t next = level(h.drive);
+    const int32_t x = x_of(h.start);
+    canvas.LineTo(x, y);
+    canvas.LineTo(x, next);
+    y = next;
+    at = h.end;
+  }
+  const int32_t x = x_of(at);
+  canvas.LineTo(x, y);
+  canvas.LineTo(x, level(0));
+  canvas.LineTo(x_of(t1) + 1, level(0));
+  const DriveOutcome outcome = FindDriveOutcome();
+  if (!outcome.limit_reached || outcome.limit_time < t0 || outcome.limit_time > t1) return;
+  const int32_t lx = RoundPixel(s.sx * outcome.limit_time + s.ox);
+  const int32_t top = ClampPixel(std::min(s.sy * VMax + s.oy, s.sy * VMin + s.oy));
+  CheckFpu();
+  canvas.SetPenStyle(PenStyle::Dotted);
+  canvas.SetPenColor(ThePlotColors().marker);
+  canvas.MoveTo(lx, top);
+  canvas.LineTo(lx, bottom + 1);
+  canvas.SetPenStyle(PenStyle::Solid);
+  canvas.SetFontColor(ThePlotColors().text);
+  canvas.TextOut(lx + 3, top + 2, "limit");
+}
+
 // The VC2 peak from the kept samples: TPeak by the golden-section search in the bracket of the
 // largest VC2 sample, VC2's MaxValue there; returns the poles' factors at TPeak, which serve
 // VC2's maximum and the four values there.
@@ -436,6 +483,7 @@ void DrawTracesAndPeak(Canvas& canvas, const PlotScales& s) {
   const TermFactors at_peak = LocateVc2Peak(vc2_peak_found);
   DrawMarker(canvas, s.sx * TPeak + s.ox, s.sy * Outputs[2].MaxValue + s.oy);
   DrawQuenchMarker(canvas, s);
+  DrawDriveMarks(canvas, s);
   KeepValuesAtPeak(at_peak);
 }
 
@@ -580,6 +628,7 @@ void ComputePlotValues() {
   const TermFactors at_peak = LocateVc2Peak(vc2_peak_found);
   DrawMarker(blank, s.sx * TPeak + s.ox, s.sy * Outputs[2].MaxValue + s.oy);
   DrawQuenchMarker(blank, s);
+  DrawDriveMarks(blank, s);
   KeepValuesAtPeak(at_peak);
 }
 

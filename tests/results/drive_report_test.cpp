@@ -21,6 +21,7 @@
 #include "app/log.h"
 #include "app/parameters.h"
 #include "results/plot.h"
+#include "results/plot_scale.h"
 #include "results/report.h"
 #include "support/headless_fixture.h"
 
@@ -136,6 +137,41 @@ TEST_F(DriveReportTest, TheBusEnergyBalancesTheLossesAndWhatIsHeld) {
   std::printf("from %.9Lf J, back %.9Lf J, held %.9Lf J, R1 %.9Lf J, R2 %.9Lf J: off by %.1Le\n",
               f.from_bus, f.to_bus, held, r1_loss, r2_loss, balance / f.from_bus);
   EXPECT_LE(fabsl(balance), 1e-12L * f.from_bus);
+}
+
+// The plot marks the bridge: under the frame a strip at its top while the drive is +V, at its
+// bottom while -V, stepping at each switching; and the limit's trip as a dotted line labelled
+// "limit".
+TEST_F(DriveReportTest, ThePlotMarksTheDriveAndTheLimit) {
+  Plot();
+  const DriveFigures f = DriveReportFigures();
+  ASSERT_TRUE(f.limit_reached);
+  const std::vector<DrawCall>& calls = platform.canvas.calls;
+  const PlotFrame frame = FrameFor(platform.canvas.width, platform.canvas.height);
+  const PlotScales s = ScalesFor(frame, TMin, TMax, VMin, VMax);
+  const auto x_of = [&](long double t) { return static_cast<int>(lroundl(s.sx * t + s.ox)); };
+  // The strip's vertical steps, where a LineTo keeps x and changes between its levels.
+  std::vector<int> steps;
+  for (size_t k = 1; k < calls.size(); ++k) {
+    const DrawCall& a = calls[k - 1];
+    const DrawCall& b = calls[k];
+    if (a.op != DrawCall::Op::LineTo || b.op != DrawCall::Op::LineTo) continue;
+    if (a.args[0] != b.args[0] || a.args[1] == b.args[1]) continue;
+    if (std::min(a.args[1], b.args[1]) < frame.y1 + 1 ||
+        std::max(a.args[1], b.args[1]) > frame.y1 + 3)
+      continue;
+    steps.push_back(b.args[0]);
+  }
+  std::vector<int> want;
+  for (const DriveHalfCycle& h : DriveHalfCycles()) want.push_back(x_of(h.start));
+  want.push_back(x_of(f.burst_end));
+  EXPECT_EQ(steps, want);
+  size_t label = 0;
+  while (label < calls.size() &&
+         !(calls[label].op == DrawCall::Op::TextOut && calls[label].text == "limit"))
+    ++label;
+  ASSERT_LT(label, calls.size());
+  EXPECT_EQ(calls[label].args[0], x_of(f.limit_time) + 3);
 }
 
 }  // namespace
