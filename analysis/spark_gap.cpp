@@ -807,25 +807,19 @@ void ScanDiodes(long double t) {
 }
 
 // The open-circuit voltage of the primary with the secondary alone from segment s, dt (s) after
-// its start, and its slope (V/s).
-void OpenVoltage(const GapSegment& s, long double dt, long double* w, long double* slope) {
+// its start, and its slope (V/s); with for_good given, whether it can never again exceed V from
+// there: the secondary's energy only falls, so |VC2| and |IL2| stay within what it holds then.
+void OpenVoltage(const GapSegment& s, long double dt, long double* w, long double* slope,
+                 bool* for_good = nullptr) {
   long double vc2, il2;
   SecondaryAlone(s.Start[2], s.Start[4], dt, &vc2, &il2);
   const long double m = scan.mutual / L2;
   *w = s.Start[1] - m * (vc2 - R2 * il2);
   // d(VC2 - R2 IL2)/dt = -IL2/C2 - (R2/L2)(VC2 - R2 IL2).
   *slope = m * (il2 / C2 + R2 / L2 * (vc2 - R2 * il2));
-}
-
-// Whether the open-circuit voltage can never again exceed V after segment s's state at dt:
-// the secondary's energy only falls, so |VC2| and |IL2| stay within what it holds now.
-bool OpenForGood(const GapSegment& s, long double dt) {
-  long double vc2, il2;
-  SecondaryAlone(s.Start[2], s.Start[4], dt, &vc2, &il2);
+  if (for_good == nullptr) return;
   const long double held = C2 * vc2 * vc2 + L2 * il2 * il2;
-  const long double bound =
-      fabsl(s.Start[1]) + scan.mutual / L2 * (sqrtl(held / C2) + R2 * sqrtl(held / L2));
-  return bound <= scan.volts;
+  *for_good = fabsl(s.Start[1]) + m * (sqrtl(held / C2) + R2 * sqrtl(held / L2)) <= scan.volts;
 }
 
 // Scans the open segment k for the instant the open-circuit voltage exceeds V, up to t: the
@@ -836,17 +830,18 @@ void ScanOpen(long double t) {
   const long double a = R2 / (2 * L2);
   const long double w2 = 1 / (L2 * C2) - a * a;
   const long double turn = w2 > 0 ? 3.14159265358979323846264338327950288L / sqrtl(w2) : 1 / a;
-  const long double h = turn / 16;
+  const long double h = turn / 8;
   const long double volts = scan.volts;
   // g = V - |w| in the direction of w's sign at the sample: above 0 while the diodes block.
   long double prev_dt = 0, prev_w, prev_slope;
-  OpenVoltage(s, 0, &prev_w, &prev_slope);
+  bool for_good = false;
+  OpenVoltage(s, 0, &prev_w, &prev_slope, &for_good);
   for (int64_t n = 1;; ++n) {
     if (n > kMaxScanSteps) {
       throw CommandError("The bridge's diodes find no end within " + std::to_string(kMaxScanSteps) +
                          " samples of the secondary's ring: shorten Tmax");
     }
-    if (OpenForGood(s, prev_dt)) {
+    if (for_good) {
       scan.done = true;
       scan.final_until = HUGE_VALL;
       scan.driven.diodes_ended = true;
@@ -855,7 +850,7 @@ void ScanOpen(long double t) {
     }
     const long double dt = static_cast<long double>(n) * h;
     long double w, slope;
-    OpenVoltage(s, dt, &w, &slope);
+    OpenVoltage(s, dt, &w, &slope, &for_good);
     // The crossing lies where |w| rises through V: at a sample beyond it, or at a largest |w|
     // between two samples that is beyond it.
     long double b = dt;
@@ -1011,6 +1006,99 @@ long double StepTau() {
   return 3.14159265358979323846264338327950288L / (kStepsPerHalfTurn * fastest);
 }
 
+// A driven run's samples, a table's or a plot's, come at even steps through many segments:
+// within a segment each pole's factor e^(p Tau) is stepped from the last sample's by e^(p h)
+// (formed once for the step h) and formed exactly every kAnchorSteps samples, as the scan's
+// are; the secondary alone steps its state by the ring's transition over h. A sample at another
+// step, in another segment or before the last is evaluated exactly and starts the stepping.
+struct Stepper {
+  int32_t segment;                     // the last sample's segment, 0 none
+  long double t;                       // its instant (s)
+  long double h;                       // the step that led to it (s), 0 none
+  int32_t steps;                       // samples stepped since the last exact one
+  long double z_re[5], z_im[5];        // closed: e^(p Tau) at the last sample
+  long double vc2, il2;                // open: the secondary's state at the last sample
+  long double step_h;                  // the step the factors below are formed for (s)
+  long double step_re[5], step_im[5];  // e^(p h TimeScale)
+  long double ring[2][2];              // the secondary's transition over step_h
+};
+constinit thread_local Stepper stepper{};
+
+// The stepper's factors for the step h (s), when it differs from the one they were formed for
+// by more than the rounding of a sample's instant.
+void StepFactorsFor(long double h) {
+  if (fabsl(stepper.step_h - h) <= 1e-15L * h) return;
+  stepper.step_h = h;
+  for (int32_t j = 1; j <= DenDegree; ++j) {
+    const long double e = ExpX(PoleRe[j] * (h * TimeScale));
+    long double sine = 0, cosine = 1;
+    SinCosX(PoleIm[j] * (h * TimeScale), &sine, &cosine);
+    stepper.step_re[j] = e * cosine;
+    stepper.step_im[j] = e * sine;
+  }
+  SecondaryAlone(1, 0, h, &stepper.ring[0][0], &stepper.ring[1][0]);
+  SecondaryAlone(0, 1, h, &stepper.ring[0][1], &stepper.ring[1][1]);
+}
+
+// The states of segment k at t (s), stepped from the last sample where they follow it evenly.
+void SteppedStates(int32_t k, long double t, long double (&v)[5]) {
+  const GapSegment& s = GapSegments[k];
+  const long double h = t - stepper.t;
+  const bool follows = stepper.segment == k && h > 0 && stepper.steps < kAnchorSteps &&
+                       scan.simple && (stepper.h == 0 || fabsl(h - stepper.h) <= 1e-15L * h);
+  if (!follows) {
+    GapStateIn(k, t, v);
+    stepper.segment = k;
+    stepper.t = t;
+    stepper.h = 0;
+    stepper.steps = 0;
+    const long double tau = (t - s.T0) * TimeScale;
+    for (int32_t j = 1; j <= DenDegree; ++j) {
+      const long double x = PoleRe[j] * tau;
+      const long double e = x > kExponentCutOff ? ExpX(x) : 0.0L;
+      long double sine = 0, cosine = 1;
+      SinCosX(PoleIm[j] * tau, &sine, &cosine);
+      stepper.z_re[j] = e * cosine;
+      stepper.z_im[j] = e * sine;
+    }
+    stepper.vc2 = v[2];
+    stepper.il2 = v[4];
+    return;
+  }
+  StepFactorsFor(h);
+  stepper.t = t;
+  stepper.h = h;
+  ++stepper.steps;
+  if (s.kind == SegmentKind::kQuenched) {
+    const long double vc2 = stepper.ring[0][0] * stepper.vc2 + stepper.ring[0][1] * stepper.il2;
+    const long double il2 = stepper.ring[1][0] * stepper.vc2 + stepper.ring[1][1] * stepper.il2;
+    stepper.vc2 = vc2;
+    stepper.il2 = il2;
+    v[1] = s.Start[1];
+    v[2] = vc2;
+    v[3] = 0;
+    v[4] = il2;
+    return;
+  }
+  const OutputChannel& layout = Layout();
+  long double sum[5] = {0, s.Rest, 0, 0, 0};
+  for (int32_t j = 1; j <= DenDegree; ++j) {
+    const TermKind kind = layout.TermKind[j];
+    if (kind != TermKind::RealPole && kind != TermKind::ComplexPole) continue;
+    const long double re =
+        stepper.z_re[j] * stepper.step_re[j] - stepper.z_im[j] * stepper.step_im[j];
+    stepper.z_im[j] = stepper.z_re[j] * stepper.step_im[j] + stepper.z_im[j] * stepper.step_re[j];
+    stepper.z_re[j] = re;
+    if (kind == TermKind::RealPole) {
+      for (int32_t i = 1; i <= 4; ++i) sum[i] = sum[i] + s.CoefRe[i][j] * stepper.z_re[j];
+    } else {
+      for (int32_t i = 1; i <= 4; ++i)
+        sum[i] = sum[i] + 2 * (s.CoefRe[i][j] * stepper.z_re[j] - s.CoefIm[i][j] * stepper.z_im[j]);
+    }
+  }
+  for (int32_t i = 1; i <= 4; ++i) v[i] = sum[i];
+}
+
 // The energy (J) the arc took from 0 to t, the segments found up to t: ArcVoltage times the
 // charge through it, C1 times VC1's travel in each conducting segment, over which IL1 keeps its
 // sign so VC1 moves one way.
@@ -1041,6 +1129,7 @@ void BuildGapResponse() {
   if (!driven && GapAtDefaults()) return;
   ExpandFreeResponses();
   scan = Scan{};
+  stepper = Stepper{};
   scan.step_tau = StepTau();
   scan.simple = true;
   for (int32_t j = 1; j <= DenDegree; ++j) {
@@ -1119,6 +1208,18 @@ long double GapOutput(int32_t i, long double t) {
     value = ConductingOutput(s, i, (t - s.T0) * TimeScale);
   }
   return i >= 3 ? value * RFactor : value;
+}
+
+void GapOutputs(long double t, long double (&values)[5]) {
+  if (!(scan.final_until >= t) && !scan.done) FindGapSegments(t);
+  const int32_t k = GapSegmentAt(t);
+  if (Driven) {
+    SteppedStates(k, t, values);
+  } else {
+    GapStateIn(k, t, values);
+  }
+  values[3] = values[3] * RFactor;
+  values[4] = values[4] * RFactor;
 }
 
 long double GapVc2PeakAfter() {

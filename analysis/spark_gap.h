@@ -117,6 +117,9 @@ void GapStateIn(int32_t k, long double t, long double (&values)[5]);
 // as far as t needs.
 long double GapOutput(int32_t i, long double t);
 
+// The four outputs at time t (s) as GapOutput gives each, in one evaluation of the segment.
+void GapOutputs(long double t, long double (&values)[5]);
+
 // Finds the segments up to the run's end and says what the gap did within the run: quenched
 // only when it went out at or before GapRunEnd(), the arc's loss up to the quench, or else up to
 // the run's end.

@@ -63,10 +63,7 @@ long double OutputFrom(int32_t i, const TermFactors& factors) {
 }
 
 void OutputsAt(long double t, long double (&values)[5]) {
-  if (GapPiecewise) {
-    for (int32_t i = 1; i <= 4; ++i) values[i] = GapOutput(i, t);
-    return;
-  }
+  if (GapPiecewise) return GapOutputs(t, values);
   // FactorsAt(t) and OutputFrom for each output in one pass over the poles: the same
   // operations on the same values, each output's terms in the same order.
   const long double tau = t * TimeScale;
