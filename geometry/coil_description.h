@@ -115,7 +115,8 @@ constexpr long double kCloseWoundTolerance = 0.03L;
 // a hole (tube at most diameter / 2.0001), the topload's lowest point not below the winding's
 // top, the primary's lowest point not below the ground plane; every pair of parts clear of each
 // other by their real sections (coil_parts.h; touching is refused): the primary's conductor and
-// the winding with its form (PrimaryInner), the primary and the topload (PrimaryHeight when its
+// the winding with its form (PrimaryInner; a conductor wholly outside the winding's outer radius
+// is clear, as it always was), the primary and the topload (PrimaryHeight when its
 // innermost turn meets it, else PrimaryTurns), the strike ring and the topload, the strike ring
 // and the primary (StrikeRingDiameter), the strike ring outside the winding's outer radius and
 // above the ground plane; a wall, when given, outside the topload, the secondary and the
