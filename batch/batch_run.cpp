@@ -103,8 +103,9 @@ int RunBatch(const std::vector<std::string>& arguments, std::FILE* out, std::FIL
       return 0;
     }
     return RunJob(PlanJob(options), out, errors);
-  } catch (const geometry::TapOutOfReach& error) {
-    // The description is valid; the search for its tap failed, as an analysis fails.
+  } catch (const geometry::ElementsFailed& error) {
+    // The description is valid; its elements or the search for its tap failed, as an analysis
+    // fails.
     SetPlatform(nullptr);
     std::fprintf(errors, "%s: %s\n", kProgramName, error.what());
     return 1;

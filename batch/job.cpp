@@ -149,6 +149,12 @@ void PlanGeometry(const BatchOptions& options, const DesignRead& read, Job& job)
     }
   } catch (const geometry::DescriptionError& error) {
     geometry::ThrowPlaced(read.coil, error);
+  } catch (const geometry::TapOutOfReach&) {
+    throw;
+  } catch (const geometry::ElementsFailed& error) {
+    // Elements no circuit has: named with the design file the description came from.
+    if (read.coil.file.empty()) throw;
+    throw geometry::ElementsFailed(read.coil.file + ": " + error.what());
   }
   if (options.tap) SetTapLine(job.geometry_lines, e.tap);
   for (const geometry::ElementField& field : geometry::ElementFieldValues(e))

@@ -12,6 +12,7 @@
 #include "app/number_parse.h"
 #include "app/powers_of_ten.h"
 #include "app/text_encoding.h"
+#include "geometry/coil_parts.h"
 #include "geometry/physical_constants.h"
 #include "geometry/primary.h"
 #include "geometry/wire_gauge.h"
@@ -213,6 +214,12 @@ long double ReadNumber(const Key& key, std::string_view value) {
   return *v;
 }
 
+// Whether the insulated wire is wider than the winding's pitch by more than the rounding of
+// the figures that give them: a wire given as the pitch is taken as given.
+bool WiderThanPitch(long double wire, long double pitch) {
+  return wire > pitch * (1 + 1e-12L);
+}
+
 // Refuses value when it lies outside the key's own range.
 void CheckRule(const Key& key, long double v) {
   const std::string name = key.name;
@@ -268,27 +275,52 @@ PrimaryStep PrimaryAdvance(const CoilDescription& d) {
   return StepOf(PrimaryOf(d));
 }
 
-// Refuses a primary whose conductor comes inside the secondary's outer radius at a height within
-// the winding. The conductor's centre runs from (r0, z0) outwards and upwards, so the part of it
-// inside that radius is the first stretch, t turns from 0 to t_in; that stretch's heights run
-// from z0 to z0 + t_in dz. The conductor's section is taken as its bounding square.
+// Refuses a primary whose conductor comes inside the secondary's outer radius and there touches
+// or cuts the winding or its form: the conductor's round section along its whole wound stretch
+// against the winding taken solid from the axis out to the insulated wire, from its bottom to
+// its top. A conductor wholly outside that radius is clear, even resting against the winding.
 void CheckPrimaryClear(const CoilDescription& d) {
-  const long double a = d.primary_conductor / 2;
-  const long double outer =
-      (d.secondary_diameter + 2 * (d.secondary_wire + d.secondary_insulation)) / 2;
-  const long double r0 = d.primary_inner / 2;
-  if (r0 - a >= outer) return;
-  const PrimaryStep step = PrimaryAdvance(d);
-  long double t_in = d.primary_turns;
-  if (step.dr > 0) t_in = fminl(t_in, (outer + a - r0) / step.dr);
-  const long double z_low = d.primary_height;
-  const long double z_high = d.primary_height + t_in * step.dz;
-  if (z_low - a < d.secondary_height && z_high + a > 0) {
+  const PartBox winding = WindingPart(d);
+  if (d.primary_inner / 2 - d.primary_conductor / 2 >= winding.outer) return;
+  if (!(Clearance(PrimaryPart(d), winding) > 0)) {
     Refuse("PrimaryInner",
            "PrimaryInner must keep the primary outside the secondary: its "
            "conductor comes inside the winding's outer radius (" +
-               Number(outer) + " m) at a height within the winding (0 to " +
+               Number(winding.outer) + " m) at a height within the winding (0 to " +
                Number(d.secondary_height) + " m)");
+  }
+}
+
+// Refuses the parts that touch or cut each other, by their round sections: the primary and the
+// topload, the strike ring and the topload, the strike ring and the primary. The primary's
+// refusal names PrimaryHeight when its innermost turn already meets the topload, else
+// PrimaryTurns (the turns wound on reach it).
+void CheckPartsClear(const CoilDescription& d) {
+  const PartStrand primary = PrimaryPart(d);
+  const bool ring = d.strike_ring_diameter > 0;
+  if (d.topload != ToploadKind::kNone) {
+    const PartCircle topload = ToploadPart(d);
+    const char* name = d.topload == ToploadKind::kToroid ? "toroid" : "sphere";
+    if (!(Clearance(primary, topload) > 0)) {
+      PartStrand inner = primary;
+      inner.turns = 0;
+      const bool first = !(Clearance(inner, topload) > 0);
+      const char* key = first ? "PrimaryHeight" : "PrimaryTurns";
+      Refuse(key, std::string(key) + " must keep the primary clear of the topload: its " +
+                      (first ? "innermost turn touches" : "outer turns touch") + " or cut" +
+                      (first ? "s" : "") + " the " + name);
+    }
+    if (ring && !(Clearance(StrikeRingPart(d), topload) > 0)) {
+      Refuse("StrikeRingDiameter",
+             std::string("StrikeRingDiameter must keep the strike ring clear of the topload: its "
+                         "conductor touches or cuts the ") +
+                 name);
+    }
+  }
+  if (ring && !(Clearance(primary, StrikeRingPart(d)) > 0)) {
+    Refuse("StrikeRingDiameter",
+           "StrikeRingDiameter must keep the strike ring clear of the primary: its conductor "
+           "touches or cuts the primary's");
   }
 }
 
@@ -429,12 +461,13 @@ void CheckDescription(const CoilDescription& d) {
     Refuse("PrimaryTap",
            "PrimaryTap must lie between 0 and PrimaryTurns (" + Number(d.primary_turns) + ")");
   }
-  const long double most_turns = d.secondary_height / (d.secondary_wire + d.secondary_insulation);
+  const long double most_turns =
+      (1 + kCloseWoundTolerance) * d.secondary_height / (d.secondary_wire + d.secondary_insulation);
   if (d.secondary_turns > most_turns) {
-    Refuse("SecondaryTurns",
-           "SecondaryTurns must be at most SecondaryHeight / (SecondaryWire + "
-           "SecondaryInsulation) (" +
-               Number(most_turns) + ")");
+    Refuse("SecondaryTurns", "SecondaryTurns must be at most " + Number(1 + kCloseWoundTolerance) +
+                                 " SecondaryHeight / (SecondaryWire + SecondaryInsulation) (" +
+                                 Number(most_turns) + "): the insulated wire is then more than " +
+                                 Number(100 * kCloseWoundTolerance) + " % wider than the pitch");
   }
   if (d.primary_pitch < d.primary_conductor) {
     Refuse("PrimaryPitch", "PrimaryPitch must be at least PrimaryConductor (" +
@@ -465,6 +498,17 @@ void CheckDescription(const CoilDescription& d) {
   }
   CheckPrimaryClear(d);
   CheckSurroundings(d);
+  CheckPartsClear(d);
+}
+
+std::string CloseWoundWarning(const CoilDescription& d) {
+  const long double wire = d.secondary_wire + d.secondary_insulation;
+  const long double pitch = d.secondary_height / d.secondary_turns;
+  if (!WiderThanPitch(wire, pitch)) return "";
+  return "The insulated wire (" + Number(1000 * wire) + " mm) is " +
+         Number(100 * (wire / pitch - 1)) + " % wider than the pitch (" + Number(1000 * pitch) +
+         " mm, SecondaryHeight / SecondaryTurns): the secondary is taken as close-wound over its " +
+         Number(d.secondary_height) + " m, the wire as wide as the pitch";
 }
 
 Solenoid SecondaryOf(const CoilDescription& d) {
@@ -475,6 +519,13 @@ Solenoid SecondaryOf(const CoilDescription& d) {
   s.wire_diameter = d.secondary_wire;
   s.insulation = d.secondary_insulation;
   s.base = d.secondary_base;
+  // Close-wound at the measured length: the wire and its insulation narrowed alike to the pitch.
+  const long double wire = d.secondary_wire + d.secondary_insulation;
+  const long double pitch = d.secondary_height / d.secondary_turns;
+  if (WiderThanPitch(wire, pitch)) {
+    s.wire_diameter *= pitch / wire;
+    s.insulation *= pitch / wire;
+  }
   return s;
 }
 

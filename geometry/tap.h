@@ -10,11 +10,9 @@
 namespace quibrex::geometry {
 
 // A target the wound turns cannot reach: the search failed, the description itself is valid.
-// An InputError still, so that a caller that shows wrong inputs shows it alike; the batch
-// program exits with its status for a failed computation.
-class TapOutOfReach : public InputError {
+class TapOutOfReach : public ElementsFailed {
  public:
-  using InputError::InputError;
+  using ElementsFailed::ElementsFailed;
 };
 
 // A tap found, and the elements with the primary tapped there.

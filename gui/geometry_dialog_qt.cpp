@@ -103,6 +103,9 @@ bool AskModeInBox(QWidget* parent, int& k, int& l) {
   return true;
 }
 
+// How a refused key's control looks.
+constexpr const char* kRefusedLook = "background: #ffd8d8";
+
 // The percentage of the detuning f1/f2 - 1 with its sign and two decimals.
 QString DetuningText(long double f1, long double f2) {
   char text[48];
@@ -279,6 +282,14 @@ void GeometryDialog::ShowMessage(const QString& text, bool refused) {
   MessageLabel->setStyleSheet(refused ? "color: #b00000" : "");
 }
 
+void GeometryDialog::MarkRefused(const std::string& key) {
+  const int index = geometry::DescriptionKeyIndex(key);
+  if (index < 0) return;
+  QWidget* control =
+      choices[index] != nullptr ? static_cast<QWidget*>(choices[index]) : edits[index];
+  control->setStyleSheet(kRefusedLook);
+}
+
 std::optional<long double> GeometryDialog::CircuitC1(std::string& message) const {
   try {
     return FieldValue(Edit::Ec1, ThePlatform().EditText(Edit::Ec1));
@@ -307,7 +318,7 @@ void GeometryDialog::Recompute() {
           chosen && choices[i]->currentIndex() == 0 && lines_.texts.count(i) == 0;
       if (!default_choice) read.texts[i] = bytes;
     } catch (const geometry::DescriptionError& error) {
-      control->setStyleSheet("background: #ffd8d8");
+      control->setStyleSheet(kRefusedLook);
       if (refused.isEmpty()) refused = QString::fromUtf8(error.what());
     }
   }
@@ -343,6 +354,9 @@ void GeometryDialog::StartComputing() {
     Outcome outcome;
     try {
       outcome.elements = geometry::ComputeElements(coil, c1);
+    } catch (const geometry::DescriptionError& error) {
+      outcome.message = error.what();
+      outcome.key = error.key();
     } catch (const std::exception& error) {
       outcome.message = error.what();
     }
@@ -384,6 +398,7 @@ void GeometryDialog::ShowOutcome(const Outcome& outcome) {
   if (!elements_) {
     ElementsLabel->setText("No elements yet.");
     ShowMessage(QString::fromUtf8(outcome.message), true);
+    MarkRefused(outcome.key);
     return;
   }
   ShowElements(*elements_);
@@ -409,6 +424,9 @@ void GeometryDialog::TuneTap() {
     tap_line_ = geometry::SecondaryTapLine(found);
     Recompute();
     emit DescriptionEdited();
+  } catch (const geometry::DescriptionError& error) {
+    ShowMessage(QString::fromUtf8(error.what()), true);
+    MarkRefused(error.key());
   } catch (const std::exception& error) {
     ShowMessage(QString::fromUtf8(error.what()), true);
   }
@@ -428,6 +446,9 @@ void GeometryDialog::ModeTap() {
     tap_line_ = geometry::ModeTapLine(found, k, l);
     Recompute();
     emit DescriptionEdited();
+  } catch (const geometry::DescriptionError& error) {
+    ShowMessage(QString::fromUtf8(error.what()), true);
+    MarkRefused(error.key());
   } catch (const std::exception& error) {
     ShowMessage(QString::fromUtf8(error.what()), true);
   }

@@ -65,6 +65,7 @@ class GeometryDialog final : public QWidget {
   struct Outcome {
     std::optional<geometry::CoilElements> elements;
     std::string message;
+    std::string key;  // the key a refusal of the whole description names, else ""
   };
 
  signals:
@@ -84,6 +85,8 @@ class GeometryDialog final : public QWidget {
   void ModeTap();
   void ApplyToCircuit();
   void ShowMessage(const QString& text, bool refused);
+  // Marks the control of the key named (any case) as refused; nothing for a name that is none.
+  void MarkRefused(const std::string& key);
   void SetTap(long double tap);
   // Starts the computation of the latest inputs, or leaves them for when the running one ends.
   void StartComputing();

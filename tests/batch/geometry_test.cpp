@@ -462,5 +462,101 @@ TEST(Geometry, ATapOutOfReachFailsTheRun) {
   }
 }
 
+// Parts that touch or cut each other are refused as a check between keys (status 2), named by
+// the key and where it was given; nothing is written. The strike ring and the primaries of the
+// README's coil, whose toroid's tube of 75 mm runs round the circle 0.225 m out, 0.775 m above
+// the winding's bottom.
+TEST(Geometry, PartsThatMeetAreRefused) {
+  const char* ring_in_toroid =
+      "StrikeRingDiameter must keep the strike ring clear of the topload: its conductor touches "
+      "or cuts the toroid";
+  const struct {
+    std::vector<std::string> arguments;
+    std::string message;
+  } cases[] = {
+      {{"StrikeRingDiameter=0.45", "StrikeRingConductor=0.02", "StrikeRingHeight=0.775"},
+       std::string("StrikeRingDiameter=0.45 on the command line: ") + ring_in_toroid},
+      {{"StrikeRingDiameter=0.6", "StrikeRingConductor=0.02", "StrikeRingHeight=0.775"},
+       std::string("StrikeRingDiameter=0.6 on the command line: ") + ring_in_toroid},
+      {{"StrikeRingDiameter=0.68", "StrikeRingConductor=0.02", "StrikeRingHeight=0"},
+       "StrikeRingDiameter=0.68 on the command line: StrikeRingDiameter must keep the strike ring "
+       "clear of the primary: its conductor touches or cuts the primary's"},
+      {{"PrimaryInner=0.5", "PrimaryHeight=0.775"},
+       "PrimaryHeight=0.775 on the command line: PrimaryHeight must keep the primary clear of the "
+       "topload: its innermost turn touches or cuts the toroid"},
+      {{"Primary=helix", "PrimaryInner=0.45", "PrimaryTurns=100", "PrimaryTap=50"},
+       "PrimaryTurns=100 on the command line: PrimaryTurns must keep the primary clear of the "
+       "topload: its outer turns touch or cut the toroid"},
+  };
+  for (const auto& c : cases) {
+    ScratchFolder folder;
+    WriteCoil();
+    std::vector<std::string> arguments = {"--file", "coil.txt", "--geometry", "--save", "out.txt"};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    const BatchResult run = RunInProcess(arguments);
+    EXPECT_EQ(run.status, 2) << c.arguments[0];
+    EXPECT_EQ(run.err, "quibrex-batch: " + c.message + "\n");
+    EXPECT_EQ(FolderEntries(), std::vector<std::string>{"coil.txt"});
+  }
+  // Clear of the toroid by 1 mm outside it, the ring stands.
+  ScratchFolder folder;
+  WriteCoil();
+  EXPECT_EQ(RunInProcess({"--file", "coil.txt", "--geometry", "StrikeRingDiameter=0.622",
+                          "StrikeRingConductor=0.02", "StrikeRingHeight=0.775"})
+                .status,
+            0);
+}
+
+// Elements no circuit has are a failed computation (status 1) naming the element and the
+// design file of the description, before any field takes them: an infinite R2 from a wire of
+// 1e-4000 m. Nothing is written.
+TEST(Geometry, ElementsNoCircuitHasFailTheRun) {
+  ScratchFolder folder;
+  WriteCoil();
+  const BatchResult run =
+      RunInProcess({"--file", "coil.txt", "--geometry", "--report", "--save", "out.txt",
+                    "SecondaryWire=1e-4000", "SecondaryInsulation=0"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err,
+            "quibrex-batch: coil.txt: the coil's description gives R2 infinite, where the circuit "
+            "needs a finite value more than 0: the geometry's formulas do not hold for this "
+            "coil\n");
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(FolderEntries(), std::vector<std::string>{"coil.txt"});
+}
+
+// 921 turns of AWG 22 (0.6438 mm, no insulation) over a measured 0.585 m: 1.36 % wider than its
+// pitch, taken as close-wound with the warning in the Geometry block; 4 % is refused.
+TEST(Geometry, ACloseWoundCoilWithANominalGaugeWarns) {
+  ScratchFolder folder;
+  WriteCoil();
+  const std::vector<std::string> close = {"--file",
+                                          "coil.txt",
+                                          "--geometry",
+                                          "--report",
+                                          "SecondaryWire=AWG 22",
+                                          "SecondaryInsulation=0",
+                                          "SecondaryHeight=0.585m"};
+  std::vector<std::string> arguments = close;
+  arguments.push_back("SecondaryTurns=921");
+  const BatchResult run = RunInProcess(arguments);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out.rfind("Geometry:\nThe insulated wire (0.643803 mm) is 1.35775 % wider than "
+                          "the pitch (0.635179 mm, SecondaryHeight / SecondaryTurns): the "
+                          "secondary is taken as close-wound over its 0.585 m, the wire as wide "
+                          "as the pitch\nL1: ",
+                          0),
+            0u)
+      << run.out;
+  arguments = close;
+  arguments.push_back("SecondaryTurns=945");  // 0.6438 mm against 0.619 mm: 4 %
+  const BatchResult wide = RunInProcess(arguments);
+  EXPECT_EQ(wide.status, 2);
+  EXPECT_EQ(wide.err,
+            "quibrex-batch: SecondaryTurns=945 on the command line: SecondaryTurns must be at most "
+            "1.03 SecondaryHeight / (SecondaryWire + SecondaryInsulation) (935.923): the "
+            "insulated wire is then more than 3 % wider than the pitch\n");
+}
+
 }  // namespace
 }  // namespace quibrex::testing

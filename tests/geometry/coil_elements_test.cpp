@@ -5,7 +5,9 @@
 
 #include <cmath>
 #include <string>
+#include <tuple>
 
+#include "app/fpu.h"
 #include "app/input_error.h"
 #include "app/number_format.h"
 #include "app/text_encoding.h"
@@ -153,6 +155,73 @@ TEST(TapSearch, SaysWhenTheTapCannotReach) {
     ADD_FAILURE() << "reached";
   } catch (const InputError& error) {
     EXPECT_EQ(std::string(error.what()).rfind("the tap cannot reach L1 = ", 0), 0u);
+  }
+}
+
+// A coil the formulas cannot compute is a failed computation naming the element, not elements
+// that are no circuit: a wire of 1e-4000 m has an infinite resistance, a lead of 1e4000 m an
+// infinite L1; the single turn of 1e-12 m whose L2 Lorenz's formula made negative now
+// computes as the loop it is, mu0 r (ln(8r/a) - 7/4).
+TEST(CoilElements, ElementsNoCircuitHasFailTheComputation) {
+  FpuFlagsKept keep;  // the infinities raise the overflow flag
+  const struct {
+    const char* key;
+    const char* value;
+    const char* message;
+  } cases[] = {
+      {"SecondaryWire", "1e-4000",
+       "the coil's description gives R2 infinite, where the circuit needs a finite value more "
+       "than 0: the geometry's formulas do not hold for this coil"},
+      {"PrimaryLeads", "1e4000",
+       "the coil's description gives L1 -infinite, where the circuit needs a finite value more "
+       "than 0: the geometry's formulas do not hold for this coil"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    CoilDescription d = RealCoil();
+    AssignDescription(d, c.key, c.value);
+    if (std::string(c.key) == "SecondaryWire") d.secondary_insulation = 0;
+    EXPECT_NO_THROW(CheckDescription(d)) << "a valid description";
+    try {
+      ComputeElements(d, 15e-9L);
+      ADD_FAILURE() << "computed";
+    } catch (const ElementsFailed& e) {
+      EXPECT_EQ(std::string(e.what()), c.message);
+    }
+  }
+  CoilDescription thin = RealCoil();
+  thin.secondary_height = 1e-12L;
+  thin.secondary_turns = 1;
+  thin.secondary_wire = 5e-13L;
+  thin.secondary_insulation = 0;
+  const CoilElements e = ComputeElements(thin, 15e-9L);
+  const long double r = (0.16L + 5e-13L) / 2;
+  const long double loop = kMu0 * r * (logl(8 * r / 2.5e-13L) - 1.75L);
+  EXPECT_NEAR(double(e.L2 / loop), 1, 1e-9);
+}
+
+// A secondary close-wound at its measured length with a nominal wire 1.36 % wider than its
+// pitch computes as the same coil described with the wire at the pitch, and its warning rides
+// with the elements.
+TEST(CoilElements, ACloseWoundCoilComputesWithTheWireAtItsPitch) {
+  CoilDescription d = RealCoil();
+  AssignDescription(d, "SecondaryWire", "AWG 22");
+  AssignDescription(d, "SecondaryInsulation", "0");
+  AssignDescription(d, "SecondaryHeight", "0.585");
+  AssignDescription(d, "SecondaryTurns", "921");
+  const CoilElements tight = ComputeElements(d, 15e-9L);
+  EXPECT_EQ(tight.close_wound_warning, CloseWoundWarning(d));
+  EXPECT_FALSE(tight.close_wound_warning.empty());
+  CoilDescription fitted = d;
+  fitted.secondary_wire = fitted.secondary_height / fitted.secondary_turns;
+  const CoilElements fit = ComputeElements(fitted, 15e-9L);
+  EXPECT_EQ(fit.close_wound_warning, "");
+  for (const auto& [name, a, b] : {std::tuple{"L2", tight.L2, fit.L2},
+                                   {"C2", tight.C2, fit.C2},
+                                   {"k12", tight.k12, fit.k12},
+                                   {"R2", tight.R2, fit.R2},
+                                   {"R2 DC", tight.R_dc_secondary, fit.R_dc_secondary}}) {
+    EXPECT_NEAR(double(a / b), 1, 1e-15) << name;
   }
 }
 

@@ -190,30 +190,45 @@ class GeometryDialogTest : public QObject {
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("marked");  // the key named, whose field is marked
     QTest::newRow("negative diameter") << "SecondaryDiameter"
                                        << "-1"
+                                       << "SecondaryDiameter"
                                        << "SecondaryDiameter";
     QTest::newRow("text that does not read") << "PrimaryPitch"
                                              << "15 furlongs"
+                                             << "PrimaryPitch"
                                              << "PrimaryPitch";
     QTest::newRow("tap beyond the turns") << "PrimaryTap"
                                           << "20"
-                                          << "PrimaryTap must lie between 0 and PrimaryTurns (15)";
+                                          << "PrimaryTap must lie between 0 and PrimaryTurns (15)"
+                                          << "PrimaryTap";
+    // The flat primary raised 0.7 m above the winding's bottom: its outer turns run through
+    // the toroid's tube, 0.775 m up.
+    QTest::newRow("a primary through the toroid")
+        << "PrimaryHeight"
+        << "0.7m"
+        << "PrimaryTurns must keep the primary clear of the topload: its outer turns touch or cut "
+           "the toroid"
+        << "PrimaryTurns";
   }
   void RefusalsNameTheKeyAndStopApply() {
     QFETCH(QString, key);
     QFETCH(QString, text);
     QFETCH(QString, message);
+    QFETCH(QString, marked);
     const QByteArray name = key.toLatin1();
     const QString before = KeyField(name)->text();
     Retype(KeyField(name), text);
     QVERIFY2(FormGeometry->MessageLabel->text().contains(message),
              qPrintable(FormGeometry->MessageLabel->text()));
+    QVERIFY2(KeyField(marked.toLatin1())->styleSheet().contains("#ffd8d8"), qPrintable(marked));
     QVERIFY(!FormGeometry->BapplyGeometry->isEnabled());
     QVERIFY(!FormGeometry->Elements().has_value());
     Retype(KeyField(name), before);
     QVERIFY(FormGeometry->BapplyGeometry->isEnabled());
     QVERIFY(FormGeometry->MessageLabel->text().isEmpty());
+    QVERIFY(KeyField(marked.toLatin1())->styleSheet().isEmpty());
   }
 
   // Tune the tap: the tap field holds the turn found, and f1 = f2 to the shown digits.
