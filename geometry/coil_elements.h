@@ -45,7 +45,10 @@ long double SecondaryWireLength(const Solenoid& s);
 // stay the table's parts, and f2 and R2 follow from them.
 // With Capacitance=field the field solution is solved, or, when known is given (a solution of
 // the same secondary, topload and surroundings), taken from it and coupled to d's primary.
+// A field solution or a series that fails throws ComputationFailed; cancel, when given, is read
+// between the stages and through the field solution (Cancelled once it is set).
 CoilElements ComputeElements(const CoilDescription& d, long double c1,
-                             const SecondaryField* known = nullptr);
+                             const SecondaryField* known = nullptr,
+                             const CancelFlag* cancel = nullptr);
 
 }  // namespace quibrex::geometry
