@@ -15,7 +15,7 @@
 #include "batch/sweep.h"
 #include "batch/usage_error.h"
 #include "design/random_state.h"
-#include "geometry/tap.h"
+#include "geometry/computation.h"
 #include "results/measured_trace.h"
 #include "results/plot.h"
 
@@ -103,9 +103,9 @@ int RunBatch(const std::vector<std::string>& arguments, std::FILE* out, std::FIL
       return 0;
     }
     return RunJob(PlanJob(options), out, errors);
-  } catch (const geometry::ElementsFailed& error) {
-    // The description is valid; its elements or the search for its tap failed, as an analysis
-    // fails.
+  } catch (const geometry::ComputationFailed& error) {
+    // The description is valid; its elements, the search for its tap or the field solution
+    // failed, as an analysis fails.
     SetPlatform(nullptr);
     std::fprintf(errors, "%s: %s\n", kProgramName, error.what());
     return 1;

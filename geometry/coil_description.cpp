@@ -35,8 +35,35 @@ enum class Kind {
   kC2Method
 };
 
-// The range a key's own value must lie in.
-enum class Rule { kAny, kPositive, kNonNegative, kPrimaryTurns, kAngle };
+// The range a key's own value must lie in: a size (a diameter, the winding's height, a pitch, a
+// conductor) from kShortest to kLongest, a length that may be 0 (insulation, base, leads, the
+// surroundings' 0 for none) up to kLongest, a height either side of the winding's bottom within
+// kLongest, the turns within their own bounds, and the rest by their own rules.
+enum class Rule {
+  kAny,
+  kNonNegative,
+  kSize,
+  kLength,
+  kHeight,
+  kSecondaryTurns,
+  kPrimaryTurns,
+  kAngle
+};
+
+// The sizes a coil is described in. A micrometre is below the thinnest wire drawn (AWG 56,
+// 12 um) and any insulation's film; 500 m is beyond any coil, mast or hall a coil stands in (the
+// largest coils stand some 10 m, the highest halls some 100 m). Within them every ratio of two
+// sizes is below 1e9, which leaves the field solution's long double nine digits of a panel
+// beside the coordinates, and the sphere's image series its bound (topload_capacitance.cpp).
+constexpr long double kShortest = 1e-6L;
+constexpr long double kLongest = 500;
+// The most turns: a single-layer secondary of 20 000 turns is 2 m of 0.1 mm wire, beyond any
+// coil built, and 100 primary turns are many times a tank's need (real primaries wind 5 to 30).
+// The filament sums between the windings grow with both: a tap search at both bounds takes some
+// 0.4 s (README's From geometry).
+constexpr long double kMostSecondaryTurns = 20000;
+constexpr long double kMostPrimaryTurns = 100;
+static_assert(kMostPrimaryTurns + 1 <= kMaxPrimaryCircles, "the primary's circles hold its turns");
 
 struct Key {
   const char* name;
@@ -46,37 +73,34 @@ struct Key {
 };
 
 constexpr Key kKeys[] = {
-    {"SecondaryDiameter", Kind::kLength, Rule::kPositive, &CoilDescription::secondary_diameter},
-    {"SecondaryHeight", Kind::kLength, Rule::kPositive, &CoilDescription::secondary_height},
-    {"SecondaryTurns", Kind::kTurns, Rule::kPositive, &CoilDescription::secondary_turns},
-    {"SecondaryWire", Kind::kWire, Rule::kPositive, &CoilDescription::secondary_wire},
-    {"SecondaryInsulation", Kind::kLength, Rule::kNonNegative,
-     &CoilDescription::secondary_insulation},
-    {"SecondaryBase", Kind::kLength, Rule::kNonNegative, &CoilDescription::secondary_base},
+    {"SecondaryDiameter", Kind::kLength, Rule::kSize, &CoilDescription::secondary_diameter},
+    {"SecondaryHeight", Kind::kLength, Rule::kSize, &CoilDescription::secondary_height},
+    {"SecondaryTurns", Kind::kTurns, Rule::kSecondaryTurns, &CoilDescription::secondary_turns},
+    {"SecondaryWire", Kind::kWire, Rule::kSize, &CoilDescription::secondary_wire},
+    {"SecondaryInsulation", Kind::kLength, Rule::kLength, &CoilDescription::secondary_insulation},
+    {"SecondaryBase", Kind::kLength, Rule::kLength, &CoilDescription::secondary_base},
     {"SelfCapacitance", Kind::kMethod, Rule::kAny, nullptr},
     {"Topload", Kind::kTopload, Rule::kAny, nullptr},
-    {"ToploadDiameter", Kind::kLength, Rule::kPositive, &CoilDescription::topload_diameter},
-    {"ToploadTube", Kind::kLength, Rule::kPositive, &CoilDescription::topload_tube},
-    {"ToploadHeight", Kind::kLength, Rule::kAny, &CoilDescription::topload_height},
+    {"ToploadDiameter", Kind::kLength, Rule::kSize, &CoilDescription::topload_diameter},
+    {"ToploadTube", Kind::kLength, Rule::kSize, &CoilDescription::topload_tube},
+    {"ToploadHeight", Kind::kLength, Rule::kHeight, &CoilDescription::topload_height},
     {"Primary", Kind::kPrimary, Rule::kAny, nullptr},
     {"PrimaryAngle", Kind::kAngle, Rule::kAngle, &CoilDescription::primary_angle},
-    {"PrimaryInner", Kind::kLength, Rule::kPositive, &CoilDescription::primary_inner},
-    {"PrimaryPitch", Kind::kLength, Rule::kPositive, &CoilDescription::primary_pitch},
-    {"PrimaryConductor", Kind::kLength, Rule::kPositive, &CoilDescription::primary_conductor},
+    {"PrimaryInner", Kind::kLength, Rule::kSize, &CoilDescription::primary_inner},
+    {"PrimaryPitch", Kind::kLength, Rule::kSize, &CoilDescription::primary_pitch},
+    {"PrimaryConductor", Kind::kLength, Rule::kSize, &CoilDescription::primary_conductor},
     {"PrimaryTurns", Kind::kTurns, Rule::kPrimaryTurns, &CoilDescription::primary_turns},
     {"PrimaryTap", Kind::kTurns, Rule::kNonNegative, &CoilDescription::primary_tap},
-    {"PrimaryHeight", Kind::kLength, Rule::kAny, &CoilDescription::primary_height},
-    {"PrimaryLeads", Kind::kLength, Rule::kNonNegative, &CoilDescription::primary_leads},
+    {"PrimaryHeight", Kind::kLength, Rule::kHeight, &CoilDescription::primary_height},
+    {"PrimaryLeads", Kind::kLength, Rule::kLength, &CoilDescription::primary_leads},
     {"Conductor", Kind::kConductor, Rule::kAny, nullptr},
     {"GapResistance", Kind::kOhm, Rule::kNonNegative, &CoilDescription::gap_resistance},
     {"Capacitance", Kind::kC2Method, Rule::kAny, nullptr},
-    {"WallRadius", Kind::kLength, Rule::kNonNegative, &CoilDescription::wall_radius},
-    {"CeilingHeight", Kind::kLength, Rule::kNonNegative, &CoilDescription::ceiling_height},
-    {"StrikeRingDiameter", Kind::kLength, Rule::kNonNegative,
-     &CoilDescription::strike_ring_diameter},
-    {"StrikeRingConductor", Kind::kLength, Rule::kPositive,
-     &CoilDescription::strike_ring_conductor},
-    {"StrikeRingHeight", Kind::kLength, Rule::kAny, &CoilDescription::strike_ring_height},
+    {"WallRadius", Kind::kLength, Rule::kLength, &CoilDescription::wall_radius},
+    {"CeilingHeight", Kind::kLength, Rule::kLength, &CoilDescription::ceiling_height},
+    {"StrikeRingDiameter", Kind::kLength, Rule::kLength, &CoilDescription::strike_ring_diameter},
+    {"StrikeRingConductor", Kind::kLength, Rule::kSize, &CoilDescription::strike_ring_conductor},
+    {"StrikeRingHeight", Kind::kLength, Rule::kHeight, &CoilDescription::strike_ring_height},
 };
 
 const Key* FindKey(std::string_view name) {
@@ -223,18 +247,33 @@ bool WiderThanPitch(long double wire, long double pitch) {
 // Refuses value when it lies outside the key's own range.
 void CheckRule(const Key& key, long double v) {
   const std::string name = key.name;
+  // A length's range in the refusal, in the units a builder writes it in.
+  const auto between = [&](const char* low, const char* high) {
+    Refuse(key.name, name + " must lie between " + low + " and " + high);
+  };
   switch (key.rule) {
     case Rule::kAny:
-      return;
-    case Rule::kPositive:
-      if (!(v > 0)) Refuse(key.name, name + " must be more than 0");
       return;
     case Rule::kNonNegative:
       if (!(v >= 0)) Refuse(key.name, name + " must be at least 0");
       return;
+    case Rule::kSize:
+      if (!(v >= kShortest && v <= kLongest)) between("1 \xC2\xB5m", "500 m");
+      return;
+    case Rule::kLength:
+      if (!(v >= 0 && v <= kLongest)) between("0", "500 m");
+      return;
+    case Rule::kHeight:
+      if (!(v >= -kLongest && v <= kLongest)) between("-500 m", "500 m");
+      return;
+    case Rule::kSecondaryTurns:
+      if (!(v > 0 && v <= kMostSecondaryTurns)) {
+        Refuse(key.name, name + " must be more than 0 and at most " + Number(kMostSecondaryTurns));
+      }
+      return;
     case Rule::kPrimaryTurns:
-      if (!(v > 0 && v <= kMaxPrimaryCircles)) {
-        Refuse(key.name, name + " must be more than 0 and at most " + Number(kMaxPrimaryCircles));
+      if (!(v > 0 && v <= kMostPrimaryTurns)) {
+        Refuse(key.name, name + " must be more than 0 and at most " + Number(kMostPrimaryTurns));
       }
       return;
     case Rule::kAngle:

@@ -97,10 +97,12 @@ std::vector<std::string_view> DescriptionKeyChoices(int index);
 // CeilingHeight are lengths at least 0, 0 meaning none; so is StrikeRingDiameter, whose
 // StrikeRingConductor is more than 0 and StrikeRingHeight any height above the winding's
 // bottom. Throws DescriptionError for an unknown key,
-// a text that does not read, or a value outside the key's own range (diameters, heights of the
-// windings, pitch, conductor and turns more than 0; insulation, base, leads and gap resistance
-// at least 0; PrimaryTurns at most kMaxPrimaryCircles; PrimaryAngle between 0 and 90); d is
-// then left as it was.
+// a text that does not read, or a value outside the key's own range (diameters, the winding's
+// height, pitch and conductors from 1 um to 500 m; insulation, base, leads and the
+// surroundings from 0 to 500 m; the heights ToploadHeight, PrimaryHeight and StrikeRingHeight
+// within 500 m either way; SecondaryTurns more than 0 and at most 20 000, PrimaryTurns at most
+// 100; PrimaryTap and the gap resistance at least 0; PrimaryAngle between 0 and 90); d is then
+// left as it was. The ranges bound the computations' sizes and costs (the reasons beside them).
 void AssignDescription(CoilDescription& d, std::string_view name, std::string_view value);
 
 // How much wider than the winding's pitch (SecondaryHeight / SecondaryTurns) the insulated wire

@@ -86,13 +86,15 @@ long double SecondaryWireLength(const Solenoid& s) {
   return s.turns * sqrtl(circumference * circumference + pitch * pitch);
 }
 
-CoilElements ComputeElements(const CoilDescription& d, long double c1,
-                             const SecondaryField* known) {
+CoilElements ComputeElements(const CoilDescription& d, long double c1, const SecondaryField* known,
+                             const CancelFlag* cancel) {
   CheckDescription(d);
   const Solenoid s = SecondaryOf(d);
   const PrimaryWinding p = PrimaryOf(d);
   CoilElements e;
+  CheckCancel(cancel);
   const Inductances l = WindingInductances(p, s);
+  CheckCancel(cancel);
   e.L1 = l.L1;
   e.L2 = l.L2;
   e.M = l.M;
@@ -107,7 +109,7 @@ CoilElements ComputeElements(const CoilDescription& d, long double c1,
       e.field = *known;
       CoupleToPrimary(*e.field, d, l);
     } else {
-      e.field = SolveSecondaryField(d, FieldDetail::kDefault, l);
+      e.field = SolveSecondaryField(d, FieldDetail::kDefault, l, cancel);
     }
     e.L2 = e.field->L_es;
     e.C2 = e.field->C_es;

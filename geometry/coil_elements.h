@@ -5,19 +5,17 @@
 #include <optional>
 #include <string>
 
-#include "app/input_error.h"
 #include "geometry/coil_description.h"
+#include "geometry/computation.h"
 #include "geometry/field_solution.h"
 
 namespace quibrex::geometry {
 
 // A computation of the elements that failed: the description is valid, but what the geometry
-// makes of it is no circuit (or, for a tap, out of reach). An InputError still, so that a
-// caller that shows wrong inputs shows it alike; the batch program exits with its status for a
-// failed computation.
-class ElementsFailed : public InputError {
+// makes of it is no circuit.
+class ElementsFailed : public ComputationFailed {
  public:
-  using InputError::InputError;
+  using ComputationFailed::ComputationFailed;
 };
 
 // SI units: H, F, ohm, Hz, m; the tap in turns.
@@ -61,7 +59,10 @@ long double SecondaryWireLength(const Solenoid& s);
 // Throws ElementsFailed, naming the element, when one of the six the circuit takes (L1, R1, C2,
 // L2, R2, k12) or f1 or f2 is not finite and more than 0, or k12 is not below 1: a coil beyond
 // the reach of the formulas, which no field must take.
+// A field solution or a series that fails throws ComputationFailed; cancel, when given, is read
+// between the stages and through the field solution (Cancelled once it is set).
 CoilElements ComputeElements(const CoilDescription& d, long double c1,
-                             const SecondaryField* known = nullptr);
+                             const SecondaryField* known = nullptr,
+                             const CancelFlag* cancel = nullptr);
 
 }  // namespace quibrex::geometry

@@ -7,6 +7,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QSpinBox>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -157,6 +158,22 @@ GeometryDialog::GeometryDialog() {
   // Nothing is computed until the dialog is first shown (ShowGeometryDialog).
   ElementsLabel->setText("No elements yet.");
   BapplyGeometry->setEnabled(false);
+}
+
+GeometryDialog::~GeometryDialog() {
+  AbandonComputation();
+  watcher_->waitForFinished();
+}
+
+void GeometryDialog::AbandonComputation() {
+  if (running_ && cancel_) cancel_->store(true, std::memory_order_relaxed);
+}
+
+void GeometryDialog::hideEvent(QHideEvent* event) {
+  // Closed: the running computation is of no use, nor the one waiting.
+  waiting_ = false;
+  AbandonComputation();
+  QWidget::hideEvent(event);
 }
 
 QWidget* GeometryDialog::AddGroups() {
@@ -324,6 +341,8 @@ void GeometryDialog::Recompute() {
   }
   lines_ = std::move(read);
   ++inputs_;
+  // The running computation's inputs are no longer the fields'.
+  AbandonComputation();
   View->Show(geometry::ViewFromSide(lines_.coil));
   elements_.reset();
   BapplyGeometry->setEnabled(false);
@@ -349,11 +368,14 @@ void GeometryDialog::StartComputing() {
   running_inputs_ = inputs_;
   const geometry::CoilDescription coil = next_coil_;
   const long double c1 = next_c1_;
-  watcher_->setFuture(QtConcurrent::run([coil, c1] {
+  cancel_ = std::make_shared<geometry::CancelFlag>(false);
+  watcher_->setFuture(QtConcurrent::run([coil, c1, cancel = cancel_] {
     FpuFlagsKept keep;
     Outcome outcome;
     try {
-      outcome.elements = geometry::ComputeElements(coil, c1);
+      outcome.elements = geometry::ComputeElements(coil, c1, nullptr, cancel.get());
+    } catch (const geometry::Cancelled&) {
+      outcome.abandoned = true;
     } catch (const geometry::DescriptionError& error) {
       outcome.message = error.what();
       outcome.key = error.key();
@@ -368,14 +390,14 @@ void GeometryDialog::ComputationEnded() {
   running_ = false;
   const Outcome outcome = watcher_->result();
   if (waiting_) {
-    // The fields changed meanwhile: this outcome is shown, but not taken, until the latest
-    // inputs' is ready.
+    // The fields changed meanwhile: an outcome that ended before it read its flag is shown,
+    // but not taken, until the latest inputs' is ready.
     if (outcome.elements) ShowElements(*outcome.elements);
     StartComputing();
     return;
   }
-  // Fields refused since it started want no elements.
-  if (running_inputs_ == inputs_) ShowOutcome(outcome);
+  // Fields refused since it started want no elements; an abandoned computation has none.
+  if (!outcome.abandoned && running_inputs_ == inputs_) ShowOutcome(outcome);
 }
 
 void GeometryDialog::ShowElements(const geometry::CoilElements& e) {

@@ -238,7 +238,7 @@ TEST(Geometry, RefusalsNameTheirCause) {
       {"a wrong line, with --geometry",
        {"--geometry"},
        "SecondaryDiameter=-0.16m\n",
-       "coil.txt:21: SecondaryDiameter must be more than 0"},
+       "coil.txt:21: SecondaryDiameter must lie between 1 \xC2\xB5m and 500 m"},
       {"a wrong line, without it", {"--report"}, "\nprimarytap = 16 turns\n", "coil.txt:22: "},
       {"a tap beyond the wound turns", {"--geometry"}, "PrimaryTap=16\n", "PrimaryTap"},
       {"a name that is neither",
@@ -374,7 +374,7 @@ TEST(Geometry, AWrongKeyArgumentIsRefusedByItsRange) {
     const char* argument;
     const char* message;
   } cases[] = {
-      {"PrimaryPitch=-1mm", "PrimaryPitch must be more than 0"},
+      {"PrimaryPitch=-1mm", "PrimaryPitch must lie between 1 \xC2\xB5m and 500 m"},
       {"SecondaryWire=AWG",
        "\"AWG\" is not a valid value for SecondaryWire: write the bare "
        "diameter, e.g. 0.5mm, or a gauge, e.g. AWG 24 or 24 AWG"},
@@ -521,6 +521,24 @@ TEST(Geometry, ElementsNoCircuitHasFailTheRun) {
             "quibrex-batch: coil.txt: the coil's description gives R2 infinite, where the circuit "
             "needs a finite value more than 0: the geometry's formulas do not hold for this "
             "coil\n");
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(FolderEntries(), std::vector<std::string>{"coil.txt"});
+}
+
+// A field solution that cannot meet its convergence check within its finest step fails the run
+// as a failed computation (status 1) naming the check: a ceiling 0.1 mm above the toroid, whose
+// check once printed "f1 moves 25.2 %, C2 78.7 %" and exited 0. Nothing is written.
+TEST(Geometry, AFieldSolutionThatDoesNotConvergeFailsTheRun) {
+  ScratchFolder folder;
+  WriteCoil();
+  const BatchResult run = RunInProcess({"--file", "coil.txt", "--save", "out.txt", "--json",
+                                        "--geometry", "Capacitance=field", "CeilingHeight=1.3501"});
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_EQ(run.err.rfind("quibrex-batch: the field solution does not converge: at 128 bands, ", 0),
+            0u)
+      << run.err;
+  EXPECT_NE(run.err.find("from half the panels, not both below 0.1 %"), std::string::npos)
+      << run.err;
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(FolderEntries(), std::vector<std::string>{"coil.txt"});
 }

@@ -26,8 +26,8 @@ TEST(CoilDescription, ReadsLengthsWithTheirUnits) {
       {"12 in", 0.3048L},  {"3 cm", 0.03L},
       {"0.25", 0.25L},     {"2.5E-1", 0.25L},
       {"250um", 0.00025L}, {"250 \xC2\xB5m", 0.00025L},
-      {"1 km", 1000},      {" 7 ", 7},
-      {"40 nm", 4e-8L},
+      {"0.2 km", 200},     {" 7 ", 7},
+      {"40000 nm", 4e-5L},
   };
   for (const LengthCase& c : kCases) {
     SCOPED_TRACE(c.text);
@@ -144,29 +144,61 @@ TEST(CoilDescription, RefusesTextsThatDoNotRead) {
 
 TEST(CoilDescription, RefusesValuesOutsideTheirRange) {
   const RefusalCase kCases[] = {
-      {"SecondaryDiameter", "-0.16", "SecondaryDiameter must be more than 0"},
-      {"SecondaryDiameter", "0", "SecondaryDiameter must be more than 0"},
-      {"SecondaryHeight", "-1 cm", "SecondaryHeight must be more than 0"},
-      {"SecondaryTurns", "0", "SecondaryTurns must be more than 0"},
-      {"SecondaryWire", "-0.5mm", "SecondaryWire must be more than 0"},
-      {"SecondaryInsulation", "-1um", "SecondaryInsulation must be at least 0"},
-      {"SecondaryBase", "-0.1", "SecondaryBase must be at least 0"},
-      {"ToploadDiameter", "0", "ToploadDiameter must be more than 0"},
-      {"ToploadTube", "-2in", "ToploadTube must be more than 0"},
+      {"SecondaryDiameter", "-0.16", "SecondaryDiameter must lie between 1 \xC2\xB5m and 500 m"},
+      {"SecondaryDiameter", "0", "SecondaryDiameter must lie between 1 \xC2\xB5m and 500 m"},
+      {"SecondaryHeight", "-1 cm", "SecondaryHeight must lie between 1 \xC2\xB5m and 500 m"},
+      {"SecondaryTurns", "0", "SecondaryTurns must be more than 0 and at most 20000"},
+      {"SecondaryWire", "-0.5mm", "SecondaryWire must lie between 1 \xC2\xB5m and 500 m"},
+      {"SecondaryInsulation", "-1um", "SecondaryInsulation must lie between 0 and 500 m"},
+      {"SecondaryBase", "-0.1", "SecondaryBase must lie between 0 and 500 m"},
+      {"ToploadDiameter", "0", "ToploadDiameter must lie between 1 \xC2\xB5m and 500 m"},
+      {"ToploadTube", "-2in", "ToploadTube must lie between 1 \xC2\xB5m and 500 m"},
       {"PrimaryAngle", "90.5", "PrimaryAngle must lie between 0 and 90 degrees"},
       {"PrimaryAngle", "-1", "PrimaryAngle must lie between 0 and 90 degrees"},
-      {"PrimaryInner", "-0.22", "PrimaryInner must be more than 0"},
-      {"PrimaryPitch", "0", "PrimaryPitch must be more than 0"},
-      {"PrimaryConductor", "-6mm", "PrimaryConductor must be more than 0"},
-      {"PrimaryTurns", "0", "PrimaryTurns must be more than 0 and at most 512"},
-      {"PrimaryTurns", "513", "PrimaryTurns must be more than 0 and at most 512"},
+      {"PrimaryInner", "-0.22", "PrimaryInner must lie between 1 \xC2\xB5m and 500 m"},
+      {"PrimaryPitch", "0", "PrimaryPitch must lie between 1 \xC2\xB5m and 500 m"},
+      {"PrimaryConductor", "-6mm", "PrimaryConductor must lie between 1 \xC2\xB5m and 500 m"},
+      {"PrimaryTurns", "0", "PrimaryTurns must be more than 0 and at most 100"},
+      {"PrimaryTurns", "100.5", "PrimaryTurns must be more than 0 and at most 100"},
       {"PrimaryTap", "-0.5", "PrimaryTap must be at least 0"},
-      {"PrimaryLeads", "-1", "PrimaryLeads must be at least 0"},
+      {"PrimaryLeads", "-1", "PrimaryLeads must lie between 0 and 500 m"},
       {"GapResistance", "-2", "GapResistance must be at least 0"},
+      // The sizes' physical range, each end just beyond it: the extremes that once made the
+      // field solution halve its panels 2^40 times or overflow.
+      {"ToploadTube", "1e-18", "ToploadTube must lie between 1 \xC2\xB5m and 500 m"},
+      {"ToploadTube", "0.999um", "ToploadTube must lie between 1 \xC2\xB5m and 500 m"},
+      {"StrikeRingConductor", "1e-20",
+       "StrikeRingConductor must lie between 1 \xC2\xB5m and 500 m"},
+      {"SecondaryHeight", "1e4932", "SecondaryHeight must lie between 1 \xC2\xB5m and 500 m"},
+      {"SecondaryHeight", "500.001", "SecondaryHeight must lie between 1 \xC2\xB5m and 500 m"},
+      {"CeilingHeight", "1e4932", "CeilingHeight must lie between 0 and 500 m"},
+      {"WallRadius", "0.6 km", "WallRadius must lie between 0 and 500 m"},
+      {"StrikeRingDiameter", "501", "StrikeRingDiameter must lie between 0 and 500 m"},
+      {"SecondaryBase", "1e6", "SecondaryBase must lie between 0 and 500 m"},
+      {"ToploadHeight", "-501", "ToploadHeight must lie between -500 m and 500 m"},
+      {"PrimaryHeight", "1e9", "PrimaryHeight must lie between -500 m and 500 m"},
+      {"StrikeRingHeight", "600", "StrikeRingHeight must lie between -500 m and 500 m"},
+      {"SecondaryTurns", "1e7", "SecondaryTurns must be more than 0 and at most 20000"},
+      {"SecondaryTurns", "20000.5", "SecondaryTurns must be more than 0 and at most 20000"},
       {"GapResistance", "2 V",
        "\"2 V\" has the unit V, but GapResistance is in \xCE\xA9: write e.g. 2 or 2\xCE\xA9."},
   };
   for (const RefusalCase& c : kCases) ExpectRefused(c);
+}
+
+// The ranges' own ends are accepted: a micrometre and 500 m, the heights either way, the turns'
+// bounds.
+TEST(CoilDescription, AcceptsTheEndsOfTheRanges) {
+  const char* const kCases[][2] = {
+      {"SecondaryWire", "1um"},   {"ToploadTube", "1 \xC2\xB5m"},  {"SecondaryHeight", "500"},
+      {"PrimaryLeads", "0.5 km"}, {"SecondaryInsulation", "0"},    {"CeilingHeight", "500 m"},
+      {"ToploadHeight", "-500"},  {"PrimaryHeight", "500"},        {"SecondaryTurns", "20000"},
+      {"PrimaryTurns", "100"},    {"StrikeRingConductor", "1e-6"},
+  };
+  for (const auto& c : kCases) {
+    CoilDescription d;
+    EXPECT_NO_THROW(AssignDescription(d, c[0], c[1])) << c[0] << "=" << c[1];
+  }
 }
 
 TEST(CoilDescription, ReadsTheGapResistanceByTheOhmFieldRule) {
@@ -200,9 +232,9 @@ TEST(CoilDescription, TheWholeDescriptionIsChecked) {
       {"no tap", [](CoilDescription& d) { d.primary_tap = 0; }, "PrimaryTap",
        "PrimaryTap must lie between 0 and PrimaryTurns (15)"},
       {"a key never given", [](CoilDescription& d) { d.secondary_wire = 0; }, "SecondaryWire",
-       "SecondaryWire must be more than 0"},
+       "SecondaryWire must lie between 1 \xC2\xB5m and 500 m"},
       {"a toroid without its tube", [](CoilDescription& d) { d.topload_tube = 0; }, "ToploadTube",
-       "ToploadTube must be more than 0"},
+       "ToploadTube must lie between 1 \xC2\xB5m and 500 m"},
       {"more turns than the height holds, beyond close winding",
        [](CoilDescription& d) { d.secondary_turns = 1150; }, "SecondaryTurns",
        "SecondaryTurns must be at most 1.03 SecondaryHeight / (SecondaryWire + "

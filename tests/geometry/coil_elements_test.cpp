@@ -225,5 +225,53 @@ TEST(CoilElements, ACloseWoundCoilComputesWithTheWireAtItsPitch) {
   }
 }
 
+// The solver the tap search runs on: a root where the residual changes sign (cos x = x at
+// 0.739085133215160641655, Dottie's number), and each way GSL's solver can fail a failed
+// computation naming what failed, never a root returned as if found: a bracket without a sign
+// change or with a residual that is not finite at an end (the set-up's status), a residual not
+// finite inside (an iteration's), and the iterations running out.
+double CosineLessX(double x, void*) {
+  return std::cos(x) - x;
+}
+double SameSign(double x, void*) {
+  return x * x + 1;
+}
+double InfiniteAtZero(double x, void*) {
+  return 1 / x - 2;
+}
+double NotFiniteInside(double x, void*) {
+  return x < 0.1 || x > 0.9 ? x - 0.5 : std::nan("");
+}
+
+TEST(TapSearch, EverySolverFailureIsAFailedComputation) {
+  EXPECT_NEAR(BracketedRoot({&CosineLessX, nullptr}, 0, 1), 0.739085133215160641655, 1e-15);
+  const struct {
+    const char* what;
+    double (*f)(double, void*);
+    int iterations;
+    const char* message;
+  } cases[] = {
+      {"no sign change", &SameSign, kMaxTapIterations,
+       "the tap search cannot start: its residual keeps one sign from 0 to 1 turns"},
+      {"not finite at an end", &InfiniteAtZero, kMaxTapIterations,
+       "the tap search cannot start: its residual is not finite at an end of the bracket from 0 "
+       "to 1 turns"},
+      {"not finite inside", &NotFiniteInside, kMaxTapIterations,
+       "the tap search failed at its step 1: its residual is not finite inside the bracket from 0 "
+       "to 1 turns"},
+      {"iterations run out", &CosineLessX, 3,
+       "the tap search did not converge in its 3 steps, the bracket still from "},
+  };
+  for (const auto& c : cases) {
+    try {
+      const double root = BracketedRoot({c.f, nullptr}, 0, 1, c.iterations);
+      ADD_FAILURE() << c.what << ": returned " << root;
+    } catch (const ComputationFailed& error) {
+      EXPECT_EQ(std::string(error.what()).rfind(c.message, 0), 0u)
+          << c.what << ": " << error.what();
+    }
+  }
+}
+
 }  // namespace
 }  // namespace quibrex::geometry

@@ -359,6 +359,28 @@ class GeometryDialogTest : public QObject {
     QVERIFY(FormGeometry->Elements().has_value());
   }
 
+  // Closing the dialog while it computes abandons the computation: the worker reads its cancel
+  // flag while it fills the field's matrix and lets it go, so no elements are taken (a
+  // computation left to run would have given them). Shown again, it computes afresh. The coil
+  // sits in a hall with a strike ring, every surface at the finest step: some 0.3 s of work
+  // in Release, where the click comes at once.
+  void ClosingAbandonsTheComputation() {
+    const QString path = folder_.filePath("hall.qbx");
+    WriteFile(path, kCoilFile +
+                        "CeilingHeight=1.4\nWallRadius=3\nStrikeRingDiameter=0.5\n"
+                        "StrikeRingConductor=1cm\nStrikeRingHeight=0.3\n");
+    QVERIFY(Form1->Designs->Open(path));
+    QVERIFY(FormGeometry->Computing());
+    QTest::mouseClick(FormGeometry->Bclose, Qt::LeftButton);
+    QVERIFY(!FormGeometry->isVisible());
+    QVERIFY(Settled());
+    QVERIFY(!FormGeometry->Elements().has_value());
+    ShowGeometryDialog();
+    QVERIFY(Settled());
+    QVERIFY(FormGeometry->Elements().has_value());
+    QCOMPARE(FormGeometry->Elements()->field->bands, 128);
+  }
+
   // Esc closes the dialog as Close does.
   void EscClosesIt() {
     FormGeometry->activateWindow();
