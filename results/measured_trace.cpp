@@ -186,9 +186,19 @@ std::string ValueColumnsText(const CaptureLayout& layout) {
 // The refusal of a choice of column that names none of the file's, or of no choice among
 // several; "" when the choice is good.
 std::string ColumnRefusal(const CaptureLayout& layout, std::string_view column,
-                          std::string_view source, int32_t value) {
-  if (value >= 0 || layout.values.empty()) return "";
+                          std::string_view source, const ColumnChoice& chosen) {
+  if (chosen.index >= 0 || layout.values.empty()) return "";
   const std::string file = "The trace file " + std::string(source);
+  if (chosen.Ambiguous()) {
+    const std::string wanted = QuotedText(WithoutBlanks(column));
+    const CaptureColumn& named = layout.values[size_t(chosen.named)];
+    const CaptureColumn& numbered = layout.values[size_t(chosen.numbered)];
+    std::string other = "a column " + std::to_string(numbered.number);
+    if (!numbered.name.empty()) other += " named \"" + QuotedText(numbered.name) + "\"";
+    return file + " has a value column named \"" + wanted + "\" (column " +
+           std::to_string(named.number) + ") and " + other + ": choose name:" + wanted +
+           " or number:" + wanted;
+  }
   if (WithoutBlanks(column).empty()) {
     return file + " has " + std::to_string(layout.values.size()) + " value columns, " +
            ValueColumnsText(layout) + ": choose one";
@@ -196,6 +206,23 @@ std::string ColumnRefusal(const CaptureLayout& layout, std::string_view column,
   return file + " has no value column \"" + QuotedText(column) +
          "\": " + (layout.values.size() == 1 ? "its value column is " : "its value columns are ") +
          ValueColumnsText(layout);
+}
+
+// The refusal of a column whose unit the channel cannot have, "" for one it can or none: a
+// current's for a voltage, a voltage above a volt's for a current. A current probe gives its
+// current as volts or millivolts, which the scale takes to amperes.
+std::string UnitRefusal(const CaptureColumn& column, TraceChannel channel,
+                        std::string_view source) {
+  const std::string_view symbol = column.unit_symbol;
+  const bool current = IsCurrent(channel);
+  if (symbol.empty() || symbol == TraceUnit(channel) || (current && column.unit_power <= 0))
+    return "";
+  return "The trace file " + std::string(source) + " gives " + ColumnText(column) + " in " +
+         QuotedText(column.unit) + ", " + (current ? "a voltage" : "a current") + ": " +
+         std::string(TraceChannelName(channel)) + " is " + (current ? "a current" : "a voltage") +
+         " (" +
+         (current ? "A, mA and the like, or V and mV from a current probe" : "V, mV and the like") +
+         ")";
 }
 
 // The parenthesis of the log's line: what the file held beside its samples.
@@ -249,12 +276,18 @@ TraceLoad ReadCapture(std::string_view text, std::string_view source, const Capt
   if (!layout.error.empty()) return Refused(layout.error);
   if (layout.data_line == 0)
     return Refused("The trace file " + std::string(source) + " has no rows of two numbers");
-  const int32_t value = ValueColumnIndex(layout, column);
-  if (std::string error = ColumnRefusal(layout, column, source, value); !error.empty()) {
+  const ColumnChoice chosen = ChooseValueColumn(layout, column);
+  const int32_t value = chosen.index;
+  if (std::string error = ColumnRefusal(layout, column, source, chosen); !error.empty()) {
     TraceLoad load = Refused(std::move(error));
     load.column_needed = WithoutBlanks(column).empty();
     load.layout = layout;
     return load;
+  }
+  if (value >= 0) {
+    if (std::string error = UnitRefusal(layout.values[size_t(value)], settings.channel, source);
+        !error.empty())
+      return Refused(std::move(error));
   }
   TraceLoad load;
   MeasuredTrace& trace = load.trace;
@@ -270,6 +303,11 @@ TraceLoad ReadCapture(std::string_view text, std::string_view source, const Capt
   if (trace.t.size() < 2) {
     return Refused("The trace file " + std::string(source) + " has one row of numbers, on line " +
                    std::to_string(reader.first_row_line()) + ": a trace needs two or more");
+  }
+  if (layout.record_length && *layout.record_length != trace.t.size()) {
+    return Refused("The trace file " + std::string(source) + " holds " +
+                   std::to_string(trace.t.size()) + " samples, its header's Record Length " +
+                   std::to_string(*layout.record_length));
   }
   load.ok = true;
   load.layout = layout;
