@@ -53,6 +53,8 @@ std::string ReadFileBytes(const std::string& path, const std::string& what, int6
   if (S_ISREG(status.st_mode) && status.st_size > limit) throw InputError(too_large);
   std::string bytes;
   const size_t most = static_cast<size_t>(limit) + 1;
+  // A regular file's bytes in one allocation of its size, not grown to twice that.
+  if (S_ISREG(status.st_mode)) bytes.reserve(std::min(static_cast<size_t>(status.st_size), most));
   while (bytes.size() < most) {
     const size_t at = bytes.size();
     const size_t wanted = std::min(kChunk, most - at);

@@ -199,7 +199,8 @@ void PlanMeasured(const BatchOptions& options, Job& job) {
   }
   // Text files are UTF-8 here, the core's texts Latin-1: a row an error quotes reads as typed.
   // The reader has dropped a byte-order mark.
-  const std::string text = Latin1FromUtf8(ReadFileBytes(options.measured, "trace file"));
+  std::string text = ReadFileBytes(options.measured, "trace file");
+  Latin1InPlaceFromUtf8(text);
   const std::string source = Latin1FromUtf8(options.measured);
   const CaptureLayout layout = FindCaptureLayout(text, source);
   if (options.offset.empty() && layout.trigger) settings.offset = *layout.trigger;
@@ -207,7 +208,7 @@ void PlanMeasured(const BatchOptions& options, Job& job) {
   if (load.column_needed) load.error += " with --column NAME|N";
   if (!load.ok) throw UsageError(Utf8FromMessage(load.error));
   if (!load.layout.Plain()) job.measured_line = MeasuredTraceLine(load);
-  job.measured = std::move(load.trace);
+  job.measured = std::make_shared<const MeasuredTrace>(std::move(load.trace));
 }
 
 // --fit's element list, which needs a measured trace and runs alone of the other searches.

@@ -285,6 +285,11 @@ void ReadSelection(FitRun& run) {
 // The trace's points at t >= 0 and their peak magnitude; refuses too few of them.
 void TakePoints(FitRun& run, const MeasuredTrace& trace) {
   run.channel = trace.settings.channel;
+  // The points reserved at once, so that their storage is not grown to twice theirs.
+  const auto kept =
+      size_t(std::count_if(trace.t.begin(), trace.t.end(), [](long double t) { return t >= 0; }));
+  run.t.reserve(kept);
+  run.v.reserve(kept);
   for (size_t k = 0; k < trace.t.size(); ++k) {
     if (!(trace.t[k] >= 0)) continue;
     run.t.push_back(trace.t[k]);

@@ -18,8 +18,7 @@ namespace quibrex {
 
 namespace {
 
-MeasuredTrace loaded_trace;
-bool trace_loaded = false;
+std::shared_ptr<const MeasuredTrace> loaded_trace;
 
 constexpr std::array<std::string_view, 5> kChannelNames = {"", "VC1", "VC2", "IL1", "IL2"};
 
@@ -293,6 +292,11 @@ TraceLoad ReadCapture(std::string_view text, std::string_view source, const Capt
   MeasuredTrace& trace = load.trace;
   trace.settings = settings;
   trace.source = source;
+  // As many samples as the lines can hold, so that the storage is not grown to twice theirs.
+  const size_t lines = size_t(std::count(text.begin(), text.end(), '\n')) + 1;
+  const size_t rows = lines >= layout.data_line ? lines - layout.data_line + 1 : 0;
+  trace.t.reserve(rows);
+  trace.v.reserve(rows);
   TraceReader reader(source, settings, layout, value, trace);
   for (size_t number = 1; !text.empty(); ++number) {
     if (std::string error = reader.ReadRow(NextLine(text), number); !error.empty())
@@ -325,17 +329,19 @@ std::string MeasuredTraceLine(const TraceLoad& load) {
 }
 
 void SetMeasuredTrace(MeasuredTrace trace) {
+  loaded_trace = std::make_shared<const MeasuredTrace>(std::move(trace));
+}
+
+void SetMeasuredTrace(std::shared_ptr<const MeasuredTrace> trace) {
   loaded_trace = std::move(trace);
-  trace_loaded = true;
 }
 
 void RemoveMeasuredTrace() {
-  loaded_trace = MeasuredTrace{};
-  trace_loaded = false;
+  loaded_trace.reset();
 }
 
 const MeasuredTrace* TheMeasuredTrace() {
-  return trace_loaded ? &loaded_trace : nullptr;
+  return loaded_trace.get();
 }
 
 long double PlottedTraceValue(const MeasuredTrace& trace, std::size_t k) {

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -87,8 +88,10 @@ TraceLoad ReadCapture(std::string_view text, std::string_view source, const Capt
 // 16.006 ns step, time from Start + n·Increment)", the dot Latin-1's byte 0xB7 here.
 std::string MeasuredTraceLine(const TraceLoad& load);
 
-// The trace the plot draws and the fit uses: none until one is set.
+// The trace the plot draws and the fit uses: none until one is set; a trace shared with its
+// owner is loaded as it is, not copied.
 void SetMeasuredTrace(MeasuredTrace trace);
+void SetMeasuredTrace(std::shared_ptr<const MeasuredTrace> trace);
 void RemoveMeasuredTrace();
 // nullptr when no trace is loaded.
 const MeasuredTrace* TheMeasuredTrace();
