@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <initializer_list>
 #include <utility>
 
@@ -50,12 +51,13 @@ struct DecimalMarks {
   size_t comma_line = 0, point_line = 0;
 };
 
-DecimalMarks FindDecimalMarks(std::string_view text) {
+DecimalMarks FindDecimalMarks(TextLines& lines) {
   DecimalMarks marks;
-  if (text.find(';') == std::string_view::npos) return marks;
+  lines.Rewind();
   size_t rows = 0;
-  for (size_t number = 1; !text.empty() && rows < kDecimalRowsRead; ++number) {
-    const std::string_view row = RowOf(NextLine(text));
+  std::string_view line;
+  for (size_t number = 1; rows < kDecimalRowsRead && lines.Next(line); ++number) {
+    const std::string_view row = RowOf(line);
     if (row.find(';') == std::string_view::npos) continue;
     ++rows;
     const RowFields fields = SplitRow(row, true);
@@ -332,14 +334,16 @@ std::string ReadSideUnits(const HeaderReader& reader, CaptureLayout& layout,
 }
 
 // The file's time (s) of sample n from 0: by the sequence, or read on the n-th row of samples
-// from the first (samples, the text from that row on). None past the end or on a bad row.
-std::optional<long double> SampleTime(const CaptureLayout& layout, std::string_view samples,
+// from the first (on line layout.data_line). None past the end or on a bad row.
+std::optional<long double> SampleTime(const CaptureLayout& layout, TextLines& lines,
                                       long double n) {
   if (layout.sequence) return layout.start + n * layout.increment;
   if (n < 0 || n != floorl(n) || n > 1e9L) return std::nullopt;
   auto left = static_cast<size_t>(n);
-  while (!samples.empty()) {
-    const std::string_view row = RowOf(NextLine(samples));
+  lines.Rewind();
+  std::string_view line;
+  for (size_t number = 1; lines.Next(line); ++number) {
+    const std::string_view row = number < layout.data_line ? std::string_view() : RowOf(line);
     if (row.empty()) continue;
     if (left-- > 0) continue;
     const RowFields fields = SplitRow(row, layout.decimal_comma);
@@ -358,7 +362,7 @@ std::optional<long double> SampleTime(const CaptureLayout& layout, std::string_v
 
 // The header's time of the trigger: a Trigger Time or Time Origin in seconds, or a Trigger
 // Point counting samples from 0 (or in seconds when its unit says so).
-void ReadTrigger(const HeaderReader& reader, CaptureLayout& layout, std::string_view samples) {
+void ReadTrigger(const HeaderReader& reader, CaptureLayout& layout, TextLines& samples) {
   for (const char* label : {"Trigger Time", "Time Origin", "Trigger Point"}) {
     const std::optional<HeaderValue> found = reader.Number({label});
     if (!found) continue;
@@ -417,8 +421,13 @@ bool CaptureLayout::Plain() const {
 }
 
 CaptureLayout FindCaptureLayout(std::string_view text, std::string_view source) {
+  MemoryLines lines(text);
+  return FindCaptureLayout(lines, source);
+}
+
+CaptureLayout FindCaptureLayout(TextLines& lines, std::string_view source) {
   CaptureLayout layout;
-  const DecimalMarks marks = FindDecimalMarks(text);
+  const DecimalMarks marks = FindDecimalMarks(lines);
   if (marks.comma_line != 0 && marks.point_line != 0) {
     const bool comma_first = marks.comma_line < marks.point_line;
     layout.error = LineOf(comma_first ? marks.point_line : marks.comma_line, source) +
@@ -426,18 +435,28 @@ CaptureLayout FindCaptureLayout(std::string_view text, std::string_view source) 
                    std::to_string(comma_first ? marks.comma_line : marks.point_line) +
                    " a decimal " + (comma_first ? "comma" : "point") +
                    ": a file between semicolons keeps to one";
+    layout.blank = false;
     return layout;
   }
   layout.decimal_comma = marks.comma_line != 0;
+  // The rows the layout is read from, kept as the lines go: the header's, the first row of
+  // samples and a side header's.
+  std::deque<std::string> kept;
+  const auto keep = [&kept](std::string_view row) {
+    kept.emplace_back(row);
+    return std::string_view(kept.back());
+  };
   std::vector<TextRow> header;
-  std::string_view samples;  // the text from the first row of samples on
   RowFields first;
-  for (size_t number = 1; !text.empty(); ++number) {
-    const std::string_view at = text;
-    const std::string_view row = RowOf(NextLine(text));
+  lines.Rewind();
+  std::string_view line;
+  for (size_t number = 1; lines.Next(line); ++number) {
+    if (line.find_first_not_of(" \t\r") != std::string_view::npos) layout.blank = false;
+    const std::string_view row = RowOf(line);
     if (row.empty()) continue;
-    const RowFields fields = SplitRow(row, layout.decimal_comma);
+    RowFields fields = SplitRow(row, layout.decimal_comma);
     const size_t lead = SampleLead(fields, layout.decimal_comma);
+    fields = SplitRow(keep(row), layout.decimal_comma);
     if (lead == std::string_view::npos) {
       header.push_back({number, fields});
       continue;
@@ -452,7 +471,6 @@ CaptureLayout FindCaptureLayout(std::string_view text, std::string_view source) 
     layout.first_column = lead;
     layout.columns = fields.count - lead;
     layout.side_header = lead > 0;
-    samples = at;
     first = fields;
     break;
   }
@@ -468,14 +486,15 @@ CaptureLayout FindCaptureLayout(std::string_view text, std::string_view source) 
   // A side header's labels on the first rows of samples.
   std::vector<TextRow> side;
   if (layout.side_header) {
-    std::string_view rows = samples;
+    lines.Rewind();
     size_t read = 0;
-    for (size_t number = layout.data_line; !rows.empty() && read < kSideRowsRead; ++number) {
-      const std::string_view row = RowOf(NextLine(rows));
+    for (size_t number = 1; read < kSideRowsRead && lines.Next(line); ++number) {
+      const std::string_view row = number < layout.data_line ? std::string_view() : RowOf(line);
       if (row.empty()) continue;
       ++read;
       const RowFields fields = SplitRow(row, layout.decimal_comma);
-      if (fields.count > 0 && !fields.text[0].empty()) side.push_back({number, fields});
+      if (fields.count > 0 && !fields.text[0].empty())
+        side.push_back({number, SplitRow(keep(row), layout.decimal_comma)});
     }
   }
   if (!header.empty()) {
@@ -495,7 +514,7 @@ CaptureLayout FindCaptureLayout(std::string_view text, std::string_view source) 
     layout.error = ReadSequence(reader, layout, source);
     if (!layout.error.empty()) return layout;
   }
-  ReadTrigger(reader, layout, samples);
+  ReadTrigger(reader, layout, lines);
   if (layout.side_header) layout.record_length = RecordLength(reader);
   return layout;
 }

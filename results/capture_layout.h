@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/text_lines.h"
 #include "results/trace_rows.h"
 
 namespace quibrex {
@@ -33,6 +34,7 @@ struct CaptureLayout {
   size_t first_column = 0;  // index of the time's field: 0, or 3 or more beside a side header
   size_t columns = 0;       // fields of samples on a row, the time's included
   size_t header_rows = 0;   // lines of text before the samples, blank and comment lines apart
+  bool blank = true;        // no line holds more than blanks
   bool side_header = false;
   bool decimal_comma = false;
   bool unit_row = false;  // a row of units under the names
@@ -53,6 +55,8 @@ struct CaptureLayout {
 // A header block of any lines comes before the samples; its last line names the columns, or
 // gives their units, the names then on the line before it.
 CaptureLayout FindCaptureLayout(std::string_view text, std::string_view source);
+// The same from the text's lines, read from their start as often as it needs.
+CaptureLayout FindCaptureLayout(TextLines& lines, std::string_view source);
 
 // The value columns a choice names, as indices in layout.values (-1 for none): "name:NAME" a
 // column's name in any case, "number:N" its number in the file from 1, any other text the one

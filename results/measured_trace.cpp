@@ -168,7 +168,7 @@ class TraceReader {
   int32_t value_power_;
   MeasuredTrace& trace_;
   size_t first_row_line_ = 0, last_row_line_ = 0;
-  std::string_view last_time_text_;
+  std::string last_time_text_;                      // a copy: the line goes with the next
   long double last_file_time_ = 0, last_time_ = 0;  // in the file, and once offset
 };
 
@@ -272,6 +272,13 @@ TraceLoad ReadCapture(std::string_view text, std::string_view source, const Capt
   text = WithoutByteOrderMark(text);
   if (text.find_first_not_of(" \t\r\n") == std::string_view::npos)
     return Refused("The trace file " + std::string(source) + " is empty");
+  MemoryLines lines(text);
+  return ReadCapture(lines, source, layout, settings, column);
+}
+
+TraceLoad ReadCapture(TextLines& lines, std::string_view source, const CaptureLayout& layout,
+                      const TraceSettings& settings, std::string_view column) {
+  if (layout.blank) return Refused("The trace file " + std::string(source) + " is empty");
   if (!layout.error.empty()) return Refused(layout.error);
   if (layout.data_line == 0)
     return Refused("The trace file " + std::string(source) + " has no rows of two numbers");
@@ -292,14 +299,18 @@ TraceLoad ReadCapture(std::string_view text, std::string_view source, const Capt
   MeasuredTrace& trace = load.trace;
   trace.settings = settings;
   trace.source = source;
-  // As many samples as the lines can hold, so that the storage is not grown to twice theirs.
-  const size_t lines = size_t(std::count(text.begin(), text.end(), '\n')) + 1;
-  const size_t rows = lines >= layout.data_line ? lines - layout.data_line + 1 : 0;
+  // As many samples as the lines from the first row of samples on, so that their storage is not
+  // grown to twice theirs.
+  std::string_view line;
+  size_t rows = 0;
+  lines.Rewind();
+  for (size_t number = 1; lines.Next(line); ++number) rows += number >= layout.data_line;
   trace.t.reserve(rows);
   trace.v.reserve(rows);
   TraceReader reader(source, settings, layout, value, trace);
-  for (size_t number = 1; !text.empty(); ++number) {
-    if (std::string error = reader.ReadRow(NextLine(text), number); !error.empty())
+  lines.Rewind();
+  for (size_t number = 1; lines.Next(line); ++number) {
+    if (std::string error = reader.ReadRow(line, number); !error.empty())
       return Refused(std::move(error));
   }
   if (trace.t.empty())
@@ -342,6 +353,10 @@ void RemoveMeasuredTrace() {
 
 const MeasuredTrace* TheMeasuredTrace() {
   return loaded_trace.get();
+}
+
+std::shared_ptr<const MeasuredTrace> SharedMeasuredTrace() {
+  return loaded_trace;
 }
 
 long double PlottedTraceValue(const MeasuredTrace& trace, std::size_t k) {
