@@ -230,7 +230,12 @@ std::string FoundText(const TraceLoad& load) {
   const MeasuredTrace& trace = load.trace;
   std::vector<std::string> parts;
   const CaptureColumn& column = layout.values[size_t(load.value)];
-  parts.push_back(column.name.empty() ? "column " + std::to_string(column.number)
+  // A name of digits alone is told from a number: "column 3, named 2".
+  const bool digits =
+      !column.name.empty() && column.name.find_first_not_of("0123456789") == std::string::npos;
+  const std::string number = "column " + std::to_string(column.number);
+  parts.push_back(column.name.empty() ? number
+                  : digits            ? number + ", named " + column.name
                                       : "column " + QuotedText(column.name));
   {
     FpuFlagsKept kept;

@@ -43,7 +43,7 @@ TEST(CaptureLayout, EachLayoutLoadsTheCapturesPointsAndSaysWhatItFound) {
   } cases[] = {
       {CaptureFileLayout::kPlainCsv, ""},
       {CaptureFileLayout::kHeaderBlock, " (column CH1, " + step + ")"},
-      {CaptureFileLayout::kAxisLines, " (column 1, " + step + ")"},
+      {CaptureFileLayout::kAxisLines, " (column 2, named 1, " + step + ")"},
       {CaptureFileLayout::kSequence,
        " (column CH1, " + step + ", time from Start + n\xB7Increment)"},
       {CaptureFileLayout::kSideHeader, " (column CH1, " + step +
