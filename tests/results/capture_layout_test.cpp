@@ -148,11 +148,11 @@ TEST(CaptureLayout, ASideHeadersRowsKeepTheirSamplesBesideEmptyColumns) {
 TEST(CaptureLayout, RowsOfMoreThanSixteenColumnsAreReadAndCountedAsTheyAre) {
   // A time and 20 value columns named CH1..CH20, CHj being j + 100 k on row k.
   std::string text = "TIME";
-  for (int j = 1; j <= 20; ++j) text += ",CH" + std::to_string(j);
+  for (int j = 1; j <= 20; ++j) (text += ",CH") += std::to_string(j);
   text += "\n";
   for (int k = 0; k < 3; ++k) {
     text += std::to_string(k) + "e-6";
-    for (int j = 1; j <= 20; ++j) text += "," + std::to_string(j + 100 * k);
+    for (int j = 1; j <= 20; ++j) (text += ',') += std::to_string(j + 100 * k);
     text += "\n";
   }
   for (const char* choice : {"CH18", "19", "number:19"}) {
@@ -171,7 +171,7 @@ TEST(CaptureLayout, RowsOfMoreThanSixteenColumnsAreReadAndCountedAsTheyAre) {
   EXPECT_EQ(short_row.error, "Line 5 of wide.csv is not 21 numbers: \"3e-6,1,2\"");
   // Beyond the fields a row is read to, the file is refused with its count.
   std::string wider = "0";
-  for (int j = 1; j < 70; ++j) wider += "," + std::to_string(j);
+  for (int j = 1; j < 70; ++j) (wider += ',') += std::to_string(j);
   const TraceLoad refused = ParseMeasuredTrace(wider + "\n" + wider + "\n", "wide.csv", {});
   EXPECT_EQ(refused.error,
             "Line 1 of wide.csv has 70 columns: a trace is read from files of at most " +
