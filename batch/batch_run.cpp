@@ -39,8 +39,8 @@ JobOutputs OpenOutputs(const Job& job, std::FILE* out) {
 // The job's measured trace loaded for its run, and none after it, also after a failure.
 class TraceLoaded {
  public:
-  explicit TraceLoaded(const std::optional<MeasuredTrace>& trace) {
-    if (trace) SetMeasuredTrace(*trace);
+  explicit TraceLoaded(const std::shared_ptr<const MeasuredTrace>& trace) {
+    if (trace) SetMeasuredTrace(trace);
   }
   ~TraceLoaded() { RemoveMeasuredTrace(); }
   TraceLoaded(const TraceLoaded&) = delete;

@@ -204,16 +204,17 @@ void PlanMeasured(const BatchOptions& options, Job& job) {
                                      Unit::kSecond, kOffsetExample);
   }
   // Text files are UTF-8 here, the core's texts Latin-1: a row an error quotes reads as typed.
-  // The reader has dropped a byte-order mark.
-  const std::string text = Latin1FromUtf8(ReadFileBytes(options.measured, "trace file"));
+  // The file is read a chunk at a time, a byte-order mark dropped, never held whole.
+  const std::unique_ptr<TextLines> lines =
+      OpenFileLines(options.measured, "trace file", /*latin1=*/true);
   const std::string source = Latin1FromUtf8(options.measured);
-  const CaptureLayout layout = FindCaptureLayout(text, source);
+  const CaptureLayout layout = FindCaptureLayout(*lines, source);
   if (options.offset.empty() && layout.trigger) settings.offset = *layout.trigger;
-  TraceLoad load = ReadCapture(text, source, layout, settings, Latin1FromUtf8(options.column));
+  TraceLoad load = ReadCapture(*lines, source, layout, settings, Latin1FromUtf8(options.column));
   if (load.column_needed) load.error += " with --column NAME|N";
   if (!load.ok) throw UsageError(Utf8FromMessage(load.error));
   if (!load.layout.Plain()) job.measured_line = MeasuredTraceLine(load);
-  job.measured = std::move(load.trace);
+  job.measured = std::make_shared<const MeasuredTrace>(std::move(load.trace));
 }
 
 // --fit's element list, which needs a measured trace and runs alone of the other searches.

@@ -356,7 +356,7 @@ TEST(FitAction, ACaptureInEachScopesLayoutGivesThePlainCsvsFit) {
     const char* found;  // the log line's end
   } cases[] = {
       {reference::CaptureFileLayout::kHeaderBlock, "(column CH1, 16.006 ns step)"},
-      {reference::CaptureFileLayout::kAxisLines, "(column 1, 16.006 ns step)"},
+      {reference::CaptureFileLayout::kAxisLines, "(column 2, named 1, 16.006 ns step)"},
       {reference::CaptureFileLayout::kSequence,
        "(column CH1, 16.006 ns step, time from Start + n\xC2\xB7Increment)"},
       {reference::CaptureFileLayout::kSideHeader,

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -244,6 +245,58 @@ TEST(InputFiles, TheLimitIsTheMostBytesAFileMayHold) {
     EXPECT_STREQ(error.what(), "cannot read test file five: larger than 4 bytes");
   }
   EXPECT_EQ(ReadFileBytes("five", "test file", int64_t{1} << 20), "12345");
+}
+
+// Every line of a text, as lines gives them.
+std::vector<std::string> AllLines(TextLines& lines) {
+  std::vector<std::string> all;
+  std::string_view line;
+  while (lines.Next(line)) all.emplace_back(line);
+  return all;
+}
+
+TEST(InputFiles, AFilesLinesReadInChunksAreThoseOfItsWholeText) {
+  // Line ends of both kinds, blank lines, UTF-8 beyond ASCII and beyond Latin-1, a line longer
+  // than the chunks the file is read in, and none after the last line or one.
+  const std::string long_line(5u << 19, '7');
+  const std::string body = "t,v\r\n\n0,1\n\xC2\xB5s,\xE2\x82\xAC\r\n" + long_line + "\n\n1,2";
+  for (const std::string& bytes :
+       {"\xEF\xBB\xBF" + body, body, body + "\n", std::string("\xEF\xBB"), std::string()}) {
+    ScratchFolder folder;
+    std::ofstream("file", std::ios::binary) << bytes;
+    const std::string whole = Latin1FromTextFile(ReadFileBytes("file", "test file"));
+    MemoryLines memory(whole);
+    const std::vector<std::string> expected = AllLines(memory);
+    const std::unique_ptr<TextLines> lines = OpenFileLines("file", "test file", true);
+    EXPECT_EQ(AllLines(*lines), expected);
+    lines->Rewind();
+    EXPECT_EQ(AllLines(*lines), expected) << "read again from the start";
+    if (bytes == body) {
+      ASSERT_EQ(expected.size(), 7u);
+      EXPECT_EQ(expected[3], "\xB5s,?");
+      EXPECT_EQ(expected[4], long_line);
+    }
+  }
+  // The refusals are ReadFileBytes's.
+  ScratchFolder folder;
+  std::ofstream("five") << "12345";
+  EXPECT_EQ(AllLines(*OpenFileLines("five", "test file", false, 5)),
+            std::vector<std::string>{"12345"});
+  for (const char* path : {"five", "none", "."}) {
+    std::string read_error, lines_error;
+    try {
+      ReadFileBytes(path, "test file", 4);
+    } catch (const UsageError& error) {
+      read_error = error.what();
+    }
+    try {
+      OpenFileLines(path, "test file", false, 4);
+    } catch (const UsageError& error) {
+      lines_error = error.what();
+    }
+    EXPECT_NE(read_error, "");
+    EXPECT_EQ(lines_error, read_error);
+  }
 }
 
 TEST(InputFiles, AByteOrderMarkAtTheStartIsDropped) {
