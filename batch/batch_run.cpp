@@ -6,6 +6,8 @@
 #include <optional>
 
 #include "app/design_file.h"
+#include "app/fpu.h"
+#include "app/text_encoding.h"
 #include "batch/actions.h"
 #include "batch/batch_platform.h"
 #include "batch/job.h"
@@ -76,9 +78,7 @@ int RunJob(const Job& job, std::FILE* out, std::FILE* errors) {
   for (const OutputFile* output : {outputs.table.get(), outputs.plot.get()}) {
     if (output != nullptr) output->CheckWritten();
   }
-  if (std::fflush(out) != 0 || std::ferror(out)) {
-    throw UsageError(std::string("cannot write standard output: ") + std::strerror(errno));
-  }
+  if (std::fflush(out) != 0 || std::ferror(out)) ThrowStandardOutputUnwritable(errno);
   if (!done) return 1;
 
   if (outputs.save)
@@ -108,6 +108,18 @@ int RunBatch(const std::vector<std::string>& arguments, std::FILE* out, std::FIL
     // failed, as an analysis fails.
     SetPlatform(nullptr);
     std::fprintf(errors, "%s: %s\n", kProgramName, error.what());
+    return 1;
+  } catch (const WriteError& error) {
+    SetPlatform(nullptr);
+    std::fprintf(errors, "%s: %s\n", kProgramName, error.what());
+    return 1;
+  } catch (const CommandError& error) {
+    // A fault of the arithmetic before the actions (the geometry's tap search on a C1 of 0), as
+    // the analysis reports one.
+    SetPlatform(nullptr);
+    std::string message = Utf8FromMessage(error.what());
+    if (message.empty() || message.back() != '.') message += '.';
+    std::fprintf(errors, "%s: %s\n", kProgramName, message.c_str());
     return 1;
   } catch (const UsageError& error) {
     SetPlatform(nullptr);

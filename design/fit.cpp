@@ -36,7 +36,7 @@ namespace {
 FitResult last_fit;
 
 // The spark gap's ArcVoltage among the fitted elements, after the list's seven.
-constexpr int kArcElement = kElementCount;
+constexpr int kArcElement = kFitArcElement;
 
 // The log's text after a value of the element: a blank and its unit, or nothing for k12.
 std::string UnitSuffix(int element) {
@@ -306,6 +306,19 @@ void TakePoints(FitRun& run, std::shared_ptr<const MeasuredTrace> trace) {
   FindSpacing(run);
 }
 
+}  // namespace
+
+std::string FitStartRefusal(int element, long double value) {
+  const std::string label =
+      element == kArcElement ? "Varc" : std::string(Info(kElements[element].edit).label);
+  if (IsCoupling(element) && !(fabsl(value) < 1))
+    return label + " must lie between -1 and 1 to be fitted";
+  if (!IsCoupling(element) && !(value > 0)) return label + " must be above 0 to be fitted";
+  return "";
+}
+
+namespace {
+
 // The start of the fit: each fitted element's parameter from its field's value, which must
 // lie where the parameter exists (above 0, or |k12| < 1).
 std::vector<double> StartParameters(const FitRun& run) {
@@ -313,12 +326,8 @@ std::vector<double> StartParameters(const FitRun& run) {
   for (size_t j = 0; j < run.p; ++j) {
     const int element = run.fitted[j];
     const long double value = ValueOfElement(element);
-    const std::string label =
-        element == kArcElement ? "Varc" : std::string(Info(kElements[element].edit).label);
-    if (IsCoupling(element) && !(fabsl(value) < 1))
-      throw CommandError(label + " must lie between -1 and 1 to be fitted");
-    if (!IsCoupling(element) && !(value > 0))
-      throw CommandError(label + " must be above 0 to be fitted");
+    if (const std::string refusal = FitStartRefusal(element, value); !refusal.empty())
+      throw CommandError(refusal);
     x[j] = double(ParameterOf(element, value));
   }
   return x;

@@ -576,5 +576,40 @@ TEST(Geometry, ACloseWoundCoilWithANominalGaugeWarns) {
             "insulated wire is then more than 3 % wider than the pitch\n");
 }
 
+// A mode k:l is the primary's k half-cycles against the secondary's l: it needs 1 <= k < l.
+// Any other pair is a wrong input (status 2), for --tap as for --design, and never reaches the
+// tap's search, where 0:1 divided by zero and -1:2 or 100:1 gave a coupling of no such mode.
+// A C1 the search cannot use fails the run as the analysis does (status 1).
+TEST(Geometry, AModeOutsideOneToLIsAUsageError) {
+  const struct {
+    std::vector<std::string> arguments;
+    int status;
+    std::string message;
+  } cases[] = {
+      {{"--tap", "0:1"}, 2, "--tap 0:1: the multipliers must be 1 <= k < l"},
+      {{"--tap", "1:0"}, 2, "--tap 1:0: the multipliers must be 1 <= k < l"},
+      {{"--tap", "2:1"}, 2, "--tap 2:1: the multipliers must be 1 <= k < l"},
+      {{"--tap", "-1:2"}, 2, "--tap -1:2: the multipliers must be 1 <= k < l"},
+      {{"--tap", "100:1"}, 2, "--tap 100:1: the multipliers must be 1 <= k < l"},
+      {{"--tap", "-2:-1"}, 2, "--tap -2:-1: the multipliers must be 1 <= k < l"},
+      {{"--design", "0:1"}, 2, "--design 0:1: the multipliers must be 1 <= k < l"},
+      {{"--design", "2:1"}, 2, "--design 2:1: the multipliers must be 1 <= k < l"},
+      {{"--tap", "1:2", "C1=0"}, 1, "Invalid floating point operation."},
+      {{"--tap", "1:2", "C1=-1n"}, 1, "Invalid floating point operation."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    ScratchFolder folder;
+    WriteCoil();
+    std::vector<std::string> arguments = {"--file", "coil.txt", "--save", "out.txt", "--json"};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    const BatchResult run = RunProgram(arguments);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.err, "quibrex-batch: " + c.message + "\n");
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(FolderEntries(), std::vector<std::string>{"coil.txt"});
+  }
+}
+
 }  // namespace
 }  // namespace quibrex::testing

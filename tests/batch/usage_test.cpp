@@ -179,7 +179,18 @@ const UsageCase kUsageCases[] = {
     {{"--measured", "/", "--channel", "IL1", "--save", "d.txt"},
      "cannot read trace file /: Is a directory"},
     {{"--measured", "m.csv", "--channel", "IL1", "--fit", "R1,R3"},
-     "--fit: unknown element \"R3\" (C1, L1, R1, C2, L2, R2 or K)"},
+     "--fit: unknown element \"R3\" (C1, L1, R1, C2, L2, R2, K or Varc)"},
+    {{"--measured", "m.csv", "--channel", "IL1", "--fit", "Varc,"},
+     "--fit: unknown element \"\" (C1, L1, R1, C2, L2, R2, K or Varc)"},
+    {{"ArcVoltage=1e4933", "--save", "d.txt"},
+     "\"1e4933\" is not a valid value for ArcVoltage: write 0 or more volts, e.g. 50."},
+    {{"ArcVoltage=1e5000 V", "--plot", "p.png"},
+     "\"1e5000 V\" is not a valid value for ArcVoltage: write 0 or more volts, e.g. 50."},
+    {{"ArcVoltage=1e4930k", "--table", "t.ero"},
+     "\"1e4930k\" is not a valid value for ArcVoltage: write 0 or more volts, e.g. 50."},
+    {{"Quench=after 1e4933", "--save", "d.txt"},
+     "\"after 1e4933\" is not a valid value for Quench: write never, notch N (N a whole number "
+     "from 1) or after T (T a time, e.g. after 40u)."},
     {{"--measured", "m.csv", "--channel", "IL1", "--fit", "R1", "--optimize", "K"},
      "--fit cannot be combined with --optimize"},
     {{"--measured", "m.csv", "--channel", "IL1", "--fit", "R1", "--design", "1:2"},
@@ -435,18 +446,24 @@ TEST(Outputs, ASuccessfulRunReplacesTheFileWithTheUsualPermissions) {
   EXPECT_EQ(FolderEntries(), (std::vector<std::string>{"d.txt", "plain", "t.ero"}));
 }
 
-TEST(Outputs, StandardOutputThatCannotBeWrittenIsAUsageError) {
+TEST(Outputs, StandardOutputThatCannotBeWrittenIsAFailedWrite) {
   ScratchFolder folder;
-  std::FILE* full = std::fopen("/dev/full", "w");
+  // The full device's numbers on a node of the scratch folder's own, where root may make one.
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::mknod("full", S_IFCHR | 0666, makedev(1, 7)), 0);
+  }
+  std::FILE* full = std::fopen(::geteuid() == 0 ? "full" : "/dev/full", "w");
   ASSERT_NE(full, nullptr);
   std::FILE* errors = std::fopen("errors.txt", "w");
   const int status = RunBatch({"--report", "--save", "d.txt"}, full, errors);
   std::fclose(full);
   std::fclose(errors);
-  EXPECT_EQ(status, 2);
+  EXPECT_EQ(status, 1) << "a failed write, not a wrong input";
   EXPECT_EQ(FileBytes("errors.txt"),
             "quibrex-batch: cannot write standard output: No space left on device\n");
-  EXPECT_EQ(FolderEntries(), std::vector<std::string>{"errors.txt"}) << "nothing saved";
+  EXPECT_EQ(FolderEntries(), ::geteuid() == 0 ? (std::vector<std::string>{"errors.txt", "full"})
+                                              : std::vector<std::string>{"errors.txt"})
+      << "nothing saved";
 }
 
 TEST(Outputs, ATerminatedRunLeavesNoTemporaryFile) {
