@@ -89,6 +89,12 @@ long double SecondaryWireLength(const Solenoid& s) {
 CoilElements ComputeElements(const CoilDescription& d, long double c1, const SecondaryField* known,
                              const CancelFlag* cancel) {
   CheckDescription(d);
+  // The primary's own frequency, and R1 at it, need the circuit's C1.
+  if (!(std::isfinite(c1) && c1 > 0)) {
+    throw ElementsFailed(
+        "C1 must be finite and more than 0 for the primary's frequency, at which "
+        "R1 is computed");
+  }
   const Solenoid s = SecondaryOf(d);
   const PrimaryWinding p = PrimaryOf(d);
   CoilElements e;

@@ -507,20 +507,18 @@ TEST(Geometry, PartsThatMeetAreRefused) {
             0);
 }
 
-// Elements no circuit has are a failed computation (status 1) naming the element and the
-// design file of the description, before any field takes them: an infinite R2 from a wire of
-// 1e-4000 m. Nothing is written.
+// A computation that cannot give a circuit is a failed computation (status 1) naming what it
+// lacks and the design file of the description, before any field takes its elements: a C1 of 0
+// leaves the primary without the frequency R1 is computed at. Nothing is written.
 TEST(Geometry, ElementsNoCircuitHasFailTheRun) {
   ScratchFolder folder;
   WriteCoil();
   const BatchResult run =
-      RunInProcess({"--file", "coil.txt", "--geometry", "--report", "--save", "out.txt",
-                    "SecondaryWire=1e-4000", "SecondaryInsulation=0"});
+      RunInProcess({"--file", "coil.txt", "--geometry", "--report", "--save", "out.txt", "C1=0"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err,
-            "quibrex-batch: coil.txt: the coil's description gives R2 infinite, where the circuit "
-            "needs a finite value more than 0: the geometry's formulas do not hold for this "
-            "coil\n");
+            "quibrex-batch: coil.txt: C1 must be finite and more than 0 for the primary's "
+            "frequency, at which R1 is computed\n");
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(FolderEntries(), std::vector<std::string>{"coil.txt"});
 }
@@ -579,8 +577,11 @@ TEST(Geometry, ACloseWoundCoilWithANominalGaugeWarns) {
 // A mode k:l is the primary's k half-cycles against the secondary's l: it needs 1 <= k < l.
 // Any other pair is a wrong input (status 2), for --tap as for --design, and never reaches the
 // tap's search, where 0:1 divided by zero and -1:2 or 100:1 gave a coupling of no such mode.
-// A C1 the search cannot use fails the run as the analysis does (status 1).
+// A C1 the search cannot use fails the run as a failed computation (status 1).
 TEST(Geometry, AModeOutsideOneToLIsAUsageError) {
+  const char* const kNoC1 =
+      "coil.txt: C1 must be finite and more than 0 for the primary's frequency, at which R1 is "
+      "computed";
   const struct {
     std::vector<std::string> arguments;
     int status;
@@ -594,8 +595,8 @@ TEST(Geometry, AModeOutsideOneToLIsAUsageError) {
       {{"--tap", "-2:-1"}, 2, "--tap -2:-1: the multipliers must be 1 <= k < l"},
       {{"--design", "0:1"}, 2, "--design 0:1: the multipliers must be 1 <= k < l"},
       {{"--design", "2:1"}, 2, "--design 2:1: the multipliers must be 1 <= k < l"},
-      {{"--tap", "1:2", "C1=0"}, 1, "Invalid floating point operation."},
-      {{"--tap", "1:2", "C1=-1n"}, 1, "Invalid floating point operation."},
+      {{"--tap", "1:2", "C1=0"}, 1, kNoC1},
+      {{"--tap", "1:2", "C1=-1n"}, 1, kNoC1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);

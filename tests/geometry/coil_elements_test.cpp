@@ -158,46 +158,37 @@ TEST(TapSearch, SaysWhenTheTapCannotReach) {
   }
 }
 
-// A coil the formulas cannot compute is a failed computation naming the element, not elements
-// that are no circuit: a wire of 1e-4000 m has an infinite resistance, a lead of 1e4000 m an
-// infinite L1; the single turn of 1e-12 m whose L2 Lorenz's formula made negative now
-// computes as the loop it is, mu0 r (ln(8r/a) - 7/4).
+// A computation that cannot give a circuit fails naming what it lacks, before any element is
+// taken: a C1 of 0 or below leaves the primary without its frequency, at which R1 is computed.
+// Sizes beyond the formulas' reach are refused by the description's ranges first (a wire of
+// 1e-4000 m, whose R2 was infinite, and a lead of 1e4000 m, whose L1 was). The single turn
+// whose L2 Lorenz's formula once made negative, at the range's thinnest, computes as the loop
+// it is, mu0 r (ln(8r/a) - 7/4).
 TEST(CoilElements, ElementsNoCircuitHasFailTheComputation) {
-  FpuFlagsKept keep;  // the infinities raise the overflow flag
-  const struct {
-    const char* key;
-    const char* value;
-    const char* message;
-  } cases[] = {
-      {"SecondaryWire", "1e-4000",
-       "the coil's description gives R2 infinite, where the circuit needs a finite value more "
-       "than 0: the geometry's formulas do not hold for this coil"},
-      {"PrimaryLeads", "1e4000",
-       "the coil's description gives L1 -infinite, where the circuit needs a finite value more "
-       "than 0: the geometry's formulas do not hold for this coil"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.key);
-    CoilDescription d = RealCoil();
-    AssignDescription(d, c.key, c.value);
-    if (std::string(c.key) == "SecondaryWire") d.secondary_insulation = 0;
-    EXPECT_NO_THROW(CheckDescription(d)) << "a valid description";
+  for (const long double c1 : {0.0L, -1e-9L}) {
     try {
-      ComputeElements(d, 15e-9L);
-      ADD_FAILURE() << "computed";
+      ComputeElements(RealCoil(), c1);
+      ADD_FAILURE() << "computed with C1 = " << static_cast<double>(c1);
     } catch (const ElementsFailed& e) {
-      EXPECT_EQ(std::string(e.what()), c.message);
+      EXPECT_EQ(std::string(e.what()),
+                "C1 must be finite and more than 0 for the primary's frequency, at which R1 is "
+                "computed");
     }
   }
+  for (const auto& [key, value] :
+       {std::pair{"SecondaryWire", "1e-4000"}, {"PrimaryLeads", "1e4000"}}) {
+    CoilDescription d = RealCoil();
+    EXPECT_THROW(AssignDescription(d, key, value), DescriptionError) << key;
+  }
   CoilDescription thin = RealCoil();
-  thin.secondary_height = 1e-12L;
+  thin.secondary_height = 1e-6L;
   thin.secondary_turns = 1;
-  thin.secondary_wire = 5e-13L;
+  thin.secondary_wire = 1e-6L;
   thin.secondary_insulation = 0;
   const CoilElements e = ComputeElements(thin, 15e-9L);
-  const long double r = (0.16L + 5e-13L) / 2;
-  const long double loop = kMu0 * r * (logl(8 * r / 2.5e-13L) - 1.75L);
-  EXPECT_NEAR(double(e.L2 / loop), 1, 1e-9);
+  const long double r = (0.16L + 1e-6L) / 2;
+  const long double loop = kMu0 * r * (logl(8 * r / 5e-7L) - 1.75L);
+  EXPECT_NEAR(double(e.L2 / loop), 1, 1e-6);
 }
 
 // A secondary close-wound at its measured length with a nominal wire 1.36 % wider than its
