@@ -5,7 +5,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <string_view>
+
+#include "app/text_lines.h"
 
 namespace quibrex {
 
@@ -19,5 +23,13 @@ inline constexpr int64_t kInputFileLimit = int64_t{1} << 28;
 // or "larger than N MB" for a file with more than limit bytes.
 std::string ReadFileBytes(const std::string& path, const std::string& what,
                           int64_t limit = kInputFileLimit);
+
+// The lines of the file at path, read as ReadFileBytes reads it (the same refusals, the same
+// limit, the byte-order mark dropped) but a chunk at a time, each line made Latin-1 from UTF-8
+// as Latin1FromUtf8 makes it when latin1 is set. A regular file is read again from its start
+// by Rewind; a device or a pipe, which cannot be, is read whole at the start. Next throws
+// InputError as ReadFileBytes does for a file that fails or grows past the limit as it is read.
+std::unique_ptr<TextLines> OpenFileLines(const std::string& path, const std::string& what,
+                                         bool latin1, int64_t limit = kInputFileLimit);
 
 }  // namespace quibrex

@@ -239,6 +239,7 @@ PendingOutput& PendingOutput::operator=(PendingOutput&& other) noexcept {
   backup_slot_ = std::exchange(other.backup_slot_, -1);
   existed_ = other.existed_;
   placed_ = other.placed_;
+  reached_ = other.reached_;
   mode_ = other.mode_;
   owner_ = other.owner_;
   group_ = other.group_;
@@ -257,11 +258,22 @@ void PendingOutput::Reset() {
   backup_.clear();
   pending_.clear();
   placed_ = false;
+  reached_ = false;
   open_ = false;
 }
 
 void PendingOutput::Discard() {
   if (!temporary_.empty()) ::unlink(temporary_.c_str());
+  // A FIFO's reader waits until a writer has come and gone: opened and closed with nothing
+  // written, it reads the end of its data instead of waiting for ever. Without a reader the
+  // open fails at once (ENXIO), and there is no one to tell.
+  if (open_ && way_ == OutputWay::kInPlace && !reached_) {
+    struct stat status {};
+    if (::stat(target_.c_str(), &status) == 0 && S_ISFIFO(status.st_mode)) {
+      const int fd = ::open(target_.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+      if (fd >= 0) ::close(fd);
+    }
+  }
   Reset();
 }
 
@@ -291,7 +303,7 @@ int PendingOutput::Open(const std::string& name) {
     if (S_ISSOCK(status.st_mode)) return ENXIO;  // as opening one says
     if (::access(path.c_str(), W_OK) != 0) return errno;
     if (!S_ISREG(status.st_mode) || status.st_nlink > 1) way_ = OutputWay::kInPlace;
-    mode_ = status.st_mode & 0777;
+    mode_ = status.st_mode & 07777;
     owner_ = status.st_uid;
     group_ = status.st_gid;
   }
@@ -349,15 +361,27 @@ int PendingOutput::Finish() {
   int error = WritePending();
   if (error == 0 && existed_) {
     // The earlier file's owner where the system allows it, else at least its group; its mode
-    // in either case, which then grants no one more than the earlier file did.
+    // in either case, which then grants no one more than the earlier file did. The set-user-ID
+    // and set-group-ID bits stay only with the owner they were set by: on a file that now
+    // belongs to us they would grant our rights, not the earlier owner's.
+    mode_t mode = mode_;
     if ((owner_ != ::geteuid() || group_ != ::getegid()) && ::fchown(fd_, owner_, group_) != 0) {
       if (::fchown(fd_, uid_t(-1), group_) != 0 && group_ != ::getegid()) {
         note_ = name_ + " now belongs to you: its owner and group could not be kept";
       } else {
         note_ = name_ + " now belongs to you: its owner could not be kept";
       }
+      const mode_t set_id = mode & (S_ISUID | S_ISGID);
+      if (set_id != 0) {
+        note_ += set_id == (S_ISUID | S_ISGID) ? ", and its set-user-ID and set-group-ID bits"
+                 : set_id == S_ISUID           ? ", and its set-user-ID bit"
+                                               : ", and its set-group-ID bit";
+        note_ += set_id == (S_ISUID | S_ISGID) ? " are dropped" : " is dropped";
+        mode &= ~set_id;
+      }
     }
-    if (::fchmod(fd_, mode_) != 0) error = errno;
+    // After the owner: a change of owner clears the set-id bits.
+    if (::fchmod(fd_, mode) != 0) error = errno;
   }
   if (error == 0) error = Sync(fd_);
   const int fd = fd_;
@@ -367,6 +391,7 @@ int PendingOutput::Finish() {
 }
 
 int PendingOutput::WriteDirectly() {
+  reached_ = true;
   if (way_ == OutputWay::kDescriptor) {
     const int error = WriteAll(descriptor_, pending_);
     pending_.clear();

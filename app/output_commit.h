@@ -3,11 +3,15 @@
 //
 // - A regular file with one link (or a new one) is written under a temporary name beside it,
 //   synced, given the earlier file's mode and owner, and renamed over it: until then the
-//   earlier file stays as it was, and nothing half-written ever has its name.
+//   earlier file stays as it was, and nothing half-written ever has its name. Its set-user-ID
+//   and set-group-ID bits stay while its owner does; a file that cannot keep its owner loses
+//   them, and its note says so.
 // - A symbolic link is followed: its target is written so, and the link stays.
 // - A file with more than one link, a character device, a FIFO, one of the process's own
 //   descriptors (/dev/stdout, /dev/fd/N) or a regular file whose folder cannot take a new name
 //   is written into directly, without truncating it first, once every other output is ready.
+//   A FIFO an output drops without writing it (another failed first) is opened and closed
+//   with nothing written, so that its reader sees the end of the data rather than waiting.
 // - Several outputs are put in place together by CommitOutputs: every temporary file is
 //   complete before the first rename, and a failed rename puts back what was already replaced.
 #pragma once
@@ -56,7 +60,8 @@ class PendingOutput {
   int Flush();
   // Forgets what was written, as a file opened again.
   int Restart();
-  // Drops the output: nothing of it is left and the target stays as it was.
+  // Drops the output: nothing of it is left and the target stays as it was; a FIFO not yet
+  // written into gets its end of data.
   void Discard();
 
   bool is_open() const { return open_; }
@@ -64,7 +69,8 @@ class PendingOutput {
   const std::string& name() const { return name_; }
   // The file the bytes go to: name with its symbolic links followed.
   const std::string& target() const { return target_; }
-  // What the commit could not keep of the earlier file (its owner), as a sentence; empty
+  // What the commit could not keep of the earlier file (its owner, and with it the set-id
+  // bits), as a sentence; empty
   // when everything was kept.
   const std::string& note() const { return note_; }
 
@@ -87,6 +93,7 @@ class PendingOutput {
   int backup_slot_ = -1;  // the earlier file's second name while the commit runs
   bool existed_ = false;  // the target existed when the output was opened
   bool placed_ = false;   // renamed over the target by the running commit
+  bool reached_ = false;  // a direct target the commit has written into (or tried to)
   mode_t mode_ = 0;
   uid_t owner_ = 0;
   gid_t group_ = 0;

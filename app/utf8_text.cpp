@@ -57,6 +57,16 @@ std::string Latin1FromUtf8(std::string_view utf8) {
   return latin1;
 }
 
+void Latin1InPlaceFromUtf8(std::string& text) {
+  size_t out = 0;
+  for (size_t i = 0; i < text.size();) {
+    const Utf8Character c = Utf8CharacterAt(text, i);
+    text[out++] = c.valid && c.code <= 0xFF ? static_cast<char>(c.code) : '?';
+    i += c.length;
+  }
+  text.resize(out);
+}
+
 std::string_view WithoutByteOrderMark(std::string_view bytes) {
   if (bytes.starts_with(kByteOrderMark)) bytes.remove_prefix(kByteOrderMark.size());
   return bytes;

@@ -25,6 +25,10 @@ Utf8Character Utf8CharacterAt(std::string_view utf8, size_t i);
 // belong to a valid sequence becomes '?', as the window's fields turn text into bytes.
 std::string Latin1FromUtf8(std::string_view utf8);
 
+// Latin1FromUtf8 in the text's own storage, which a Latin-1 text never outgrows: a capture of
+// hundreds of megabytes is not held twice.
+void Latin1InPlaceFromUtf8(std::string& text);
+
 // bytes without the UTF-8 byte-order mark an editor may put at a text file's start.
 std::string_view WithoutByteOrderMark(std::string_view bytes);
 

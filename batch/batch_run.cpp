@@ -6,6 +6,8 @@
 #include <optional>
 
 #include "app/design_file.h"
+#include "app/fpu.h"
+#include "app/text_encoding.h"
 #include "batch/actions.h"
 #include "batch/batch_platform.h"
 #include "batch/job.h"
@@ -15,7 +17,7 @@
 #include "batch/sweep.h"
 #include "batch/usage_error.h"
 #include "design/random_state.h"
-#include "geometry/tap.h"
+#include "geometry/computation.h"
 #include "results/measured_trace.h"
 #include "results/plot.h"
 
@@ -39,8 +41,8 @@ JobOutputs OpenOutputs(const Job& job, std::FILE* out) {
 // The job's measured trace loaded for its run, and none after it, also after a failure.
 class TraceLoaded {
  public:
-  explicit TraceLoaded(const std::optional<MeasuredTrace>& trace) {
-    if (trace) SetMeasuredTrace(*trace);
+  explicit TraceLoaded(const std::shared_ptr<const MeasuredTrace>& trace) {
+    if (trace) SetMeasuredTrace(trace);
   }
   ~TraceLoaded() { RemoveMeasuredTrace(); }
   TraceLoaded(const TraceLoaded&) = delete;
@@ -76,9 +78,7 @@ int RunJob(const Job& job, std::FILE* out, std::FILE* errors) {
   for (const OutputFile* output : {outputs.table.get(), outputs.plot.get()}) {
     if (output != nullptr) output->CheckWritten();
   }
-  if (std::fflush(out) != 0 || std::ferror(out)) {
-    throw UsageError(std::string("cannot write standard output: ") + std::strerror(errno));
-  }
+  if (std::fflush(out) != 0 || std::ferror(out)) ThrowStandardOutputUnwritable(errno);
   if (!done) return 1;
 
   if (outputs.save)
@@ -103,10 +103,23 @@ int RunBatch(const std::vector<std::string>& arguments, std::FILE* out, std::FIL
       return 0;
     }
     return RunJob(PlanJob(options), out, errors);
-  } catch (const geometry::TapOutOfReach& error) {
-    // The description is valid; the search for its tap failed, as an analysis fails.
+  } catch (const geometry::ComputationFailed& error) {
+    // The description is valid; its elements, the search for its tap or the field solution
+    // failed, as an analysis fails.
     SetPlatform(nullptr);
     std::fprintf(errors, "%s: %s\n", kProgramName, error.what());
+    return 1;
+  } catch (const WriteError& error) {
+    SetPlatform(nullptr);
+    std::fprintf(errors, "%s: %s\n", kProgramName, error.what());
+    return 1;
+  } catch (const CommandError& error) {
+    // A fault of the arithmetic before the actions (the geometry's tap search on a C1 of 0), as
+    // the analysis reports one.
+    SetPlatform(nullptr);
+    std::string message = Utf8FromMessage(error.what());
+    if (message.empty() || message.back() != '.') message += '.';
+    std::fprintf(errors, "%s: %s\n", kProgramName, message.c_str());
     return 1;
   } catch (const UsageError& error) {
     SetPlatform(nullptr);

@@ -18,6 +18,7 @@
 #include "app/elements.h"
 #include "app/field_rules.h"
 #include "app/fpu.h"
+#include "app/gap_fields.h"
 #include "app/input_file.h"
 #include "app/number_format.h"
 #include "app/output_commit.h"
@@ -25,6 +26,7 @@
 #include "app/text_encoding.h"
 #include "batch/option_values.h"
 #include "batch/usage_error.h"
+#include "design/fit.h"
 #include "design/mode_design.h"
 #include "geometry/coil_description.h"
 #include "geometry/description_lines.h"
@@ -76,7 +78,7 @@ void PlanTable(const BatchOptions& options, Job& job) {
 }
 
 // A mode's K:L as --design and --tap take it: both multipliers integer texts of the design
-// dialog's fields, l - k odd.
+// dialog's fields, 1 <= k < l, l - k odd.
 struct ModeOption {
   int32_t k, l;
   std::string_view k_text, l_text;
@@ -91,6 +93,9 @@ ModeOption ReadMode(const std::string& text, const std::string& option) {
       OptionInt(parts[1], option, Info(Edit::DesignEl).label, Info(Edit::DesignEl).example);
   if (!OddDifference(k, l))
     throw UsageError(option + ": the multipliers must have odd differences");
+  // The primary's k half-cycles against the secondary's l: a mode below 1 or with k >= l has
+  // no coupling below 1 that makes it.
+  if (k < 1 || l <= k) throw UsageError(option + ": the multipliers must be 1 <= k < l");
   return {k, l, parts[0], parts[1]};
 }
 
@@ -149,6 +154,12 @@ void PlanGeometry(const BatchOptions& options, const DesignRead& read, Job& job)
     }
   } catch (const geometry::DescriptionError& error) {
     geometry::ThrowPlaced(read.coil, error);
+  } catch (const geometry::TapOutOfReach&) {
+    throw;
+  } catch (const geometry::ElementsFailed& error) {
+    // Elements no circuit has: named with the design file the description came from.
+    if (read.coil.file.empty()) throw;
+    throw geometry::ElementsFailed(read.coil.file + ": " + error.what());
   }
   if (options.tap) SetTapLine(job.geometry_lines, e.tap);
   for (const geometry::ElementField& field : geometry::ElementFieldValues(e))
@@ -198,16 +209,17 @@ void PlanMeasured(const BatchOptions& options, Job& job) {
                                      Unit::kSecond, kOffsetExample);
   }
   // Text files are UTF-8 here, the core's texts Latin-1: a row an error quotes reads as typed.
-  // The reader has dropped a byte-order mark.
-  const std::string text = Latin1FromUtf8(ReadFileBytes(options.measured, "trace file"));
+  // The file is read a chunk at a time, a byte-order mark dropped, never held whole.
+  const std::unique_ptr<TextLines> lines =
+      OpenFileLines(options.measured, "trace file", /*latin1=*/true);
   const std::string source = Latin1FromUtf8(options.measured);
-  const CaptureLayout layout = FindCaptureLayout(text, source);
+  const CaptureLayout layout = FindCaptureLayout(*lines, source);
   if (options.offset.empty() && layout.trigger) settings.offset = *layout.trigger;
-  TraceLoad load = ReadCapture(text, source, layout, settings, Latin1FromUtf8(options.column));
+  TraceLoad load = ReadCapture(*lines, source, layout, settings, Latin1FromUtf8(options.column));
   if (load.column_needed) load.error += " with --column NAME|N";
   if (!load.ok) throw UsageError(Utf8FromMessage(load.error));
   if (!load.layout.Plain()) job.measured_line = MeasuredTraceLine(load);
-  job.measured = std::move(load.trace);
+  job.measured = std::make_shared<const MeasuredTrace>(std::move(load.trace));
 }
 
 // --fit's element list, which needs a measured trace and runs alone of the other searches.
@@ -218,16 +230,50 @@ void PlanFit(const BatchOptions& options, Job& job) {
   if (!options.design.empty()) throw UsageError("--fit cannot be combined with --design");
   // Varc, the spark gap's ArcVoltage, beside the element list's names.
   std::string elements;
+  bool others = false;
   for (const std::string_view name : Split(options.fit, ',')) {
     if (SameLetters(TrimmedWhitespace(name), "Varc")) {
       job.fit_arc = true;
       continue;
     }
-    if (!elements.empty()) elements += ',';
+    if (others) elements += ',';
     elements += name;
+    others = true;
   }
-  if (!job.fit_arc || !elements.empty()) job.fit_selection = ElementSelection(elements, "--fit");
+  if (others) job.fit_selection = ElementSelection(elements, "--fit", kFitElementNames);
   job.fit = true;
+}
+
+// The fit works on ln of each value: an element it fits must start where its parameter exists,
+// as the design files and the arguments left it (after --geometry). A start it cannot use is
+// the command line's fault, refused before anything runs, in the fit's own words. A field text
+// that is no number is left to the run, which names it as the window does.
+void CheckFitStart(const Job& job) {
+  if (!job.fit) return;
+  FpuFlagsKept keep;
+  if (job.fit_arc) {
+    try {
+      if (const std::string refusal = FitStartRefusal(kFitArcElement, ArcVoltageValue(job.gap[0]));
+          !refusal.empty())
+        throw UsageError("--fit: " + Utf8FromMessage(refusal) +
+                         " (ArcVoltage=" + Utf8FromFieldText(job.gap[0]) + ")");
+    } catch (const CommandError&) {
+      // A text that is no value: the run names it.
+    }
+  }
+  for (size_t i = 0; i < job.fit_selection.size(); ++i) {
+    if (!job.fit_selection[i]) continue;
+    const Edit edit = kElements[i].edit;
+    try {
+      const long double value = FieldValue(edit, job.fields[static_cast<int>(edit)]);
+      if (const std::string refusal = FitStartRefusal(static_cast<int>(i), value); !refusal.empty())
+        throw UsageError("--fit: " + Utf8FromMessage(refusal) + " (" +
+                         std::string(FieldName(edit)) + "=" +
+                         Utf8FromFieldText(job.fields[static_cast<int>(edit)]) + ")");
+    } catch (const CommandError&) {
+      // A text that is no value: the run names it.
+    }
+  }
 }
 
 // --plot's format by the name's ending, and --size.
@@ -444,6 +490,7 @@ Job PlanJob(const BatchOptions& options) {
   job.save = options.save;
   job.quiet = options.quiet;
   PlanGeometry(options, read, job);
+  CheckFitStart(job);
   const int data_streams =
       int(job.json) + int(job.table == "-") + int(!job.sweeps.empty()) + int(job.save == "-");
   if (data_streams > 1)

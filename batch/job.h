@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -38,9 +39,9 @@ struct Job {
   bool design = false;
   std::string design_k, design_l;  // the dialog's multiplier texts
   bool optimize = false;
-  ElementSet selection{};                 // the element list, items C1 L1 R1 C2 L2 R2 K
-  std::optional<MeasuredTrace> measured;  // --measured, read and checked
-  std::string measured_line;              // its log line, for a file of more than two columns
+  ElementSet selection{};                         // the element list, items C1 L1 R1 C2 L2 R2 K
+  std::shared_ptr<const MeasuredTrace> measured;  // --measured, read and checked, loaded as it is
+  std::string measured_line;  // its log line, for a file of more than two columns
   bool fit = false;
   ElementSet fit_selection{};  // the element list for --fit
   bool fit_arc = false;        // --fit also fits Varc, the spark gap's ArcVoltage

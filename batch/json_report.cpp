@@ -124,6 +124,10 @@ std::string PeakReportJson(const FitResult* fit, const geometry::CoilElements* g
   const PeakEnergies e = EnergiesAtPeak();
   Json report;
   report["t_peak"] = D(TPeak);
+  // Whether the peak is only the window's edge, as the report's warning says.
+  const PeakPlace place = PeakPlaceInWindow();
+  report["peak_at_window_end"] = place == PeakPlace::kWindowEnd;
+  report["peak_at_window_start"] = place == PeakPlace::kWindowStart;
   report["vc1"] = Output(1, 1);
   report["vc2"] = Output(2, 1);
   report["il1"] = Output(3, RFactor);

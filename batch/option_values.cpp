@@ -122,13 +122,14 @@ int CriterionIndex(const std::string& text) {
                    "\"");
 }
 
-ElementSet ElementSelection(const std::string& list, const std::string& option) {
+ElementSet ElementSelection(const std::string& list, const std::string& option,
+                            std::string_view names) {
   ElementSet selection{};
   for (std::string_view name : Split(list, ',')) {
     const int index = ElementIndex(name);
     if (index < 0) {
-      throw UsageError(option + ": unknown element \"" + QuotedUtf8(name) +
-                       "\" (C1, L1, R1, C2, L2, R2 or K)");
+      throw UsageError(option + ": unknown element \"" + QuotedUtf8(name) + "\" (" +
+                       std::string(names) + ")");
     }
     selection[index] = true;
   }

@@ -38,9 +38,14 @@ long double OptionReal(std::string_view text, const std::string& option, Edit fi
 // or without its final period.
 int CriterionIndex(const std::string& text);
 
+// The names the element list's items go by, as a refusal lists them; and with the fit's Varc.
+inline constexpr std::string_view kElementNames = "C1, L1, R1, C2, L2, R2 or K";
+inline constexpr std::string_view kFitElementNames = "C1, L1, R1, C2, L2, R2, K or Varc";
+
 // The element list items a list of names (as "R1,R2,K") selects; throws UsageError naming
-// option for a name that is none of them.
-ElementSet ElementSelection(const std::string& list, const std::string& option);
+// option for a name that is none of them, with the names it takes.
+ElementSet ElementSelection(const std::string& list, const std::string& option,
+                            std::string_view names = kElementNames);
 
 // Whether a number text has a digit other than 0 before its exponent, prefix or unit.
 bool NonzeroDigits(std::string_view text);

@@ -42,7 +42,8 @@ Actions run in this order: --fit, --report, --list, --table, --design, --optimiz
 --json, --table - or a sweep, standard output carries that data alone and the log lines
 go to standard error. Output files are written under a temporary name beside them and put
 in place together when every action has succeeded; a link is followed, and a FIFO, a
-device or a file of several links is written into, never replaced.
+device or a file of several links is written into, never replaced (a FIFO of a failed
+run is closed empty, its reader seeing the end of the data).
 
 A measured trace (--measured, --channel, --column, --scale, --offset) is a text file
 of a time and one or more values on each row, split by commas, semicolons, tabs or
@@ -65,9 +66,10 @@ terminal.
 
 Exit status: 0 done; 1 the analysis failed (the window's error box, on standard
 error), the fit did not converge or was refused (the capture does not determine the
-fitted elements, or the model does not match it), some sweep rows failed, or --tap
-cannot reach its target with the wound turns; 2 a usage error (a bad trace file or a
-refused description included).
+fitted elements, or the model does not match it), some sweep rows failed, --tap
+cannot reach its target with the wound turns, or an output could not be written (a
+full disk); 2 a usage error (a bad trace file, a refused description or a start the
+fit cannot use included).
 
 Examples:
   quibrex-batch R1=10 R2=300
@@ -130,7 +132,7 @@ void Describe(CLI::App& app, Parsed& parsed) {
       ->group(geometry);
   app.add_option("--tap", options.tap_mode,
                  Described("PrimaryTap first: tuned to the secondary (f1 = f2), or for mode\n"
-                           "K:L the design dialog's L1; implies --geometry",
+                           "K:L (1 <= K < L) the design dialog's L1; implies --geometry",
                            "--tap or --tap 1:2"))
       ->type_name("[K:L]")
       ->expected(0, 1)
@@ -199,7 +201,9 @@ void Describe(CLI::App& app, Parsed& parsed) {
       ->disable_flag_override()
       ->group(actions);
   app.add_flag("--json", options.json,
-               Described("The report as one JSON object (s, V, A, percent, 1/s)", "--json"))
+               Described("The report as one JSON object (s, V, A, percent, 1/s);\n"
+                         "peak_at_window_end true when the largest |VC2| is the window's last",
+                         "--json"))
       ->disable_flag_override()
       ->group(actions);
 

@@ -10,20 +10,42 @@ namespace quibrex {
 
 namespace {
 
+// The message of an output that could not be written.
+std::string UnwritableText(const std::string& name, int errno_value, const std::string& outcome) {
+  return "cannot write " + name + ": " + std::strerror(errno_value) +
+         (outcome.empty() ? "" : " (" + outcome + ")");
+}
+
+// A write, sync or rename that failed.
 [[noreturn]] void Unwritable(const std::string& name, int errno_value,
                              const std::string& outcome = "") {
-  throw UsageError("cannot write " + name + ": " + std::strerror(errno_value) +
-                   (outcome.empty() ? "" : " (" + outcome + ")"));
+  throw WriteError(UnwritableText(name, errno_value, outcome));
+}
+
+// Whether an output's name could not even be prepared for a reason of the disk rather than of
+// the name: no room, no quota, a failing device. Such a failure is a failed write.
+bool DiskFailure(int errno_value) {
+  return errno_value == ENOSPC || errno_value == EDQUOT || errno_value == EIO ||
+         errno_value == EFBIG;
 }
 
 }  // namespace
+
+WriteError::WriteError(const std::string& message) : std::runtime_error(message) {}
+
+void ThrowStandardOutputUnwritable(int errno_value) {
+  Unwritable("standard output", errno_value);
+}
 
 OutputFile::OutputFile(std::string name, std::FILE* standard_output) : name_(std::move(name)) {
   if (name_ == "-") {
     standard_output_ = standard_output;
     return;
   }
-  if (const int error = file_.Open(name_); error != 0) Unwritable(name_, error);
+  if (const int error = file_.Open(name_); error != 0) {
+    if (DiskFailure(error)) Unwritable(name_, error);
+    throw UsageError(UnwritableText(name_, error, ""));
+  }
 }
 
 void OutputFile::Write(std::string_view bytes) {

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -14,10 +15,21 @@
 
 namespace quibrex {
 
+// An output that was named well but could not be written: a full disk, a failing device, a
+// rename refused. The program says which in one line and exits with status 1; a name that
+// cannot be an output at all is a UsageError.
+class WriteError : public std::runtime_error {
+ public:
+  explicit WriteError(const std::string& message);
+};
+
+// Throws WriteError for standard output with the system's reason.
+[[noreturn]] void ThrowStandardOutputUnwritable(int errno_value);
+
 class OutputFile {
  public:
   // Prepares the output name, or standard output for "-". Throws UsageError naming the file
-  // when it cannot be written there.
+  // when it cannot be written there, WriteError when the disk refuses it (no room left).
   OutputFile(std::string name, std::FILE* standard_output);
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
@@ -30,7 +42,7 @@ class OutputFile {
   void Write(std::string_view bytes);
   // Forgets what was written, as a file opened again.
   void Restart();
-  // Throws UsageError naming the file and the system's reason when a write failed.
+  // Throws WriteError naming the file and the system's reason when a write failed.
   void CheckWritten() const;
 
  private:
@@ -44,7 +56,7 @@ class OutputFile {
 };
 
 // Puts the outputs (null ones skipped) in place together: every file complete before the first
-// takes its name, standard output last. Throws UsageError naming the file that failed, the
+// takes its name, standard output last. Throws WriteError naming the file that failed, the
 // system's reason and, when some were already written, which; then the others are as they
 // were. What could not be kept of an earlier file (its owner) is said on errors.
 void CommitOutputFiles(std::span<OutputFile* const> outputs, std::FILE* errors);

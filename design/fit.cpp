@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -34,7 +36,7 @@ namespace {
 FitResult last_fit;
 
 // The spark gap's ArcVoltage among the fitted elements, after the list's seven.
-constexpr int kArcElement = kElementCount;
+constexpr int kArcElement = kFitArcElement;
 
 // The log's text after a value of the element: a blank and its unit, or nothing for k12.
 std::string UnitSuffix(int element) {
@@ -100,11 +102,13 @@ long double StartOf(const BuildInputs& inputs, int element) {
 
 // The state of one fit; a fit nested in the event processing has its own.
 struct FitRun final : ResidualModel {
-  // What it fits: the trace's points at t >= 0 (v in the trace's unit), their largest |v|, in
-  // which the residuals are counted, the fitted elements' list indices and the build's inputs
-  // as read at the start.
+  // What it fits: the trace's points at t >= 0 (v in the trace's unit), the trace's own storage
+  // kept while the fit runs (another may be loaded meanwhile), their largest |v|, in which the
+  // residuals are counted, the fitted elements' list indices and the build's inputs as read at
+  // the start.
   TraceChannel channel = TraceChannel::IL1;
-  std::vector<long double> t, v;
+  std::shared_ptr<const MeasuredTrace> trace;
+  std::span<const long double> t, v;
   long double peak = 0;
   // Whether the times are uniformly spaced, their step and their largest deviation from
   // t[0] + k step.
@@ -282,15 +286,18 @@ void ReadSelection(FitRun& run) {
   if (run.p == 0) throw CommandError("No element is selected in the list: select those to fit");
 }
 
-// The trace's points at t >= 0 and their peak magnitude; refuses too few of them.
-void TakePoints(FitRun& run, const MeasuredTrace& trace) {
-  run.channel = trace.settings.channel;
-  for (size_t k = 0; k < trace.t.size(); ++k) {
-    if (!(trace.t[k] >= 0)) continue;
-    run.t.push_back(trace.t[k]);
-    run.v.push_back(trace.v[k]);
-    run.peak = std::max(run.peak, fabsl(trace.v[k]));
-  }
+// The trace's points at t >= 0, the last ones as its times increase, where the trace keeps
+// them (a capture of millions is not copied), and their peak magnitude; refuses too few.
+void TakePoints(FitRun& run, std::shared_ptr<const MeasuredTrace> trace) {
+  run.trace = std::move(trace);
+  const MeasuredTrace& points = *run.trace;
+  run.channel = points.settings.channel;
+  const size_t first =
+      size_t(std::find_if(points.t.begin(), points.t.end(), [](long double t) { return t >= 0; }) -
+             points.t.begin());
+  run.t = std::span<const long double>(points.t).subspan(first);
+  run.v = std::span<const long double>(points.v).subspan(first);
+  for (const long double v : run.v) run.peak = std::max(run.peak, fabsl(v));
   if (run.n() <= run.p) {
     throw CommandError("The fit needs more measured points at t >= 0 than elements: " +
                        IntText(int64_t(run.n())) + " for " + IntText(int64_t(run.p)));
@@ -299,6 +306,19 @@ void TakePoints(FitRun& run, const MeasuredTrace& trace) {
   FindSpacing(run);
 }
 
+}  // namespace
+
+std::string FitStartRefusal(int element, long double value) {
+  const std::string label =
+      element == kArcElement ? "Varc" : std::string(Info(kElements[element].edit).label);
+  if (IsCoupling(element) && !(fabsl(value) < 1))
+    return label + " must lie between -1 and 1 to be fitted";
+  if (!IsCoupling(element) && !(value > 0)) return label + " must be above 0 to be fitted";
+  return "";
+}
+
+namespace {
+
 // The start of the fit: each fitted element's parameter from its field's value, which must
 // lie where the parameter exists (above 0, or |k12| < 1).
 std::vector<double> StartParameters(const FitRun& run) {
@@ -306,12 +326,8 @@ std::vector<double> StartParameters(const FitRun& run) {
   for (size_t j = 0; j < run.p; ++j) {
     const int element = run.fitted[j];
     const long double value = ValueOfElement(element);
-    const std::string label =
-        element == kArcElement ? "Varc" : std::string(Info(kElements[element].edit).label);
-    if (IsCoupling(element) && !(fabsl(value) < 1))
-      throw CommandError(label + " must lie between -1 and 1 to be fitted");
-    if (!IsCoupling(element) && !(value > 0))
-      throw CommandError(label + " must be above 0 to be fitted");
+    if (const std::string refusal = FitStartRefusal(element, value); !refusal.empty())
+      throw CommandError(refusal);
     x[j] = double(ParameterOf(element, value));
   }
   return x;
@@ -571,16 +587,17 @@ std::vector<size_t> StageSizes(const FitRun& run) {
 // The fit's inputs from the fields, the list and the loaded trace, and the start's parameters,
 // checked as the command's start; returns the trace's source for the log.
 std::string Prepare(FitRun& run, std::vector<double>& x) {
-  const MeasuredTrace* trace = TheMeasuredTrace();
+  std::shared_ptr<const MeasuredTrace> trace = SharedMeasuredTrace();
   if (trace == nullptr) throw CommandError("No measured trace is loaded: load one to fit it");
   ReadSelection(run);
   ListTerms = false;
   ReadParameters();
   run.inputs = CurrentInputs();
-  TakePoints(run, *trace);
+  const std::string source = trace->source;  // a copy: the trace may be replaced while events run
+  TakePoints(run, std::move(trace));
   x = StartParameters(run);
   CheckStart(run, x);
-  return trace->source;  // a copy: the trace may be replaced while events run
+  return source;
 }
 
 // The parameters a stage holds: R1 and R2 in the early stages, none in the last.

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "app/elements.h"
+
 namespace quibrex {
 
 // One fitted element: its list name ("R1", "K", ...), value and one-sigma uncertainty from the
@@ -58,6 +60,14 @@ extern int64_t FitIterationLimit;  // kFitIterationLimit unless a test sets anot
 // sets it. The quench time is left out: the gap goes out at a zero of IL1, so a change of
 // "after T" moves the response only in jumps, which least squares cannot follow.
 extern bool FitArcVoltage;
+
+// The arc voltage's index among the fitted elements, after the element list's items.
+inline constexpr int kFitArcElement = kElementCount;
+
+// Why the fit cannot start element (an element list index, or kFitArcElement for Varc) at
+// value, where its parameter does not exist: "R1 must be above 0 to be fitted", "K must lie
+// between -1 and 1 to be fitted" (Latin-1, without a final period); empty when it can.
+std::string FitStartRefusal(int element, long double value);
 
 // "Fit selected elements to the measurement": reads the fields, fits the elements selected in
 // the optimiser's element list to the measured trace from the fields' values, logs the result

@@ -4,11 +4,12 @@
 
 namespace quibrex::geometry {
 
-std::vector<long double> CapacitanceMatrix(const FieldProblem& problem) {
+std::vector<long double> CapacitanceMatrix(const FieldProblem& problem, const CancelFlag* cancel) {
   const int n = static_cast<int>(problem.panels.size());
   const int m = problem.conductors;
   Eigen::MatrixXd coefficients(n, n);
   for (int i = 0; i < n; ++i) {
+    CheckCancel(cancel);
     const PanelPoint at = PointOn(problem.panels[i], 0);
     for (int j = 0; j < n; ++j) {
       long double p = PanelPotential(problem.panels[j], at.r, at.z, i == j);
@@ -20,6 +21,7 @@ std::vector<long double> CapacitanceMatrix(const FieldProblem& problem) {
   for (int i = 0; i < n; ++i) {
     if (problem.conductor[i] >= 0) potentials(i, problem.conductor[i]) = 1;
   }
+  CheckCancel(cancel);
   const Eigen::MatrixXd charges = coefficients.partialPivLu().solve(potentials);
   std::vector<long double> c(static_cast<size_t>(m) * m, 0.0L);
   for (int i = 0; i < n; ++i) {

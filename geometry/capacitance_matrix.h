@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "geometry/computation.h"
 #include "geometry/ring_panel.h"
 
 namespace quibrex::geometry {
@@ -25,8 +26,10 @@ struct FieldProblem {
 // the ground plane at 0 V. Symmetric to the rule's accuracy; the diagonal is each conductor's
 // capacitance to all the rest, the off-diagonal entries are negative. The panels' potential
 // coefficients (PanelPotential) in long double, the system in double by Eigen's LU with partial
-// pivoting.
-std::vector<long double> CapacitanceMatrix(const FieldProblem& problem);
+// pivoting. Reads cancel (when given) before each row of the coefficients, throwing Cancelled
+// once it is set.
+std::vector<long double> CapacitanceMatrix(const FieldProblem& problem,
+                                           const CancelFlag* cancel = nullptr);
 
 // The capacitance (F) of one conductor alone with what else the problem holds grounded: the
 // problem's only conductor at 1 V.

@@ -12,6 +12,7 @@
 #include "app/number_parse.h"
 #include "app/powers_of_ten.h"
 #include "app/text_encoding.h"
+#include "geometry/coil_parts.h"
 #include "geometry/physical_constants.h"
 #include "geometry/primary.h"
 #include "geometry/wire_gauge.h"
@@ -34,8 +35,35 @@ enum class Kind {
   kC2Method
 };
 
-// The range a key's own value must lie in.
-enum class Rule { kAny, kPositive, kNonNegative, kPrimaryTurns, kAngle };
+// The range a key's own value must lie in: a size (a diameter, the winding's height, a pitch, a
+// conductor) from kShortest to kLongest, a length that may be 0 (insulation, base, leads, the
+// surroundings' 0 for none) up to kLongest, a height either side of the winding's bottom within
+// kLongest, the turns within their own bounds, and the rest by their own rules.
+enum class Rule {
+  kAny,
+  kNonNegative,
+  kSize,
+  kLength,
+  kHeight,
+  kSecondaryTurns,
+  kPrimaryTurns,
+  kAngle
+};
+
+// The sizes a coil is described in. A micrometre is below the thinnest wire drawn (AWG 56,
+// 12 um) and any insulation's film; 500 m is beyond any coil, mast or hall a coil stands in (the
+// largest coils stand some 10 m, the highest halls some 100 m). Within them every ratio of two
+// sizes is below 1e9, which leaves the field solution's long double nine digits of a panel
+// beside the coordinates, and the sphere's image series its bound (topload_capacitance.cpp).
+constexpr long double kShortest = 1e-6L;
+constexpr long double kLongest = 500;
+// The most turns: a single-layer secondary of 20 000 turns is 2 m of 0.1 mm wire, beyond any
+// coil built, and 100 primary turns are many times a tank's need (real primaries wind 5 to 30).
+// The filament sums between the windings grow with both: a tap search at both bounds takes some
+// 0.4 s (README's From geometry).
+constexpr long double kMostSecondaryTurns = 20000;
+constexpr long double kMostPrimaryTurns = 100;
+static_assert(kMostPrimaryTurns + 1 <= kMaxPrimaryCircles, "the primary's circles hold its turns");
 
 struct Key {
   const char* name;
@@ -45,37 +73,34 @@ struct Key {
 };
 
 constexpr Key kKeys[] = {
-    {"SecondaryDiameter", Kind::kLength, Rule::kPositive, &CoilDescription::secondary_diameter},
-    {"SecondaryHeight", Kind::kLength, Rule::kPositive, &CoilDescription::secondary_height},
-    {"SecondaryTurns", Kind::kTurns, Rule::kPositive, &CoilDescription::secondary_turns},
-    {"SecondaryWire", Kind::kWire, Rule::kPositive, &CoilDescription::secondary_wire},
-    {"SecondaryInsulation", Kind::kLength, Rule::kNonNegative,
-     &CoilDescription::secondary_insulation},
-    {"SecondaryBase", Kind::kLength, Rule::kNonNegative, &CoilDescription::secondary_base},
+    {"SecondaryDiameter", Kind::kLength, Rule::kSize, &CoilDescription::secondary_diameter},
+    {"SecondaryHeight", Kind::kLength, Rule::kSize, &CoilDescription::secondary_height},
+    {"SecondaryTurns", Kind::kTurns, Rule::kSecondaryTurns, &CoilDescription::secondary_turns},
+    {"SecondaryWire", Kind::kWire, Rule::kSize, &CoilDescription::secondary_wire},
+    {"SecondaryInsulation", Kind::kLength, Rule::kLength, &CoilDescription::secondary_insulation},
+    {"SecondaryBase", Kind::kLength, Rule::kLength, &CoilDescription::secondary_base},
     {"SelfCapacitance", Kind::kMethod, Rule::kAny, nullptr},
     {"Topload", Kind::kTopload, Rule::kAny, nullptr},
-    {"ToploadDiameter", Kind::kLength, Rule::kPositive, &CoilDescription::topload_diameter},
-    {"ToploadTube", Kind::kLength, Rule::kPositive, &CoilDescription::topload_tube},
-    {"ToploadHeight", Kind::kLength, Rule::kAny, &CoilDescription::topload_height},
+    {"ToploadDiameter", Kind::kLength, Rule::kSize, &CoilDescription::topload_diameter},
+    {"ToploadTube", Kind::kLength, Rule::kSize, &CoilDescription::topload_tube},
+    {"ToploadHeight", Kind::kLength, Rule::kHeight, &CoilDescription::topload_height},
     {"Primary", Kind::kPrimary, Rule::kAny, nullptr},
     {"PrimaryAngle", Kind::kAngle, Rule::kAngle, &CoilDescription::primary_angle},
-    {"PrimaryInner", Kind::kLength, Rule::kPositive, &CoilDescription::primary_inner},
-    {"PrimaryPitch", Kind::kLength, Rule::kPositive, &CoilDescription::primary_pitch},
-    {"PrimaryConductor", Kind::kLength, Rule::kPositive, &CoilDescription::primary_conductor},
+    {"PrimaryInner", Kind::kLength, Rule::kSize, &CoilDescription::primary_inner},
+    {"PrimaryPitch", Kind::kLength, Rule::kSize, &CoilDescription::primary_pitch},
+    {"PrimaryConductor", Kind::kLength, Rule::kSize, &CoilDescription::primary_conductor},
     {"PrimaryTurns", Kind::kTurns, Rule::kPrimaryTurns, &CoilDescription::primary_turns},
     {"PrimaryTap", Kind::kTurns, Rule::kNonNegative, &CoilDescription::primary_tap},
-    {"PrimaryHeight", Kind::kLength, Rule::kAny, &CoilDescription::primary_height},
-    {"PrimaryLeads", Kind::kLength, Rule::kNonNegative, &CoilDescription::primary_leads},
+    {"PrimaryHeight", Kind::kLength, Rule::kHeight, &CoilDescription::primary_height},
+    {"PrimaryLeads", Kind::kLength, Rule::kLength, &CoilDescription::primary_leads},
     {"Conductor", Kind::kConductor, Rule::kAny, nullptr},
     {"GapResistance", Kind::kOhm, Rule::kNonNegative, &CoilDescription::gap_resistance},
     {"Capacitance", Kind::kC2Method, Rule::kAny, nullptr},
-    {"WallRadius", Kind::kLength, Rule::kNonNegative, &CoilDescription::wall_radius},
-    {"CeilingHeight", Kind::kLength, Rule::kNonNegative, &CoilDescription::ceiling_height},
-    {"StrikeRingDiameter", Kind::kLength, Rule::kNonNegative,
-     &CoilDescription::strike_ring_diameter},
-    {"StrikeRingConductor", Kind::kLength, Rule::kPositive,
-     &CoilDescription::strike_ring_conductor},
-    {"StrikeRingHeight", Kind::kLength, Rule::kAny, &CoilDescription::strike_ring_height},
+    {"WallRadius", Kind::kLength, Rule::kLength, &CoilDescription::wall_radius},
+    {"CeilingHeight", Kind::kLength, Rule::kLength, &CoilDescription::ceiling_height},
+    {"StrikeRingDiameter", Kind::kLength, Rule::kLength, &CoilDescription::strike_ring_diameter},
+    {"StrikeRingConductor", Kind::kLength, Rule::kSize, &CoilDescription::strike_ring_conductor},
+    {"StrikeRingHeight", Kind::kLength, Rule::kHeight, &CoilDescription::strike_ring_height},
 };
 
 const Key* FindKey(std::string_view name) {
@@ -213,21 +238,42 @@ long double ReadNumber(const Key& key, std::string_view value) {
   return *v;
 }
 
+// Whether the insulated wire is wider than the winding's pitch by more than the rounding of
+// the figures that give them: a wire given as the pitch is taken as given.
+bool WiderThanPitch(long double wire, long double pitch) {
+  return wire > pitch * (1 + 1e-12L);
+}
+
 // Refuses value when it lies outside the key's own range.
 void CheckRule(const Key& key, long double v) {
   const std::string name = key.name;
+  // A length's range in the refusal, in the units a builder writes it in.
+  const auto between = [&](const char* low, const char* high) {
+    Refuse(key.name, name + " must lie between " + low + " and " + high);
+  };
   switch (key.rule) {
     case Rule::kAny:
-      return;
-    case Rule::kPositive:
-      if (!(v > 0)) Refuse(key.name, name + " must be more than 0");
       return;
     case Rule::kNonNegative:
       if (!(v >= 0)) Refuse(key.name, name + " must be at least 0");
       return;
+    case Rule::kSize:
+      if (!(v >= kShortest && v <= kLongest)) between("1 \xC2\xB5m", "500 m");
+      return;
+    case Rule::kLength:
+      if (!(v >= 0 && v <= kLongest)) between("0", "500 m");
+      return;
+    case Rule::kHeight:
+      if (!(v >= -kLongest && v <= kLongest)) between("-500 m", "500 m");
+      return;
+    case Rule::kSecondaryTurns:
+      if (!(v > 0 && v <= kMostSecondaryTurns)) {
+        Refuse(key.name, name + " must be more than 0 and at most " + Number(kMostSecondaryTurns));
+      }
+      return;
     case Rule::kPrimaryTurns:
-      if (!(v > 0 && v <= kMaxPrimaryCircles)) {
-        Refuse(key.name, name + " must be more than 0 and at most " + Number(kMaxPrimaryCircles));
+      if (!(v > 0 && v <= kMostPrimaryTurns)) {
+        Refuse(key.name, name + " must be more than 0 and at most " + Number(kMostPrimaryTurns));
       }
       return;
     case Rule::kAngle:
@@ -268,27 +314,52 @@ PrimaryStep PrimaryAdvance(const CoilDescription& d) {
   return StepOf(PrimaryOf(d));
 }
 
-// Refuses a primary whose conductor comes inside the secondary's outer radius at a height within
-// the winding. The conductor's centre runs from (r0, z0) outwards and upwards, so the part of it
-// inside that radius is the first stretch, t turns from 0 to t_in; that stretch's heights run
-// from z0 to z0 + t_in dz. The conductor's section is taken as its bounding square.
+// Refuses a primary whose conductor comes inside the secondary's outer radius and there touches
+// or cuts the winding or its form: the conductor's round section along its whole wound stretch
+// against the winding taken solid from the axis out to the insulated wire, from its bottom to
+// its top. A conductor wholly outside that radius is clear, even resting against the winding.
 void CheckPrimaryClear(const CoilDescription& d) {
-  const long double a = d.primary_conductor / 2;
-  const long double outer =
-      (d.secondary_diameter + 2 * (d.secondary_wire + d.secondary_insulation)) / 2;
-  const long double r0 = d.primary_inner / 2;
-  if (r0 - a >= outer) return;
-  const PrimaryStep step = PrimaryAdvance(d);
-  long double t_in = d.primary_turns;
-  if (step.dr > 0) t_in = fminl(t_in, (outer + a - r0) / step.dr);
-  const long double z_low = d.primary_height;
-  const long double z_high = d.primary_height + t_in * step.dz;
-  if (z_low - a < d.secondary_height && z_high + a > 0) {
+  const PartBox winding = WindingPart(d);
+  if (d.primary_inner / 2 - d.primary_conductor / 2 >= winding.outer) return;
+  if (!(Clearance(PrimaryPart(d), winding) > 0)) {
     Refuse("PrimaryInner",
            "PrimaryInner must keep the primary outside the secondary: its "
            "conductor comes inside the winding's outer radius (" +
-               Number(outer) + " m) at a height within the winding (0 to " +
+               Number(winding.outer) + " m) at a height within the winding (0 to " +
                Number(d.secondary_height) + " m)");
+  }
+}
+
+// Refuses the parts that touch or cut each other, by their round sections: the primary and the
+// topload, the strike ring and the topload, the strike ring and the primary. The primary's
+// refusal names PrimaryHeight when its innermost turn already meets the topload, else
+// PrimaryTurns (the turns wound on reach it).
+void CheckPartsClear(const CoilDescription& d) {
+  const PartStrand primary = PrimaryPart(d);
+  const bool ring = d.strike_ring_diameter > 0;
+  if (d.topload != ToploadKind::kNone) {
+    const PartCircle topload = ToploadPart(d);
+    const char* name = d.topload == ToploadKind::kToroid ? "toroid" : "sphere";
+    if (!(Clearance(primary, topload) > 0)) {
+      PartStrand inner = primary;
+      inner.turns = 0;
+      const bool first = !(Clearance(inner, topload) > 0);
+      const char* key = first ? "PrimaryHeight" : "PrimaryTurns";
+      Refuse(key, std::string(key) + " must keep the primary clear of the topload: its " +
+                      (first ? "innermost turn touches" : "outer turns touch") + " or cut" +
+                      (first ? "s" : "") + " the " + name);
+    }
+    if (ring && !(Clearance(StrikeRingPart(d), topload) > 0)) {
+      Refuse("StrikeRingDiameter",
+             std::string("StrikeRingDiameter must keep the strike ring clear of the topload: its "
+                         "conductor touches or cuts the ") +
+                 name);
+    }
+  }
+  if (ring && !(Clearance(primary, StrikeRingPart(d)) > 0)) {
+    Refuse("StrikeRingDiameter",
+           "StrikeRingDiameter must keep the strike ring clear of the primary: its conductor "
+           "touches or cuts the primary's");
   }
 }
 
@@ -429,12 +500,13 @@ void CheckDescription(const CoilDescription& d) {
     Refuse("PrimaryTap",
            "PrimaryTap must lie between 0 and PrimaryTurns (" + Number(d.primary_turns) + ")");
   }
-  const long double most_turns = d.secondary_height / (d.secondary_wire + d.secondary_insulation);
+  const long double most_turns =
+      (1 + kCloseWoundTolerance) * d.secondary_height / (d.secondary_wire + d.secondary_insulation);
   if (d.secondary_turns > most_turns) {
-    Refuse("SecondaryTurns",
-           "SecondaryTurns must be at most SecondaryHeight / (SecondaryWire + "
-           "SecondaryInsulation) (" +
-               Number(most_turns) + ")");
+    Refuse("SecondaryTurns", "SecondaryTurns must be at most " + Number(1 + kCloseWoundTolerance) +
+                                 " SecondaryHeight / (SecondaryWire + SecondaryInsulation) (" +
+                                 Number(most_turns) + "): the insulated wire is then more than " +
+                                 Number(100 * kCloseWoundTolerance) + " % wider than the pitch");
   }
   if (d.primary_pitch < d.primary_conductor) {
     Refuse("PrimaryPitch", "PrimaryPitch must be at least PrimaryConductor (" +
@@ -465,6 +537,17 @@ void CheckDescription(const CoilDescription& d) {
   }
   CheckPrimaryClear(d);
   CheckSurroundings(d);
+  CheckPartsClear(d);
+}
+
+std::string CloseWoundWarning(const CoilDescription& d) {
+  const long double wire = d.secondary_wire + d.secondary_insulation;
+  const long double pitch = d.secondary_height / d.secondary_turns;
+  if (!WiderThanPitch(wire, pitch)) return "";
+  return "The insulated wire (" + Number(1000 * wire) + " mm) is " +
+         Number(100 * (wire / pitch - 1)) + " % wider than the pitch (" + Number(1000 * pitch) +
+         " mm, SecondaryHeight / SecondaryTurns): the secondary is taken as close-wound over its " +
+         Number(d.secondary_height) + " m, the wire as wide as the pitch";
 }
 
 Solenoid SecondaryOf(const CoilDescription& d) {
@@ -475,6 +558,13 @@ Solenoid SecondaryOf(const CoilDescription& d) {
   s.wire_diameter = d.secondary_wire;
   s.insulation = d.secondary_insulation;
   s.base = d.secondary_base;
+  // Close-wound at the measured length: the wire and its insulation narrowed alike to the pitch.
+  const long double wire = d.secondary_wire + d.secondary_insulation;
+  const long double pitch = d.secondary_height / d.secondary_turns;
+  if (WiderThanPitch(wire, pitch)) {
+    s.wire_diameter *= pitch / wire;
+    s.insulation *= pitch / wire;
+  }
   return s;
 }
 

@@ -97,23 +97,42 @@ std::vector<std::string_view> DescriptionKeyChoices(int index);
 // CeilingHeight are lengths at least 0, 0 meaning none; so is StrikeRingDiameter, whose
 // StrikeRingConductor is more than 0 and StrikeRingHeight any height above the winding's
 // bottom. Throws DescriptionError for an unknown key,
-// a text that does not read, or a value outside the key's own range (diameters, heights of the
-// windings, pitch, conductor and turns more than 0; insulation, base, leads and gap resistance
-// at least 0; PrimaryTurns at most kMaxPrimaryCircles; PrimaryAngle between 0 and 90); d is
-// then left as it was.
+// a text that does not read, or a value outside the key's own range (diameters, the winding's
+// height, pitch and conductors from 1 um to 500 m; insulation, base, leads and the
+// surroundings from 0 to 500 m; the heights ToploadHeight, PrimaryHeight and StrikeRingHeight
+// within 500 m either way; SecondaryTurns more than 0 and at most 20 000, PrimaryTurns at most
+// 100; PrimaryTap and the gap resistance at least 0; PrimaryAngle between 0 and 90); d is then
+// left as it was. The ranges bound the computations' sizes and costs (the reasons beside them).
 void AssignDescription(CoilDescription& d, std::string_view name, std::string_view value);
+
+// How much wider than the winding's pitch (SecondaryHeight / SecondaryTurns) the insulated wire
+// (SecondaryWire + SecondaryInsulation) may be: a nominal gauge and a measured length differ by
+// that much on a close-wound coil, which is then taken as close-wound at its measured length.
+constexpr long double kCloseWoundTolerance = 0.03L;
 
 // The checks between keys, each throwing DescriptionError for the key to mend: every needed
 // value given (a toroid's tube, a topload's diameter), PrimaryTap more than 0 and at most
-// PrimaryTurns, the secondary's turns fitting its height with the insulated wire, the primary's
-// pitch at least its conductor, a toroid with a hole (tube at most diameter / 2.0001), the
-// topload's lowest point not below the winding's top, the primary's lowest point not below the
-// ground plane, and no primary conductor inside the secondary's outer radius at a height within
-// the winding (the primary cuts through it); a wall, when given, outside the topload, the
-// secondary and the primary, a ceiling above them. Also every check AssignDescription makes.
+// PrimaryTurns, the secondary's turns fitting its height with the insulated wire (within
+// kCloseWoundTolerance of the pitch), the primary's pitch at least its conductor, a toroid with
+// a hole (tube at most diameter / 2.0001), the topload's lowest point not below the winding's
+// top, the primary's lowest point not below the ground plane; every pair of parts clear of each
+// other by their real sections (coil_parts.h; touching is refused): the primary's conductor and
+// the winding with its form (PrimaryInner; a conductor wholly outside the winding's outer radius
+// is clear, as it always was), the primary and the topload (PrimaryHeight when its
+// innermost turn meets it, else PrimaryTurns), the strike ring and the topload, the strike ring
+// and the primary (StrikeRingDiameter), the strike ring outside the winding's outer radius and
+// above the ground plane; a wall, when given, outside the topload, the secondary and the
+// primary, a ceiling above them. Also every check AssignDescription makes.
 void CheckDescription(const CoilDescription& d);
 
-// The windings as the inductance routines take them.
+// The log's warning for a secondary whose insulated wire is wider than its pitch (within
+// kCloseWoundTolerance, as CheckDescription lets it be), naming both figures; "" when the wire
+// fits.
+std::string CloseWoundWarning(const CoilDescription& d);
+
+// The windings as the inductance routines take them. A secondary whose insulated wire is wider
+// than its pitch is close-wound at its height: the wire and the insulation narrowed in
+// proportion until the insulated wire is the pitch.
 Solenoid SecondaryOf(const CoilDescription& d);
 PrimaryWinding PrimaryOf(const CoilDescription& d);
 

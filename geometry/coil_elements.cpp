@@ -1,7 +1,11 @@
 #include "geometry/coil_elements.h"
 
 #include <cmath>
+#include <cstdio>
+#include <string>
 
+#include "app/number_format.h"
+#include "app/text_encoding.h"
 #include "geometry/coupling.h"
 #include "geometry/physical_constants.h"
 #include "geometry/primary.h"
@@ -28,6 +32,36 @@ long double Frequency(long double l, long double c) {
   return 1 / (2 * kPi * sqrtl(l * c));
 }
 
+std::string SixDigits(long double v) {
+  char text[48];
+  std::snprintf(text, sizeof text, "%.6Lg", v);
+  return text;
+}
+
+// Refuses elements that are no circuit: each of name, value and unit finite and more than 0,
+// k12 below 1 too.
+void CheckPhysical(const CoilElements& e) {
+  const struct {
+    const char* name;
+    long double value;
+    const char* unit;
+  } elements[] = {{"L1", e.L1, "H"},   {"R1", e.R1, "ohm"}, {"C2", e.C2, "F"},  {"L2", e.L2, "H"},
+                  {"R2", e.R2, "ohm"}, {"k12", e.k12, ""},  {"f1", e.f1, "Hz"}, {"f2", e.f2, "Hz"}};
+  for (const auto& element : elements) {
+    const bool coupling = *element.unit == 0;
+    const long double v = element.value;
+    if (std::isfinite(v) && v > 0 && (!coupling || v < 1)) continue;
+    const std::string given = std::isnan(v)       ? " not a number"
+                              : !std::isfinite(v) ? (v > 0 ? " infinite" : " -infinite")
+                              : coupling          ? " = " + SixDigits(v)
+                                         : " = " + Utf8FromLatin1(PrefixedText(v, element.unit, 6));
+    throw ElementsFailed(std::string("the coil's description gives ") + element.name + given +
+                         ", where the circuit needs " +
+                         (coupling ? "a value between 0 and 1" : "a finite value more than 0") +
+                         ": the geometry's formulas do not hold for this coil");
+  }
+}
+
 }  // namespace
 
 long double PrimaryConductorLength(const PrimaryWinding& p, long double turns) {
@@ -52,13 +86,21 @@ long double SecondaryWireLength(const Solenoid& s) {
   return s.turns * sqrtl(circumference * circumference + pitch * pitch);
 }
 
-CoilElements ComputeElements(const CoilDescription& d, long double c1,
-                             const SecondaryField* known) {
+CoilElements ComputeElements(const CoilDescription& d, long double c1, const SecondaryField* known,
+                             const CancelFlag* cancel) {
   CheckDescription(d);
+  // The primary's own frequency, and R1 at it, need the circuit's C1.
+  if (!(std::isfinite(c1) && c1 > 0)) {
+    throw ElementsFailed(
+        "C1 must be finite and more than 0 for the primary's frequency, at which "
+        "R1 is computed");
+  }
   const Solenoid s = SecondaryOf(d);
   const PrimaryWinding p = PrimaryOf(d);
   CoilElements e;
+  CheckCancel(cancel);
   const Inductances l = WindingInductances(p, s);
+  CheckCancel(cancel);
   e.L1 = l.L1;
   e.L2 = l.L2;
   e.M = l.M;
@@ -73,7 +115,7 @@ CoilElements ComputeElements(const CoilDescription& d, long double c1,
       e.field = *known;
       CoupleToPrimary(*e.field, d, l);
     } else {
-      e.field = SolveSecondaryField(d, FieldDetail::kDefault, l);
+      e.field = SolveSecondaryField(d, FieldDetail::kDefault, l, cancel);
     }
     e.L2 = e.field->L_es;
     e.C2 = e.field->C_es;
@@ -98,8 +140,10 @@ CoilElements ComputeElements(const CoilDescription& d, long double c1,
   e.R1 = AcResistance(rho, e.wire_length_primary, d.primary_conductor, d.primary_pitch, e.f1,
                       &e.R_dc_primary) +
          d.gap_resistance;
-  e.R2 = AcResistance(rho, e.wire_length_secondary, d.secondary_wire, s.height / s.turns, e.f2,
+  e.R2 = AcResistance(rho, e.wire_length_secondary, s.wire_diameter, s.height / s.turns, e.f2,
                       &e.R_dc_secondary);
+  e.close_wound_warning = CloseWoundWarning(d);
+  CheckPhysical(e);
   return e;
 }
 

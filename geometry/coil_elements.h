@@ -3,11 +3,20 @@
 #pragma once
 
 #include <optional>
+#include <string>
 
 #include "geometry/coil_description.h"
+#include "geometry/computation.h"
 #include "geometry/field_solution.h"
 
 namespace quibrex::geometry {
+
+// A computation of the elements that failed: the description is valid, but what the geometry
+// makes of it is no circuit.
+class ElementsFailed : public ComputationFailed {
+ public:
+  using ComputationFailed::ComputationFailed;
+};
 
 // SI units: H, F, ohm, Hz, m; the tap in turns.
 struct CoilElements {
@@ -22,6 +31,8 @@ struct CoilElements {
   // With Capacitance=field: the solution L2, C2, M and k12 come from (L2 = L_es, C2 = C_es,
   // M = M_es, k12 its k12), the table's C2, the DC L2 and the plain k12 beside them in it.
   std::optional<SecondaryField> field;
+  // CloseWoundWarning of the description, "" for none: the log's Geometry block carries it.
+  std::string close_wound_warning;
 };
 
 // The length (m) of the primary's conductor centre line from its inner end to `turns` turns
@@ -45,7 +56,13 @@ long double SecondaryWireLength(const Solenoid& s);
 // stay the table's parts, and f2 and R2 follow from them.
 // With Capacitance=field the field solution is solved, or, when known is given (a solution of
 // the same secondary, topload and surroundings), taken from it and coupled to d's primary.
+// Throws ElementsFailed, naming the element, when one of the six the circuit takes (L1, R1, C2,
+// L2, R2, k12) or f1 or f2 is not finite and more than 0, or k12 is not below 1: a coil beyond
+// the reach of the formulas, which no field must take.
+// A field solution or a series that fails throws ComputationFailed; cancel, when given, is read
+// between the stages and through the field solution (Cancelled once it is set).
 CoilElements ComputeElements(const CoilDescription& d, long double c1,
-                             const SecondaryField* known = nullptr);
+                             const SecondaryField* known = nullptr,
+                             const CancelFlag* cancel = nullptr);
 
 }  // namespace quibrex::geometry

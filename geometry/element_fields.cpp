@@ -6,6 +6,7 @@
 #include "app/log.h"
 #include "app/number_format.h"
 #include "app/parameters.h"
+#include "app/text_encoding.h"
 
 namespace quibrex::geometry {
 
@@ -80,6 +81,7 @@ std::string ModeTapLine(const ModeTapResult& found, int32_t k, int32_t l) {
 
 std::vector<std::string> GeometryLog(const CoilElements& e, const std::string& tap_line) {
   std::vector<std::string> lines{"Geometry:"};
+  if (!e.close_wound_warning.empty()) lines.push_back(Latin1FromUtf8(e.close_wound_warning));
   if (!tap_line.empty()) lines.push_back(tap_line);
   lines.push_back("L1: " + PrefixedText(e.L1, "H", 6));
   lines.push_back("L2: " + PrefixedText(e.L2, "H", 6) +

@@ -28,7 +28,8 @@ std::string TurnsText(long double turns);
 std::string SecondaryTapLine(const TapResult& found);
 std::string ModeTapLine(const ModeTapResult& found, int32_t k, int32_t l);
 
-// The Geometry block of the log: the elements in words, after tap_line when it is not empty.
+// The Geometry block of the log: the elements in words, after the close-wound warning when
+// there is one and tap_line when it is not empty.
 std::vector<std::string> GeometryLog(const CoilElements& e, const std::string& tap_line);
 
 // The window's "Apply to the circuit": logs the Geometry block, writes L1, R1, C2, L2, R2 and

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <string>
 
+#include "geometry/computation.h"
 #include "geometry/coupling.h"
 #include "geometry/physical_constants.h"
 #include "geometry/primary.h"
@@ -17,11 +20,15 @@ int PanelsOf(FieldDetail detail) {
   return 16 << static_cast<int>(detail);
 }
 
-// The band from z0 to z1 at radius r: one panel, or four of 1 : 2 : 4 : 8 from the end at z0
-// (end > 0: from z1) when it ends the winding.
+// The band from z0 to z1 at radius r. A band of the sheet (per = 0): one panel, or, when it
+// ends the winding, four of 1 : 2 : 4 : 8 from the end at z0 (end > 0: from z1). A band a turn,
+// the wire's width of it: `per` panels crowded to both edges by the cosine rule, where the
+// charge of the open strip is singular.
 void AddBand(FieldProblem& problem, int conductor, long double r, long double z0, long double z1,
-             int end) {
-  if (end == 0) {
+             int end, int per) {
+  if (per > 0) {
+    AddLine(problem.panels, r, z0, r, z1, per, 1);
+  } else if (end == 0) {
     AddLine(problem.panels, r, z0, r, z1, 1, 0);
   } else {
     constexpr long double kShares[] = {0, 1, 3, 7, 15};  // running sums of 1, 2, 4, 8
@@ -51,21 +58,58 @@ long double HighestPoint(const CoilDescription& d) {
   return highest;
 }
 
-FieldProblem ProblemWith(const CoilDescription& d, int n, BandEdges* edges) {
-  const Solenoid s = SecondaryOf(d);
-  const int whole = static_cast<int>(floorl(s.turns));
+// How the winding is cut: its bands, and the panels of each.
+struct WindingCut {
+  int bands;
+  int per;
+  bool turns;  // a band a turn, the wire's width of it
+  bool operator==(const WindingCut&) const = default;
+};
+
+// The winding's cut at n: n bands (at least 3), one panel each; with fewer whole turns than n,
+// a band a turn, in the least power of 2 of panels that gives the winding n of them (at least
+// 2, so that the step below has half).
+WindingCut CutOf(const CoilDescription& d, int n) {
+  const int whole = static_cast<int>(floorl(d.secondary_turns));
   if (whole < 3) {
     throw DescriptionError("SecondaryTurns",
                            "SecondaryTurns must be at least 3 for Capacitance=field");
   }
-  const int bands = std::clamp(n, 3, whole);
+  WindingCut cut{std::clamp(n, 3, whole), 1, whole < n};
+  if (cut.turns) {
+    cut.per = 2;
+    while (cut.per * cut.bands < n) cut.per *= 2;
+  }
+  return cut;
+}
+
+// The cut the convergence check compares cut at n with: half its panels, the same turns'
+// bands with half the panels each, or the bands of n / 2.
+WindingCut HalfOf(const CoilDescription& d, const WindingCut& cut, int n) {
+  if (cut.turns) return {cut.bands, cut.per / 2, true};
+  return CutOf(d, n / 2);
+}
+
+// The problem with the winding cut as cut and n panels on every other surface.
+FieldProblem ProblemWith(const CoilDescription& d, int n, const WindingCut& cut, BandEdges* edges) {
+  const Solenoid s = SecondaryOf(d);
+  const int bands = cut.bands;
+  const int per = cut.per;
   const BandEdges band_edges = EqualBands(s, bands);
   FieldProblem problem;
   problem.ground_plane = true;
   const long double r = WindingRadius(s);
+  // A band a turn: the wire's own width of the band, the gap between turns left open.
+  const long double filled = std::min(1.0L, s.wire_diameter * s.turns / s.height);
   for (int b = 0; b < bands; ++b) {
     const int end = b == 0 ? -1 : b == bands - 1 ? 1 : 0;
-    AddBand(problem, b, r, s.base + band_edges[b], s.base + band_edges[b + 1], end);
+    long double z0 = s.base + band_edges[b], z1 = s.base + band_edges[b + 1];
+    if (cut.turns) {
+      const long double middle = (z0 + z1) / 2, half = filled * (z1 - z0) / 2;
+      z0 = middle - half;
+      z1 = middle + half;
+    }
+    AddBand(problem, b, r, z0, z1, end, cut.turns ? per : 0);
   }
   problem.conductors = bands;
   const Topload t = ToploadOf(d);
@@ -95,14 +139,17 @@ FieldProblem ProblemWith(const CoilDescription& d, int n, BandEdges* edges) {
   return problem;
 }
 
-// The field solution with n bands; coupled to the primary by the winding inductances couple
-// only when they are given (the convergence check's coarser solution needs f1 and C_es alone).
-SecondaryField SolveWith(const CoilDescription& d, int n, const Inductances* couple) {
+// The field solution with the winding cut as cut and n panels on every other surface, not
+// coupled to the primary (the convergence check's coarser solution needs f1 and C_es alone).
+SecondaryField SolveWith(const CoilDescription& d, int n, const WindingCut& cut,
+                         const CancelFlag* cancel) {
+  CheckCancel(cancel);
   BandEdges edges;
-  const FieldProblem problem = ProblemWith(d, n, &edges);
-  const std::vector<long double> c = CapacitanceMatrix(problem);
+  const FieldProblem problem = ProblemWith(d, n, cut, &edges);
+  const std::vector<long double> c = CapacitanceMatrix(problem, cancel);
   const Solenoid s = SecondaryOf(d);
   const std::vector<long double> l = BandInductances(s, edges);
+  CheckCancel(cancel);
   const bool topload = problem.conductors > static_cast<int>(edges.size()) - 1;
   const WindingModes modes = SolveWindingModes(l, c, topload, edges);
   SecondaryField f;
@@ -125,30 +172,58 @@ SecondaryField SolveWith(const CoilDescription& d, int n, const Inductances* cou
   f.f1_change = 0;
   f.C_es_change = 0;
   f.L_dc = 0;
-  if (couple != nullptr) CoupleToPrimary(f, d, *couple);
   return f;
+}
+
+// A percentage in the convergence check's refusal.
+std::string Percent(long double change) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3Lg %%", 100 * change);
+  return text;
 }
 
 }  // namespace
 
 FieldProblem CoilFieldProblem(const CoilDescription& d, FieldDetail detail, BandEdges* edges) {
   CheckDescription(d);
-  return ProblemWith(d, PanelsOf(detail), edges);
-}
-
-SecondaryField SolveSecondaryField(const CoilDescription& d, FieldDetail detail) {
-  CheckDescription(d);
-  return SolveSecondaryField(d, detail, WindingInductances(PrimaryOf(d), SecondaryOf(d)));
+  const int n = PanelsOf(detail);
+  return ProblemWith(d, n, CutOf(d, n), edges);
 }
 
 SecondaryField SolveSecondaryField(const CoilDescription& d, FieldDetail detail,
-                                   const Inductances& dc) {
+                                   const CancelFlag* cancel) {
   CheckDescription(d);
-  const int n = PanelsOf(detail);
-  SecondaryField f = SolveWith(d, n, &dc);
-  const SecondaryField coarser = SolveWith(d, n / 2, nullptr);
-  f.f1_change = fabsl(f.f_modes[0] / coarser.f_modes[0] - 1);
-  f.C_es_change = fabsl(f.C_es / coarser.C_es - 1);
+  return SolveSecondaryField(d, detail, WindingInductances(PrimaryOf(d), SecondaryOf(d)), cancel);
+}
+
+SecondaryField SolveSecondaryField(const CoilDescription& d, FieldDetail detail,
+                                   const Inductances& dc, const CancelFlag* cancel) {
+  CheckDescription(d);
+  int n = PanelsOf(detail);
+  WindingCut cut = CutOf(d, n);
+  SecondaryField coarser = SolveWith(d, n / 2, HalfOf(d, cut, n), cancel);
+  SecondaryField f = SolveWith(d, n, cut, cancel);
+  for (;;) {
+    f.f1_change = fabsl(f.f_modes[0] / coarser.f_modes[0] - 1);
+    f.C_es_change = fabsl(f.C_es / coarser.C_es - 1);
+    if (f.f1_change < kFieldConvergence && f.C_es_change < kFieldConvergence) break;
+    if (n >= PanelsOf(FieldDetail::kFinest)) {
+      throw ComputationFailed(
+          "the field solution does not converge: at " + std::to_string(f.bands) + " bands, " +
+          std::to_string(f.panels) + " panels, its finest, f1 moves " + Percent(f.f1_change) +
+          " and C2 " + Percent(f.C_es_change) +
+          " from half the panels, not both below 0.1 % (a surface too close to another?)");
+    }
+    // The next step's coarser solution is this one, unless the winding turns to a band a turn
+    // there, whose coarser solution keeps its bands.
+    const WindingCut next = CutOf(d, 2 * n);
+    const WindingCut half = HalfOf(d, next, 2 * n);
+    coarser = half == cut ? std::move(f) : SolveWith(d, n, half, cancel);
+    n *= 2;
+    cut = next;
+    f = SolveWith(d, n, cut, cancel);
+  }
+  CoupleToPrimary(f, d, dc);
   return f;
 }
 

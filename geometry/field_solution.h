@@ -8,6 +8,7 @@
 
 #include "geometry/capacitance_matrix.h"
 #include "geometry/coil_description.h"
+#include "geometry/computation.h"
 #include "geometry/coupling.h"
 #include "geometry/secondary_modes.h"
 
@@ -17,7 +18,11 @@ namespace quibrex::geometry {
 // rule, by step s = 0 (coarse) ... 3 (finest), n = 16 * 2^s:
 //   - the winding: n equal bands (at most its whole turns, at least 3), one panel each but the
 //     bottom and the top one, each cut into 4 panels of 1 : 2 : 4 : 8 from the winding's end out
-//     (the sheet's charge is singular at its open ends);
+//     (the sheet's charge is singular at its open ends); with fewer whole turns than n, a band
+//     a turn, only the wire's width of it (SecondaryWire times the turns per band's length,
+//     the gaps between turns open), in the least power of 2 (at least 2) of panels that gives
+//     the winding n, crowded to the band's edges by the cosine rule; the check then compares
+//     the same bands with half the panels each;
 //   - the topload: n arcs, a toroid's tube uniform in angle, a sphere uniform in polar angle;
 //   - a wall: n panels from the ground to the ceiling (or to twice the coil's highest point
 //     without one), crowded to both ends by the cosine rule;
@@ -54,19 +59,28 @@ struct SecondaryField {
   int bands;             // the winding's bands
   int panels;            // all panels of the solution
   // The convergence check: the relative change of f1 and of C_es from the solution with half
-  // the panels of every surface (the step below; the coarse step against 8 bands).
+  // the panels of every surface (the step below; the coarse step against 8 bands), both below
+  // kFieldConvergence.
   long double f1_change;
   long double C_es_change;
 };
 
+// How far the convergence check lets f1 and C_es move from the solution with half the panels.
+constexpr long double kFieldConvergence = 1e-3L;
+
 // The field solution of d (CheckDescription first, whose DescriptionError it passes on), the
 // ground plane always there, the primary only for L1, M and k12 (it is not a surface of the
-// field). Typical times (Release, 1000 turns, a toroid): see README's From geometry.
+// field). From the step detail, it refines a step at a time while the convergence check finds
+// f1 or C_es moving by kFieldConvergence or more from the step below, up to kFinest; a solution
+// still moving there throws ComputationFailed naming the check and its figures. Reads cancel
+// (when given) between its stages and while it fills the matrix, throwing Cancelled once set.
+// Typical times (Release, 1000 turns, a toroid): see README's From geometry.
 SecondaryField SolveSecondaryField(const CoilDescription& d,
-                                   FieldDetail detail = FieldDetail::kDefault);
+                                   FieldDetail detail = FieldDetail::kDefault,
+                                   const CancelFlag* cancel = nullptr);
 // The same with d's WindingInductances known (dc).
 SecondaryField SolveSecondaryField(const CoilDescription& d, FieldDetail detail,
-                                   const Inductances& dc);
+                                   const Inductances& dc, const CancelFlag* cancel = nullptr);
 
 // f's coupling to d's primary as it stands (L1, M_es, k12, M_dc, k12_dc, L_dc), dc being d's
 // WindingInductances, the rest of f kept:

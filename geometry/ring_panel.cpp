@@ -1,8 +1,10 @@
 #include "geometry/ring_panel.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "analysis/elementary.h"
+#include "geometry/computation.h"
 #include "geometry/elliptic.h"
 #include "geometry/physical_constants.h"
 
@@ -51,16 +53,39 @@ long double GaussPiece(const RingPanel& p, const long double (&rule)[kHalf][2], 
   return sum * half;
 }
 
-// The piece [ta, tb] halved until each part is no longer than its distance from (r, z).
+// The most halvings of a piece: after 60 a piece is 1e-18 of its panel, and a point still
+// closer to it than its length lies on it to the resolution of the coordinates: another
+// surface touches the panel.
+constexpr int kMostHalvings = 60;
+// The most pieces of one panel's potential. A point at distance s from a panel of length L
+// needs some 4 log2(L / s) pieces, under 250 at the deepest halving; more means the distances
+// are not numbers, never a point close by.
+constexpr int kMostPieces = 4096;
+
+[[noreturn]] void Unresolved(const char* what, long double r, long double z) {
+  char text[160];
+  std::snprintf(text, sizeof text,
+                "the field solution failed: a panel's potential at r = %.6Lg m, z = %.6Lg m %s", r,
+                z, what);
+  throw ComputationFailed(text);
+}
+
+// The piece [ta, tb] halved until each part is no longer than its distance from (r, z); pieces
+// counts the pieces so far.
 long double Adaptive(const RingPanel& p, long double ta, long double tb, long double r,
-                     long double z, int depth) {
+                     long double z, int depth, int& pieces) {
   const PanelPoint mid = PointOn(p, (ta + tb) / 2);
   const long double length = mid.jacobian * (tb - ta);
   const long double distance = Distance(mid.r - r, mid.z - z) - length / 2;
+  if (++pieces > kMostPieces) Unresolved("needed more than 4096 pieces", r, z);
   if (4 * length <= distance) return GaussPiece(p, kGauss2, ta, tb, r, z);
-  if (length <= distance || depth >= 40) return GaussPiece(p, kGauss4, ta, tb, r, z);
+  if (length <= distance) return GaussPiece(p, kGauss4, ta, tb, r, z);
+  if (depth >= kMostHalvings) {
+    Unresolved("did not resolve in 60 halvings: the point lies on another surface", r, z);
+  }
   const long double tm = (ta + tb) / 2;
-  return Adaptive(p, ta, tm, r, z, depth + 1) + Adaptive(p, tm, tb, r, z, depth + 1);
+  return Adaptive(p, ta, tm, r, z, depth + 1, pieces) +
+         Adaptive(p, tm, tb, r, z, depth + 1, pieces);
 }
 
 // The panel's own middle: K ~ ln(4 rho / dist) with r'/rho -> 1/2 there, so the integrand less
@@ -113,7 +138,8 @@ long double PanelArea(const RingPanel& p) {
 }
 
 long double PanelPotential(const RingPanel& p, long double r, long double z, bool self) {
-  const long double integral = self ? SelfIntegral(p) : Adaptive(p, -1, 1, r, z, 0);
+  int pieces = 0;
+  const long double integral = self ? SelfIntegral(p) : Adaptive(p, -1, 1, r, z, 0, pieces);
   return integral / (kPi * kEps0 * PanelArea(p));
 }
 

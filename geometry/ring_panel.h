@@ -33,7 +33,9 @@ long double PanelArea(const RingPanel& p);
 // out, w0 ln|s| integrated in closed form and the rest by 8-point Gauss on three graded pieces of
 // each half; elsewhere the panel is halved until each piece is no longer than the distance from
 // the point to it, then 4-point Gauss on each piece, 2-point where the piece is within a quarter
-// of that distance.
+// of that distance. Throws ComputationFailed (computation.h) when a piece is not resolved after
+// 60 halvings (the point lies on the panel: surfaces touch) or one potential needs more than
+// 4096 pieces (a distance that is not a number).
 long double PanelPotential(const RingPanel& p, long double r, long double z, bool self);
 
 // Panels of the common surfaces, in order along their generating curves.

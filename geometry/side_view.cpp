@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "geometry/coil_parts.h"
 #include "geometry/physical_constants.h"
 
 namespace quibrex::geometry {
@@ -28,37 +29,31 @@ void Include(SideRect& b, bool& any, const SideCircle& c) {
 
 void AddWinding(const CoilDescription& d, SideView& v) {
   if (!(d.secondary_diameter > 0 && d.secondary_height > 0)) return;
-  const long double inner = d.secondary_diameter / 2;
-  const long double outer = inner + std::max(0.0L, d.secondary_wire) + d.secondary_insulation;
-  const long double bottom = d.secondary_base;
-  const long double top = bottom + d.secondary_height;
+  const PartBox w = WindingPart(d);
   v.has_winding = true;
-  v.winding_right = {inner, bottom, outer, top};
-  v.winding_left = {-outer, bottom, -inner, top};
+  v.winding_right = {w.inner, w.bottom, w.outer, w.top};
+  v.winding_left = {-w.outer, w.bottom, -w.inner, w.top};
 }
 
 void AddTopload(const CoilDescription& d, SideView& v) {
   if (d.topload == ToploadKind::kNone || !(d.topload_diameter > 0)) return;
-  const long double y = d.secondary_base + d.secondary_height + d.topload_height;
+  const PartCircle t = ToploadPart(d);
   if (d.topload == ToploadKind::kSphere) {
-    v.topload[0] = {0, y, d.topload_diameter / 2};
+    v.topload[0] = {0, t.z, t.radius};
     v.topload_count = 1;
     return;
   }
   if (!(d.topload_tube > 0)) return;
-  const long double r = d.topload_tube / 2;
-  const long double x = d.topload_diameter / 2 - r;
-  v.topload[0] = {-x, y, r};
-  v.topload[1] = {x, y, r};
+  v.topload[0] = {-t.r, t.z, t.radius};
+  v.topload[1] = {t.r, t.z, t.radius};
   v.topload_count = 2;
 }
 
 void AddStrikeRing(const CoilDescription& d, SideView& v) {
   if (!(d.strike_ring_diameter > 0 && d.strike_ring_conductor > 0)) return;
-  const long double y = d.secondary_base + d.strike_ring_height;
-  const long double r = d.strike_ring_conductor / 2;
-  v.ring[0] = {-d.strike_ring_diameter / 2, y, r};
-  v.ring[1] = {d.strike_ring_diameter / 2, y, r};
+  const PartCircle ring = StrikeRingPart(d);
+  v.ring[0] = {-ring.r, ring.z, ring.radius};
+  v.ring[1] = {ring.r, ring.z, ring.radius};
   v.ring_count = 2;
 }
 
@@ -67,11 +62,9 @@ void AddPrimary(const CoilDescription& d, SideView& v) {
         d.primary_turns > 0)) {
     return;
   }
-  const auto [dr, dz] = StepOf(PrimaryOf(d));
-  const long double r0 = d.primary_inner / 2;
-  const long double z0 = d.secondary_base + d.primary_height;
-  const long double radius = d.primary_conductor / 2;
-  const long double turns = std::min<long double>(d.primary_turns, kMaxPrimaryCircles);
+  const PartStrand p = PrimaryPart(d);
+  const long double r0 = p.r0, z0 = p.z0, dr = p.dr, dz = p.dz, radius = p.radius;
+  const long double turns = std::min<long double>(p.turns, kMaxPrimaryCircles);
   for (int32_t half = 0; half <= 2 * kMaxPrimaryCircles + 1; ++half) {
     const long double t = half / 2.0L;
     if (t > turns || v.section_count == kMaxSideSections) break;

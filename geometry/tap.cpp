@@ -5,6 +5,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <new>
 #include <string>
@@ -20,10 +21,6 @@
 namespace quibrex::geometry {
 
 namespace {
-
-// The most iterations of the search; Brent's method halves the bracket at least every few
-// steps, so 64 bits of a tap take far fewer.
-constexpr int kMaxIterations = 200;
 
 struct SolverFree {
   void operator()(gsl_root_fsolver* s) const { gsl_root_fsolver_free(s); }
@@ -42,20 +39,9 @@ double Residual(double tap, void* params) {
 
 // The root of Residual between 0 and PrimaryTurns, where it is known to change sign.
 long double SolveTap(const CoilDescription& d, long double target) {
-  GslErrorsReturned errors_returned;
   Target t{&d, target};
-  gsl_function f{&Residual, &t};
-  std::unique_ptr<gsl_root_fsolver, SolverFree> solver(
-      gsl_root_fsolver_alloc(gsl_root_fsolver_brent));
-  if (!solver) throw std::bad_alloc();
-  gsl_root_fsolver_set(solver.get(), &f, 0.0, static_cast<double>(d.primary_turns));
-  for (int i = 0; i < kMaxIterations; ++i) {
-    if (gsl_root_fsolver_iterate(solver.get()) != GSL_SUCCESS) break;
-    const double lower = gsl_root_fsolver_x_lower(solver.get());
-    const double upper = gsl_root_fsolver_x_upper(solver.get());
-    if (gsl_root_test_interval(lower, upper, 0, 4 * DBL_EPSILON) == GSL_SUCCESS) break;
-  }
-  return gsl_root_fsolver_root(solver.get());
+  const gsl_function f{&Residual, &t};
+  return BracketedRoot(f, 0.0, static_cast<double>(d.primary_turns));
 }
 
 // d with its tap at the wound turns, checked: the search needs every other key valid.
@@ -66,11 +52,54 @@ CoilDescription FullyTapped(const CoilDescription& d) {
   return full;
 }
 
+// A number of turns in messages: six significant digits.
+std::string Number(double v) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.6g", v);
+  return text;
+}
+
 std::string Text(long double v, const char* unit) {
   return Utf8FromLatin1(PrefixedText(v, unit, 4));
 }
 
 }  // namespace
+
+double BracketedRoot(const gsl_function& f, double lower, double upper, int max_iterations) {
+  GslErrorsReturned errors_returned;
+  std::unique_ptr<gsl_root_fsolver, SolverFree> solver(
+      gsl_root_fsolver_alloc(gsl_root_fsolver_brent));
+  if (!solver) throw std::bad_alloc();
+  gsl_function g = f;
+  const int set = gsl_root_fsolver_set(solver.get(), &g, lower, upper);
+  if (set != GSL_SUCCESS) {
+    const std::string bracket = " from " + Number(lower) + " to " + Number(upper) + " turns";
+    throw ComputationFailed("the tap search cannot start: " +
+                            (set == GSL_EINVAL ? "its residual keeps one sign" + bracket
+                             : set == GSL_EBADFUNC
+                                 ? "its residual is not finite at an end of the bracket" + bracket
+                                 : std::string(gsl_strerror(set))));
+  }
+  for (int i = 1; i <= max_iterations; ++i) {
+    const int step = gsl_root_fsolver_iterate(solver.get());
+    if (step != GSL_SUCCESS) {
+      throw ComputationFailed("the tap search failed at its step " + std::to_string(i) + ": " +
+                              (step == GSL_EBADFUNC
+                                   ? "its residual is not finite inside the bracket from " +
+                                         Number(gsl_root_fsolver_x_lower(solver.get())) + " to " +
+                                         Number(gsl_root_fsolver_x_upper(solver.get())) + " turns"
+                                   : std::string(gsl_strerror(step))));
+    }
+    const double low = gsl_root_fsolver_x_lower(solver.get());
+    const double high = gsl_root_fsolver_x_upper(solver.get());
+    if (gsl_root_test_interval(low, high, 0, 4 * DBL_EPSILON) == GSL_SUCCESS)
+      return gsl_root_fsolver_root(solver.get());
+  }
+  throw ComputationFailed("the tap search did not converge in its " +
+                          std::to_string(max_iterations) + " steps, the bracket still from " +
+                          Number(gsl_root_fsolver_x_lower(solver.get())) + " to " +
+                          Number(gsl_root_fsolver_x_upper(solver.get())) + " turns");
+}
 
 long double L1AtTap(const CoilDescription& d, long double tap) {
   PrimaryWinding p = PrimaryOf(d);

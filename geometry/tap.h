@@ -2,20 +2,33 @@
 // the design dialog's L1 for a mode k:l.
 #pragma once
 
+#include <gsl/gsl_math.h>
+
 #include <cstdint>
 
-#include "app/input_error.h"
 #include "geometry/coil_elements.h"
+#include "geometry/computation.h"
 
 namespace quibrex::geometry {
 
 // A target the wound turns cannot reach: the search failed, the description itself is valid.
-// An InputError still, so that a caller that shows wrong inputs shows it alike; the batch
-// program exits with its status for a failed computation.
-class TapOutOfReach : public InputError {
+class TapOutOfReach : public ComputationFailed {
  public:
-  using InputError::InputError;
+  using ComputationFailed::ComputationFailed;
 };
+
+// The most iterations of the tap search; Brent's method halves the bracket at least every few
+// steps, so the 53 bits of a tap's double take far fewer.
+constexpr int kMaxTapIterations = 200;
+
+// The root of f between lower and upper by GSL's Brent solver, as the tap search runs it: until
+// the bracket is within 4 double epsilons of its ends, at most max_iterations steps. Throws
+// ComputationFailed naming what failed: the solver's set-up ("the tap search cannot start: its
+// residual keeps one sign from 0 to 15 turns", or is not finite at an end), an iteration ("the
+// tap search failed at its step 3: its residual is not finite inside the bracket ..."), or the
+// iterations running out ("the tap search did not converge in its 200 steps, ...").
+double BracketedRoot(const gsl_function& f, double lower, double upper,
+                     int max_iterations = kMaxTapIterations);
 
 // A tap found, and the elements with the primary tapped there.
 struct TapResult {

@@ -1,8 +1,9 @@
 #include "geometry/topload_capacitance.h"
 
-#include <algorithm>
 #include <cmath>
+#include <cstdio>
 
+#include "geometry/computation.h"
 #include "geometry/elliptic.h"
 #include "geometry/physical_constants.h"
 
@@ -12,6 +13,10 @@ namespace {
 
 constexpr long double kTail = 1e-21L;  // a tail this far below the sum changes nothing
 constexpr int kMaxTorusTerms = 2048;
+// The most terms of the sphere's image series: some 47 / alpha are needed, so this reaches a
+// gap below the sphere of 1e-9 of its radius; the description's ranges keep it above 4e-9
+// (a gap of at least the winding's least height, 1 um, under a sphere of at most 250 m radius).
+constexpr long kMaxSphereTerms = 1L << 20;
 
 // K and E of the modulus whose complement is k' = sqrt(1 - k^2), given k' itself: near k = 1,
 // as at the toroidal functions' moduli, k' keeps the digits that k^2 would lose.
@@ -34,12 +39,17 @@ long double SphereAboveGroundCapacitance(long double a, long double h) {
   // Terms fall by e^{-alpha} each, so the tail after term t is below t / (1 - e^{-alpha}).
   const long double tail_scale = -expm1l(-alpha);
   long double sum = 0;
-  for (long n = 1;; ++n) {
+  for (long n = 1; n <= kMaxSphereTerms; ++n) {
     const long double term = 1 / sinhl(n * alpha);
     sum += term;
-    if (term < kTail * tail_scale * sum) break;
+    if (term < kTail * tail_scale * sum) return 4 * kPi * kEps0 * a * root * sum;
   }
-  return 4 * kPi * kEps0 * a * root * sum;
+  char text[160];
+  std::snprintf(text, sizeof text,
+                "the sphere's image series did not converge in %ld terms: its gap to the ground "
+                "plane is %.3Lg of its radius",
+                kMaxSphereTerms, u);
+  throw ComputationFailed(text);
 }
 
 void ToroidalFunctions(long double z, int count, long double* p, long double* q) {
@@ -70,7 +80,16 @@ long double IsolatedTorusCapacitance(long double outer_diameter, long double tub
   const long double z = big_r / r;
   // Term n falls about as e^{-2 n eta0}: enough terms for 1e-21 and two more.
   const long double eta = acoshl(z);
-  const int count = std::min(kMaxTorusTerms, static_cast<int>(ceill(24.5L / eta)) + 2);
+  const long double needed = ceill(24.5L / eta) + 2;
+  if (!(needed <= kMaxTorusTerms)) {
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  "the torus's toroidal-harmonic series needs %.3Lg terms, more than its %d: its "
+                  "R/r = %.6Lg is too close to 1",
+                  needed, kMaxTorusTerms, z);
+    throw ComputationFailed(text);
+  }
+  const int count = static_cast<int>(needed);
   long double p[kMaxTorusTerms];
   long double q[kMaxTorusTerms];
   ToroidalFunctions(z, count, p, q);

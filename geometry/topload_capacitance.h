@@ -10,7 +10,9 @@ long double IsolatedSphereCapacitance(long double a);
 // ground plane (h > a), by the exact image series
 //   C = 4 pi eps0 a sinh(alpha) sum_{n>=1} 1 / sinh(n alpha),  cosh(alpha) = h / a,
 // summed until its tail is below 1e-21 of the sum (about 49 / alpha terms, so 500 at a gap of 1 %
-// of the radius, 5000 at 1e-4). Tends to the isolated sphere as h grows.
+// of the radius, 5000 at 1e-4). Tends to the isolated sphere as h grows. Throws
+// ComputationFailed (computation.h) when 2^20 terms do not reach that, below a gap of some 1e-9
+// of the radius.
 long double SphereAboveGroundCapacitance(long double a, long double h);
 
 // The toroidal functions, Legendre functions of half-integer degree, P_{n-1/2}(z) into p[n] and
@@ -30,7 +32,8 @@ void ToroidalFunctions(long double z, int count, long double* p, long double* q)
 // Dynamic Electricity, the conducting anchor ring)
 //   C = 8 eps0 sqrt(R^2 - r^2) sum_{n>=0} e_n Q_{n-1/2}(cosh eta0) / P_{n-1/2}(cosh eta0),
 // cosh eta0 = R/r, e_0 = 1, e_n = 2, summed until a term is below 1e-21 of the sum (about
-// 24 / eta0 terms). Precondition: R >= 1.0001 r, a hole in the middle (at most 2048 terms).
+// 24 / eta0 terms). R >= 1.0001 r, a hole in the middle, needs at most 1735 terms; closer to 1
+// than some 1.00007 needs more than 2048 and throws ComputationFailed.
 long double IsolatedTorusCapacitance(long double outer_diameter, long double tube_diameter);
 
 // The capacitance (F) to ground of a horizontal torus whose centre is h above the ground plane,

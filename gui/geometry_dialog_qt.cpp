@@ -7,6 +7,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QSpinBox>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -103,6 +104,9 @@ bool AskModeInBox(QWidget* parent, int& k, int& l) {
   return true;
 }
 
+// How a refused key's control looks.
+constexpr const char* kRefusedLook = "background: #ffd8d8";
+
 // The percentage of the detuning f1/f2 - 1 with its sign and two decimals.
 QString DetuningText(long double f1, long double f2) {
   char text[48];
@@ -154,6 +158,22 @@ GeometryDialog::GeometryDialog() {
   // Nothing is computed until the dialog is first shown (ShowGeometryDialog).
   ElementsLabel->setText("No elements yet.");
   BapplyGeometry->setEnabled(false);
+}
+
+GeometryDialog::~GeometryDialog() {
+  AbandonComputation();
+  watcher_->waitForFinished();
+}
+
+void GeometryDialog::AbandonComputation() {
+  if (running_ && cancel_) cancel_->store(true, std::memory_order_relaxed);
+}
+
+void GeometryDialog::hideEvent(QHideEvent* event) {
+  // Closed: the running computation is of no use, nor the one waiting.
+  waiting_ = false;
+  AbandonComputation();
+  QWidget::hideEvent(event);
 }
 
 QWidget* GeometryDialog::AddGroups() {
@@ -279,6 +299,14 @@ void GeometryDialog::ShowMessage(const QString& text, bool refused) {
   MessageLabel->setStyleSheet(refused ? "color: #b00000" : "");
 }
 
+void GeometryDialog::MarkRefused(const std::string& key) {
+  const int index = geometry::DescriptionKeyIndex(key);
+  if (index < 0) return;
+  QWidget* control =
+      choices[index] != nullptr ? static_cast<QWidget*>(choices[index]) : edits[index];
+  control->setStyleSheet(kRefusedLook);
+}
+
 std::optional<long double> GeometryDialog::CircuitC1(std::string& message) const {
   try {
     return FieldValue(Edit::Ec1, ThePlatform().EditText(Edit::Ec1));
@@ -307,12 +335,14 @@ void GeometryDialog::Recompute() {
           chosen && choices[i]->currentIndex() == 0 && lines_.texts.count(i) == 0;
       if (!default_choice) read.texts[i] = bytes;
     } catch (const geometry::DescriptionError& error) {
-      control->setStyleSheet("background: #ffd8d8");
+      control->setStyleSheet(kRefusedLook);
       if (refused.isEmpty()) refused = QString::fromUtf8(error.what());
     }
   }
   lines_ = std::move(read);
   ++inputs_;
+  // The running computation's inputs are no longer the fields'.
+  AbandonComputation();
   View->Show(geometry::ViewFromSide(lines_.coil));
   elements_.reset();
   BapplyGeometry->setEnabled(false);
@@ -338,11 +368,17 @@ void GeometryDialog::StartComputing() {
   running_inputs_ = inputs_;
   const geometry::CoilDescription coil = next_coil_;
   const long double c1 = next_c1_;
-  watcher_->setFuture(QtConcurrent::run([coil, c1] {
+  cancel_ = std::make_shared<geometry::CancelFlag>(false);
+  watcher_->setFuture(QtConcurrent::run([coil, c1, cancel = cancel_] {
     FpuFlagsKept keep;
     Outcome outcome;
     try {
-      outcome.elements = geometry::ComputeElements(coil, c1);
+      outcome.elements = geometry::ComputeElements(coil, c1, nullptr, cancel.get());
+    } catch (const geometry::Cancelled&) {
+      outcome.abandoned = true;
+    } catch (const geometry::DescriptionError& error) {
+      outcome.message = error.what();
+      outcome.key = error.key();
     } catch (const std::exception& error) {
       outcome.message = error.what();
     }
@@ -354,14 +390,14 @@ void GeometryDialog::ComputationEnded() {
   running_ = false;
   const Outcome outcome = watcher_->result();
   if (waiting_) {
-    // The fields changed meanwhile: this outcome is shown, but not taken, until the latest
-    // inputs' is ready.
+    // The fields changed meanwhile: an outcome that ended before it read its flag is shown,
+    // but not taken, until the latest inputs' is ready.
     if (outcome.elements) ShowElements(*outcome.elements);
     StartComputing();
     return;
   }
-  // Fields refused since it started want no elements.
-  if (running_inputs_ == inputs_) ShowOutcome(outcome);
+  // Fields refused since it started want no elements; an abandoned computation has none.
+  if (!outcome.abandoned && running_inputs_ == inputs_) ShowOutcome(outcome);
 }
 
 void GeometryDialog::ShowElements(const geometry::CoilElements& e) {
@@ -384,6 +420,7 @@ void GeometryDialog::ShowOutcome(const Outcome& outcome) {
   if (!elements_) {
     ElementsLabel->setText("No elements yet.");
     ShowMessage(QString::fromUtf8(outcome.message), true);
+    MarkRefused(outcome.key);
     return;
   }
   ShowElements(*elements_);
@@ -409,6 +446,9 @@ void GeometryDialog::TuneTap() {
     tap_line_ = geometry::SecondaryTapLine(found);
     Recompute();
     emit DescriptionEdited();
+  } catch (const geometry::DescriptionError& error) {
+    ShowMessage(QString::fromUtf8(error.what()), true);
+    MarkRefused(error.key());
   } catch (const std::exception& error) {
     ShowMessage(QString::fromUtf8(error.what()), true);
   }
@@ -428,6 +468,9 @@ void GeometryDialog::ModeTap() {
     tap_line_ = geometry::ModeTapLine(found, k, l);
     Recompute();
     emit DescriptionEdited();
+  } catch (const geometry::DescriptionError& error) {
+    ShowMessage(QString::fromUtf8(error.what()), true);
+    MarkRefused(error.key());
   } catch (const std::exception& error) {
     ShowMessage(QString::fromUtf8(error.what()), true);
   }

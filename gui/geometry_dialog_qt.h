@@ -10,11 +10,13 @@
 #include <QPushButton>
 #include <QWidget>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "geometry/coil_elements.h"
+#include "geometry/computation.h"
 #include "geometry/description_lines.h"
 
 namespace quibrex {
@@ -32,6 +34,8 @@ class GeometryDialog final : public QWidget {
 
  public:
   GeometryDialog();
+  // Abandons a running computation and waits for its thread to let it go.
+  ~GeometryDialog() override;
 
   // One control per key of the description, by its place in the list of keys: a field named
   // as the key, or for a key with choices a box of them (the other is null).
@@ -55,8 +59,10 @@ class GeometryDialog final : public QWidget {
   // as they stand; none while they do not read or are being computed.
   const std::optional<geometry::CoilElements>& Elements() const { return elements_; }
   // Reads the fields and draws the view, then computes the elements again away from the
-  // window's thread: until they are ready the last ones stay shown, and a change made
-  // meanwhile is computed once the running computation ends, the ones between skipped.
+  // window's thread: until they are ready the last ones stay shown. A change made meanwhile
+  // abandons the running computation (it reads its cancel flag between its stages and while it
+  // fills the field's matrix), and the latest inputs are computed once it has let go, the ones
+  // between skipped. Hiding the dialog abandons it too, and computes nothing until shown.
   void Recompute();
   // Whether elements are being computed, or wait to be.
   bool Computing() const { return running_; }
@@ -65,6 +71,8 @@ class GeometryDialog final : public QWidget {
   struct Outcome {
     std::optional<geometry::CoilElements> elements;
     std::string message;
+    std::string key;  // the key a refusal of the whole description names, else ""
+    bool abandoned = false;  // cancelled before it ended: nothing to show
   };
 
  signals:
@@ -84,12 +92,17 @@ class GeometryDialog final : public QWidget {
   void ModeTap();
   void ApplyToCircuit();
   void ShowMessage(const QString& text, bool refused);
+  // Marks the control of the key named (any case) as refused; nothing for a name that is none.
+  void MarkRefused(const std::string& key);
   void SetTap(long double tap);
   // Starts the computation of the latest inputs, or leaves them for when the running one ends.
   void StartComputing();
   void ComputationEnded();
   void ShowOutcome(const Outcome& outcome);
   void ShowElements(const geometry::CoilElements& e);
+  // Sets the running computation's cancel flag, when one runs.
+  void AbandonComputation();
+  void hideEvent(QHideEvent* event) override;
 
   geometry::DescriptionLines lines_;
   std::optional<geometry::CoilElements> elements_;
@@ -99,6 +112,8 @@ class GeometryDialog final : public QWidget {
   QFutureWatcher<Outcome>* watcher_ = nullptr;
   bool running_ = false;
   bool waiting_ = false;  // inputs changed while a computation ran
+  // The running computation's cancel flag, shared with its thread.
+  std::shared_ptr<geometry::CancelFlag> cancel_;
   // Each reading of the fields counts one up; a computation's outcome is taken only when it
   // was started for the last one.
   int64_t inputs_ = 0;

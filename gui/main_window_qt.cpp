@@ -214,6 +214,28 @@ void TForm1::PlotClick() {
     FpuFlagsKept keep;
     Frequencies->clear();
   }
+  ShowPeakWarning(plotted);
+}
+
+void TForm1::ShowPeakWarning(bool plotted) {
+  FpuFlagsKept keep;
+  const QString warning = plotted ? Latin1(PeakPlaceWarning(PeakPlaceInWindow())) : QString();
+  if (!warning.isEmpty()) {
+    StatusBar->showMessage(warning);
+    peak_warning_shown = true;
+  } else if (peak_warning_shown) {
+    ShowHint(QApplication::focusWidget());
+  }
+}
+
+void TForm1::ShowHint(QWidget* focused) {
+  peak_warning_shown = false;
+  const QString tip = focused != nullptr ? focused->statusTip() : QString();
+  if (tip.isEmpty()) {
+    StatusBar->clearMessage();
+  } else {
+    StatusBar->showMessage(tip);
+  }
 }
 
 void TForm1::ShowFrequencies() {
@@ -231,12 +253,7 @@ void TForm1::AddStatusBar() {
   // The focused control's hint; a control without one leaves the message area empty.
   connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
     if (now != nullptr && now->window() != this) return;
-    const QString tip = now != nullptr ? now->statusTip() : QString();
-    if (tip.isEmpty()) {
-      StatusBar->clearMessage();
-    } else {
-      StatusBar->showMessage(tip);
-    }
+    ShowHint(now);
   });
 }
 

@@ -40,6 +40,10 @@ class TForm1 final : public QWidget {
   static QSize FirstSize();
   // The circuit's own frequencies of the last build in the status bar, as a Plot leaves them.
   void ShowFrequencies();
+  // After a Plot: the report's warning of a peak at an edge of the window as the status bar's
+  // message, until the focus moves; without one, a warning shown before gives way to the
+  // focused control's hint.
+  void ShowPeakWarning(bool plotted);
   // Remembers the window's size, place and splitter in the settings.
   void SavePlace() const;
   // The remembered size, place and splitter; false, with nothing changed, when none is kept.
@@ -119,6 +123,9 @@ class TForm1 final : public QWidget {
   void AddViewMenu();
   void AddRunMenu();
   void AddStatusBar();
+  // The status bar's message: the focused control's hint, or none.
+  void ShowHint(QWidget* focused);
+  bool peak_warning_shown = false;  // the message is a Plot's warning
   // Before a menu shows: each item enabled as its command can run now, the toggles checked as
   // they stand. After it: every item but Stop enabled again, so that a shortcut always reaches
   // its command, which refuses what cannot run.

@@ -188,7 +188,7 @@ class TraceDialog final : public QDialog {
     // A header's trigger is the file's own: the next file is offered the offset typed last.
     if (!view_.layout.trigger) last_texts.offset = offset_->text();
     const CaptureColumn* chosen = ChosenColumn();
-    column_choice_ = chosen != nullptr ? std::to_string(chosen->number) : "";
+    column_choice_ = chosen != nullptr ? ColumnNumberChoice(*chosen) : "";
     QDialog::accept();
   }
 
@@ -227,15 +227,19 @@ class TraceDialog final : public QDialog {
                : nullptr;
   }
 
-  // The chosen column read with scale 1 and no offset: its rows, its preview, its unit.
+  // The chosen column read with scale 1 and no offset, as a voltage when its unit is one: its
+  // rows, its preview, its unit.
   void ShowColumn() {
     const CaptureColumn* chosen = ChosenColumn();
     TraceLoad load;
     {
       FpuFlagsKept keep;
       if (view_.unreadable.empty()) {
-        load = ReadCapture(view_.text, view_.name, view_.layout, TraceSettings{},
-                           chosen != nullptr ? std::to_string(chosen->number) : "");
+        TraceSettings shown;
+        if (chosen != nullptr && std::string_view(chosen->unit_symbol) == "V")
+          shown.channel = TraceChannel::VC1;
+        load = ReadCapture(view_.text, view_.name, view_.layout, shown,
+                           chosen != nullptr ? ColumnNumberChoice(*chosen) : "");
       } else {
         load.error = view_.unreadable;
       }

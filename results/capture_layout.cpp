@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <initializer_list>
 #include <utility>
 
@@ -50,12 +51,13 @@ struct DecimalMarks {
   size_t comma_line = 0, point_line = 0;
 };
 
-DecimalMarks FindDecimalMarks(std::string_view text) {
+DecimalMarks FindDecimalMarks(TextLines& lines) {
   DecimalMarks marks;
-  if (text.find(';') == std::string_view::npos) return marks;
+  lines.Rewind();
   size_t rows = 0;
-  for (size_t number = 1; !text.empty() && rows < kDecimalRowsRead; ++number) {
-    const std::string_view row = RowOf(NextLine(text));
+  std::string_view line;
+  for (size_t number = 1; rows < kDecimalRowsRead && lines.Next(line); ++number) {
+    const std::string_view row = RowOf(line);
     if (row.find(';') == std::string_view::npos) continue;
     ++rows;
     const RowFields fields = SplitRow(row, true);
@@ -73,8 +75,10 @@ DecimalMarks FindDecimalMarks(std::string_view text) {
   return marks;
 }
 
-// Where the samples of a row begin: 0 when every field is a number, the side header's width or
-// the count of empty fields before two numbers or more; npos for a row of the header.
+// Where the samples of a row begin: 0 when every field is a number, else the count of fields
+// before two numbers or more when those are a side header's three and empty ones after them
+// (the empty column a spreadsheet keeps between the header and the samples), or empty fields
+// alone; npos for a row of the header.
 size_t SampleLead(const RowFields& fields, bool decimal_comma) {
   const size_t kept = fields.count < kMaxRowFields ? fields.count : kMaxRowFields;
   size_t lead = kept;
@@ -82,9 +86,13 @@ size_t SampleLead(const RowFields& fields, bool decimal_comma) {
   while (lead > 0 && IsNumeric(ReadNumber(fields.text[lead - 1], decimal_comma, value))) --lead;
   if (lead == 0) return fields.count > 0 ? 0 : std::string_view::npos;
   if (kept - lead < 2) return std::string_view::npos;
-  if (lead == kSideHeaderFields) return lead;
-  for (size_t i = 0; i < lead; ++i) {
-    if (!fields.text[i].empty()) return std::string_view::npos;
+  const size_t header = lead >= kSideHeaderFields ? kSideHeaderFields : 0;
+  for (size_t i = header; i < lead; ++i) {
+    if (!fields.text[i].empty()) {
+      for (size_t j = 0; j < lead; ++j) {
+        if (!fields.text[j].empty()) return std::string_view::npos;
+      }
+    }
   }
   return lead;
 }
@@ -189,6 +197,33 @@ class HeaderReader {
     return std::nullopt;
   }
 
+  // The text the header gives for one of the labels when it gives no number for it: beside
+  // the label when that is a spelling of a number, else under it when that is one or is not
+  // empty; none when no label is there.
+  std::optional<std::string_view> Given(std::initializer_list<std::string_view> labels) const {
+    for (const std::string_view label : labels) {
+      for (const TextRow& row : side_) {
+        if (row.fields.count > 0 && SameLetters(Unquoted(row.fields.text[0]), label))
+          return row.fields.count > 1 ? Unquoted(row.fields.text[1]) : std::string_view();
+      }
+      for (size_t r = 0; r < header_.size(); ++r) {
+        const RowFields& fields = header_[r].fields;
+        for (size_t k = 0; k < fields.count && k < kMaxRowFields; ++k) {
+          if (!SameLetters(Unquoted(fields.text[k]), label)) continue;
+          const std::string_view beside =
+              k + 1 < fields.count && k + 1 < kMaxRowFields ? Unquoted(fields.text[k + 1]) : "";
+          const RowFields* next = r + 1 < header_.size() ? &header_[r + 1].fields : nullptr;
+          const std::string_view under = next != nullptr && k < next->count && k < kMaxRowFields
+                                             ? Unquoted(next->text[k])
+                                             : std::string_view();
+          if (IsNumberLike(beside)) return beside;
+          return IsNumberLike(under) || !under.empty() ? under : beside;
+        }
+      }
+    }
+    return std::nullopt;
+  }
+
   // The text a side header gives beside a label, with the label's line; empty for none.
   std::pair<std::string_view, size_t> Text(std::string_view label) const {
     for (const TextRow& row : side_) {
@@ -209,6 +244,12 @@ class HeaderReader {
     HeaderValue found{value, {}};
     if (k + 2 < fields.count && k + 2 < kMaxRowFields) found.unit = Unquoted(fields.text[k + 2]);
     return found;
+  }
+
+  // Whether a header's field is a number, finite or not.
+  bool IsNumberLike(std::string_view field) const {
+    long double value;
+    return IsNumeric(ReadNumber(field, decimal_comma_, value));
   }
 
   const std::vector<TextRow>& header_;
@@ -293,14 +334,16 @@ std::string ReadSideUnits(const HeaderReader& reader, CaptureLayout& layout,
 }
 
 // The file's time (s) of sample n from 0: by the sequence, or read on the n-th row of samples
-// from the first (samples, the text from that row on). None past the end or on a bad row.
-std::optional<long double> SampleTime(const CaptureLayout& layout, std::string_view samples,
+// from the first (on line layout.data_line). None past the end or on a bad row.
+std::optional<long double> SampleTime(const CaptureLayout& layout, TextLines& lines,
                                       long double n) {
   if (layout.sequence) return layout.start + n * layout.increment;
   if (n < 0 || n != floorl(n) || n > 1e9L) return std::nullopt;
   auto left = static_cast<size_t>(n);
-  while (!samples.empty()) {
-    const std::string_view row = RowOf(NextLine(samples));
+  lines.Rewind();
+  std::string_view line;
+  for (size_t number = 1; lines.Next(line); ++number) {
+    const std::string_view row = number < layout.data_line ? std::string_view() : RowOf(line);
     if (row.empty()) continue;
     if (left-- > 0) continue;
     const RowFields fields = SplitRow(row, layout.decimal_comma);
@@ -319,7 +362,7 @@ std::optional<long double> SampleTime(const CaptureLayout& layout, std::string_v
 
 // The header's time of the trigger: a Trigger Time or Time Origin in seconds, or a Trigger
 // Point counting samples from 0 (or in seconds when its unit says so).
-void ReadTrigger(const HeaderReader& reader, CaptureLayout& layout, std::string_view samples) {
+void ReadTrigger(const HeaderReader& reader, CaptureLayout& layout, TextLines& samples) {
   for (const char* label : {"Trigger Time", "Time Origin", "Trigger Point"}) {
     const std::optional<HeaderValue> found = reader.Number({label});
     if (!found) continue;
@@ -350,9 +393,24 @@ std::string ReadSequence(const HeaderReader& reader, CaptureLayout& layout,
            " but its header gives no Increment, the time from one sample to the next";
   }
   layout.increment = increment->value;
-  if (const std::optional<HeaderValue> start = reader.Number({"Start", "XStart", "X Start"}))
+  const std::initializer_list<std::string_view> start_labels = {"Start", "XStart", "X Start"};
+  if (const std::optional<HeaderValue> start = reader.Number(start_labels)) {
     layout.start = start->value;
+  } else if (const std::optional<std::string_view> given = reader.Given(start_labels)) {
+    return "The trace file " + std::string(source) + " numbers its samples in column " +
+           std::to_string(layout.first_column + 1) + " but its header's Start \"" +
+           QuotedText(*given) + "\" is no number, the time of the first sample";
+  }
   return "";
+}
+
+// A side header's Record Length: the samples the file holds, a whole number.
+std::optional<size_t> RecordLength(const HeaderReader& reader) {
+  const std::optional<HeaderValue> length = reader.Number({"Record Length"});
+  if (!length || !(length->value >= 0) || length->value > 1e15L ||
+      length->value != floorl(length->value))
+    return std::nullopt;
+  return static_cast<size_t>(length->value);
 }
 
 }  // namespace
@@ -363,8 +421,13 @@ bool CaptureLayout::Plain() const {
 }
 
 CaptureLayout FindCaptureLayout(std::string_view text, std::string_view source) {
+  MemoryLines lines(text);
+  return FindCaptureLayout(lines, source);
+}
+
+CaptureLayout FindCaptureLayout(TextLines& lines, std::string_view source) {
   CaptureLayout layout;
-  const DecimalMarks marks = FindDecimalMarks(text);
+  const DecimalMarks marks = FindDecimalMarks(lines);
   if (marks.comma_line != 0 && marks.point_line != 0) {
     const bool comma_first = marks.comma_line < marks.point_line;
     layout.error = LineOf(comma_first ? marks.point_line : marks.comma_line, source) +
@@ -372,27 +435,42 @@ CaptureLayout FindCaptureLayout(std::string_view text, std::string_view source) 
                    std::to_string(comma_first ? marks.comma_line : marks.point_line) +
                    " a decimal " + (comma_first ? "comma" : "point") +
                    ": a file between semicolons keeps to one";
+    layout.blank = false;
     return layout;
   }
   layout.decimal_comma = marks.comma_line != 0;
+  // The rows the layout is read from, kept as the lines go: the header's, the first row of
+  // samples and a side header's.
+  std::deque<std::string> kept;
+  const auto keep = [&kept](std::string_view row) {
+    kept.emplace_back(row);
+    return std::string_view(kept.back());
+  };
   std::vector<TextRow> header;
-  std::string_view samples;  // the text from the first row of samples on
   RowFields first;
-  for (size_t number = 1; !text.empty(); ++number) {
-    const std::string_view at = text;
-    const std::string_view row = RowOf(NextLine(text));
+  lines.Rewind();
+  std::string_view line;
+  for (size_t number = 1; lines.Next(line); ++number) {
+    if (line.find_first_not_of(" \t\r") != std::string_view::npos) layout.blank = false;
+    const std::string_view row = RowOf(line);
     if (row.empty()) continue;
-    const RowFields fields = SplitRow(row, layout.decimal_comma);
+    RowFields fields = SplitRow(row, layout.decimal_comma);
     const size_t lead = SampleLead(fields, layout.decimal_comma);
+    fields = SplitRow(keep(row), layout.decimal_comma);
     if (lead == std::string_view::npos) {
       header.push_back({number, fields});
       continue;
     }
     layout.data_line = number;
+    if (fields.count > kMaxRowFields) {
+      layout.error = LineOf(number, source) + " has " + std::to_string(fields.count) +
+                     " columns: a trace is read from files of at most " +
+                     std::to_string(kMaxRowFields);
+      return layout;
+    }
     layout.first_column = lead;
-    layout.columns = (fields.count < kMaxRowFields ? fields.count : kMaxRowFields) - lead;
+    layout.columns = fields.count - lead;
     layout.side_header = lead > 0;
-    samples = at;
     first = fields;
     break;
   }
@@ -408,14 +486,15 @@ CaptureLayout FindCaptureLayout(std::string_view text, std::string_view source) 
   // A side header's labels on the first rows of samples.
   std::vector<TextRow> side;
   if (layout.side_header) {
-    std::string_view rows = samples;
+    lines.Rewind();
     size_t read = 0;
-    for (size_t number = layout.data_line; !rows.empty() && read < kSideRowsRead; ++number) {
-      const std::string_view row = RowOf(NextLine(rows));
+    for (size_t number = 1; read < kSideRowsRead && lines.Next(line); ++number) {
+      const std::string_view row = number < layout.data_line ? std::string_view() : RowOf(line);
       if (row.empty()) continue;
       ++read;
       const RowFields fields = SplitRow(row, layout.decimal_comma);
-      if (fields.count > 0 && !fields.text[0].empty()) side.push_back({number, fields});
+      if (fields.count > 0 && !fields.text[0].empty())
+        side.push_back({number, SplitRow(keep(row), layout.decimal_comma)});
     }
   }
   if (!header.empty()) {
@@ -435,23 +514,55 @@ CaptureLayout FindCaptureLayout(std::string_view text, std::string_view source) 
     layout.error = ReadSequence(reader, layout, source);
     if (!layout.error.empty()) return layout;
   }
-  ReadTrigger(reader, layout, samples);
+  ReadTrigger(reader, layout, lines);
+  if (layout.side_header) layout.record_length = RecordLength(reader);
   return layout;
 }
 
+ColumnChoice ChooseValueColumn(const CaptureLayout& layout, std::string_view choice) {
+  ColumnChoice chosen;
+  std::string_view wanted = WithoutBlanks(choice);
+  if (wanted.empty()) {
+    if (layout.values.size() == 1) chosen.index = 0;
+    return chosen;
+  }
+  bool by_name = true, by_number = true;
+  for (const auto& [prefix, name] : {std::pair{std::string_view("name:"), true},
+                                     std::pair{std::string_view("number:"), false}}) {
+    if (wanted.size() >= prefix.size() && SameLetters(wanted.substr(0, prefix.size()), prefix)) {
+      wanted = WithoutBlanks(wanted.substr(prefix.size()));
+      by_name = name;
+      by_number = !name;
+      break;
+    }
+  }
+  int32_t named = -1, numbered = -1;
+  for (size_t i = 0; i < layout.values.size(); ++i) {
+    if (by_name && named < 0 && !layout.values[i].name.empty() &&
+        SameLetters(layout.values[i].name, wanted))
+      named = static_cast<int32_t>(i);
+  }
+  if (by_number && IsCount(wanted) && wanted.size() <= 6) {
+    const int32_t number = ParseInt(wanted);
+    for (size_t i = 0; i < layout.values.size(); ++i) {
+      if (layout.values[i].number == number) numbered = static_cast<int32_t>(i);
+    }
+  }
+  if (named >= 0 && numbered >= 0 && named != numbered) {
+    chosen.named = named;
+    chosen.numbered = numbered;
+    return chosen;
+  }
+  chosen.index = named >= 0 ? named : numbered;
+  return chosen;
+}
+
 int32_t ValueColumnIndex(const CaptureLayout& layout, std::string_view choice) {
-  const std::string_view wanted = WithoutBlanks(choice);
-  if (wanted.empty()) return layout.values.size() == 1 ? 0 : -1;
-  for (size_t i = 0; i < layout.values.size(); ++i) {
-    if (!layout.values[i].name.empty() && SameLetters(layout.values[i].name, wanted))
-      return static_cast<int32_t>(i);
-  }
-  if (!IsCount(wanted) || wanted.size() > 6) return -1;
-  const int32_t number = ParseInt(wanted);
-  for (size_t i = 0; i < layout.values.size(); ++i) {
-    if (layout.values[i].number == number) return static_cast<int32_t>(i);
-  }
-  return -1;
+  return ChooseValueColumn(layout, choice).index;
+}
+
+std::string ColumnNumberChoice(const CaptureColumn& column) {
+  return "number:" + std::to_string(column.number);
 }
 
 std::string ColumnText(const CaptureColumn& column) {

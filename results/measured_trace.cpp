@@ -18,8 +18,7 @@ namespace quibrex {
 
 namespace {
 
-MeasuredTrace loaded_trace;
-bool trace_loaded = false;
+std::shared_ptr<const MeasuredTrace> loaded_trace;
 
 constexpr std::array<std::string_view, 5> kChannelNames = {"", "VC1", "VC2", "IL1", "IL2"};
 
@@ -169,7 +168,7 @@ class TraceReader {
   int32_t value_power_;
   MeasuredTrace& trace_;
   size_t first_row_line_ = 0, last_row_line_ = 0;
-  std::string_view last_time_text_;
+  std::string last_time_text_;                      // a copy: the line goes with the next
   long double last_file_time_ = 0, last_time_ = 0;  // in the file, and once offset
 };
 
@@ -186,9 +185,19 @@ std::string ValueColumnsText(const CaptureLayout& layout) {
 // The refusal of a choice of column that names none of the file's, or of no choice among
 // several; "" when the choice is good.
 std::string ColumnRefusal(const CaptureLayout& layout, std::string_view column,
-                          std::string_view source, int32_t value) {
-  if (value >= 0 || layout.values.empty()) return "";
+                          std::string_view source, const ColumnChoice& chosen) {
+  if (chosen.index >= 0 || layout.values.empty()) return "";
   const std::string file = "The trace file " + std::string(source);
+  if (chosen.Ambiguous()) {
+    const std::string wanted = QuotedText(WithoutBlanks(column));
+    const CaptureColumn& named = layout.values[size_t(chosen.named)];
+    const CaptureColumn& numbered = layout.values[size_t(chosen.numbered)];
+    std::string other = "a column " + std::to_string(numbered.number);
+    if (!numbered.name.empty()) other += " named \"" + QuotedText(numbered.name) + "\"";
+    return file + " has a value column named \"" + wanted + "\" (column " +
+           std::to_string(named.number) + ") and " + other + ": choose name:" + wanted +
+           " or number:" + wanted;
+  }
   if (WithoutBlanks(column).empty()) {
     return file + " has " + std::to_string(layout.values.size()) + " value columns, " +
            ValueColumnsText(layout) + ": choose one";
@@ -198,13 +207,35 @@ std::string ColumnRefusal(const CaptureLayout& layout, std::string_view column,
          ValueColumnsText(layout);
 }
 
+// The refusal of a column whose unit the channel cannot have, "" for one it can or none: a
+// current's for a voltage, a voltage above a volt's for a current. A current probe gives its
+// current as volts or millivolts, which the scale takes to amperes.
+std::string UnitRefusal(const CaptureColumn& column, TraceChannel channel,
+                        std::string_view source) {
+  const std::string_view symbol = column.unit_symbol;
+  const bool current = IsCurrent(channel);
+  if (symbol.empty() || symbol == TraceUnit(channel) || (current && column.unit_power <= 0))
+    return "";
+  return "The trace file " + std::string(source) + " gives " + ColumnText(column) + " in " +
+         QuotedText(column.unit) + ", " + (current ? "a voltage" : "a current") + ": " +
+         std::string(TraceChannelName(channel)) + " is " + (current ? "a current" : "a voltage") +
+         " (" +
+         (current ? "A, mA and the like, or V and mV from a current probe" : "V, mV and the like") +
+         ")";
+}
+
 // The parenthesis of the log's line: what the file held beside its samples.
 std::string FoundText(const TraceLoad& load) {
   const CaptureLayout& layout = load.layout;
   const MeasuredTrace& trace = load.trace;
   std::vector<std::string> parts;
   const CaptureColumn& column = layout.values[size_t(load.value)];
-  parts.push_back(column.name.empty() ? "column " + std::to_string(column.number)
+  // A name of digits alone is told from a number: "column 3, named 2".
+  const bool digits =
+      !column.name.empty() && column.name.find_first_not_of("0123456789") == std::string::npos;
+  const std::string number = "column " + std::to_string(column.number);
+  parts.push_back(column.name.empty() ? number
+                  : digits            ? number + ", named " + column.name
                                       : "column " + QuotedText(column.name));
   {
     FpuFlagsKept kept;
@@ -246,23 +277,45 @@ TraceLoad ReadCapture(std::string_view text, std::string_view source, const Capt
   text = WithoutByteOrderMark(text);
   if (text.find_first_not_of(" \t\r\n") == std::string_view::npos)
     return Refused("The trace file " + std::string(source) + " is empty");
+  MemoryLines lines(text);
+  return ReadCapture(lines, source, layout, settings, column);
+}
+
+TraceLoad ReadCapture(TextLines& lines, std::string_view source, const CaptureLayout& layout,
+                      const TraceSettings& settings, std::string_view column) {
+  if (layout.blank) return Refused("The trace file " + std::string(source) + " is empty");
   if (!layout.error.empty()) return Refused(layout.error);
   if (layout.data_line == 0)
     return Refused("The trace file " + std::string(source) + " has no rows of two numbers");
-  const int32_t value = ValueColumnIndex(layout, column);
-  if (std::string error = ColumnRefusal(layout, column, source, value); !error.empty()) {
+  const ColumnChoice chosen = ChooseValueColumn(layout, column);
+  const int32_t value = chosen.index;
+  if (std::string error = ColumnRefusal(layout, column, source, chosen); !error.empty()) {
     TraceLoad load = Refused(std::move(error));
     load.column_needed = WithoutBlanks(column).empty();
     load.layout = layout;
     return load;
   }
+  if (value >= 0) {
+    if (std::string error = UnitRefusal(layout.values[size_t(value)], settings.channel, source);
+        !error.empty())
+      return Refused(std::move(error));
+  }
   TraceLoad load;
   MeasuredTrace& trace = load.trace;
   trace.settings = settings;
   trace.source = source;
+  // As many samples as the lines from the first row of samples on, so that their storage is not
+  // grown to twice theirs.
+  std::string_view line;
+  size_t rows = 0;
+  lines.Rewind();
+  for (size_t number = 1; lines.Next(line); ++number) rows += number >= layout.data_line;
+  trace.t.reserve(rows);
+  trace.v.reserve(rows);
   TraceReader reader(source, settings, layout, value, trace);
-  for (size_t number = 1; !text.empty(); ++number) {
-    if (std::string error = reader.ReadRow(NextLine(text), number); !error.empty())
+  lines.Rewind();
+  for (size_t number = 1; lines.Next(line); ++number) {
+    if (std::string error = reader.ReadRow(line, number); !error.empty())
       return Refused(std::move(error));
   }
   if (trace.t.empty())
@@ -270,6 +323,11 @@ TraceLoad ReadCapture(std::string_view text, std::string_view source, const Capt
   if (trace.t.size() < 2) {
     return Refused("The trace file " + std::string(source) + " has one row of numbers, on line " +
                    std::to_string(reader.first_row_line()) + ": a trace needs two or more");
+  }
+  if (layout.record_length && *layout.record_length != trace.t.size()) {
+    return Refused("The trace file " + std::string(source) + " holds " +
+                   std::to_string(trace.t.size()) + " samples, its header's Record Length " +
+                   std::to_string(*layout.record_length));
   }
   load.ok = true;
   load.layout = layout;
@@ -287,17 +345,23 @@ std::string MeasuredTraceLine(const TraceLoad& load) {
 }
 
 void SetMeasuredTrace(MeasuredTrace trace) {
+  loaded_trace = std::make_shared<const MeasuredTrace>(std::move(trace));
+}
+
+void SetMeasuredTrace(std::shared_ptr<const MeasuredTrace> trace) {
   loaded_trace = std::move(trace);
-  trace_loaded = true;
 }
 
 void RemoveMeasuredTrace() {
-  loaded_trace = MeasuredTrace{};
-  trace_loaded = false;
+  loaded_trace.reset();
 }
 
 const MeasuredTrace* TheMeasuredTrace() {
-  return trace_loaded ? &loaded_trace : nullptr;
+  return loaded_trace.get();
+}
+
+std::shared_ptr<const MeasuredTrace> SharedMeasuredTrace() {
+  return loaded_trace;
 }
 
 long double PlottedTraceValue(const MeasuredTrace& trace, std::size_t k) {

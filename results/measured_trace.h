@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -81,17 +82,25 @@ TraceLoad ParseMeasuredTrace(std::string_view text, std::string_view source,
 // The same by a layout found before in the same text.
 TraceLoad ReadCapture(std::string_view text, std::string_view source, const CaptureLayout& layout,
                       const TraceSettings& settings, std::string_view column = {});
+// The same from the text's lines (without a byte-order mark), read from their start: a capture
+// read a chunk at a time, never held whole.
+TraceLoad ReadCapture(TextLines& lines, std::string_view source, const CaptureLayout& layout,
+                      const TraceSettings& settings, std::string_view column = {});
 
 // The log's line of a loaded trace: "Measured trace: scope.csv, 2500 points of IL1", and for a
 // file with more than a time and a value on each row what was found in it, as "(column CH1,
 // 16.006 ns step, time from Start + n·Increment)", the dot Latin-1's byte 0xB7 here.
 std::string MeasuredTraceLine(const TraceLoad& load);
 
-// The trace the plot draws and the fit uses: none until one is set.
+// The trace the plot draws and the fit uses: none until one is set; a trace shared with its
+// owner is loaded as it is, not copied.
 void SetMeasuredTrace(MeasuredTrace trace);
+void SetMeasuredTrace(std::shared_ptr<const MeasuredTrace> trace);
 void RemoveMeasuredTrace();
 // nullptr when no trace is loaded.
 const MeasuredTrace* TheMeasuredTrace();
+// The same shared, for a user that keeps it while another may be loaded.
+std::shared_ptr<const MeasuredTrace> SharedMeasuredTrace();
 
 // The trace's value k as the plot shows it: currents times RFactor.
 long double PlottedTraceValue(const MeasuredTrace& trace, std::size_t k);

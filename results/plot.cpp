@@ -345,13 +345,16 @@ bool SampleTraces(Canvas& canvas, const PlotScales& s) {
 // The loaded measured trace over the model's traces, a 1-pixel light grey polyline on the same
 // scales: its points within TMin..TMax and one neighbour on each side, columns and rows clamped
 // as ClampPixel clamps rows. A point far outside the window cannot fault the plot: its pixel
-// arithmetic keeps the flags as they were.
+// arithmetic keeps the flags as they were. The window's ends are searched for as copies: GCC 12
+// checks a reference bound to a thread_local for null by a stale flag, and its sanitizer build
+// then reports a null load that never happens.
 void DrawMeasuredTrace(Canvas& canvas, const PlotScales& s) {
   const MeasuredTrace* trace = TheMeasuredTrace();
   if (trace == nullptr || trace->t.empty() || !TraceShown(kMeasuredEntry)) return;
   const std::vector<long double>& t = trace->t;
-  size_t first = size_t(std::lower_bound(t.begin(), t.end(), TMin) - t.begin());
-  size_t end = size_t(std::upper_bound(t.begin(), t.end(), TMax) - t.begin());
+  const long double t_min = TMin, t_max = TMax;
+  size_t first = size_t(std::lower_bound(t.begin(), t.end(), t_min) - t.begin());
+  size_t end = size_t(std::upper_bound(t.begin(), t.end(), t_max) - t.begin());
   if (first > 0) --first;
   if (end < t.size()) ++end;
   if (first >= end) return;
@@ -393,8 +396,9 @@ void DrawMarker(Canvas& canvas, long double px, long double py) {
 void DrawQuenchMarker(Canvas& canvas, const PlotScales& s) {
   if (!GapPiecewise) return;
   const GapOutcome outcome = GapOutcomeSoFar();
-  if (!outcome.quenched || outcome.time < std::min(TMin, TMax) ||
-      outcome.time > std::max(TMin, TMax))
+  const long double t_min = TMin, t_max = TMax;  // copies, as DrawMeasuredTrace says
+  if (!outcome.quenched || outcome.time < std::min(t_min, t_max) ||
+      outcome.time > std::max(t_min, t_max))
     return;
   const int32_t x = RoundPixel(s.sx * outcome.time + s.ox);
   const int32_t top = ClampPixel(std::min(s.sy * VMax + s.oy, s.sy * VMin + s.oy));

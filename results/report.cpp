@@ -74,6 +74,30 @@ PeakEnergies EnergiesAtPeak() {
   return e;
 }
 
+PeakPlace PeakPlaceInWindow() {
+  const OutputChannel& vc2 = Outputs[2];
+  const int32_t f = vc2.PeakIndex;
+  if (Points < 2 || (f != 1 && f != Points)) return PeakPlace::kInside;
+  // Every sample zero leaves PeakIndex as an earlier search set it, on a zero sample.
+  const long double edge = fabsl(vc2.Samples[f]);
+  if (!(edge > 0) || fabsl(vc2.MaxValue) > edge) return PeakPlace::kInside;
+  return f == Points ? PeakPlace::kWindowEnd : PeakPlace::kWindowStart;
+}
+
+std::string PeakPlaceWarning(PeakPlace place) {
+  switch (place) {
+    case PeakPlace::kWindowEnd:
+      return "Warning: the largest |VC2| lies at the end of the window: a larger one may come "
+             "later; widen Tmax.";
+    case PeakPlace::kWindowStart:
+      return "Warning: the largest |VC2| lies at the start of the window: a larger one may have "
+             "come earlier; lower Tmin.";
+    case PeakPlace::kInside:
+      break;
+  }
+  return "";
+}
+
 long double EnergyPercent(long double energy, long double e0) {
   return energy * 100 / e0;
 }
@@ -105,6 +129,8 @@ void ReportPeak() {
   } else {
     Log("Ratio of the resonance frequencies: none, a mode does not oscillate");
   }
+  if (const std::string warning = PeakPlaceWarning(PeakPlaceInWindow()); !warning.empty())
+    Log(warning);
   if (Driven) {
     ReportDrive();
   } else if (GapPiecewise) {

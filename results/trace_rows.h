@@ -14,8 +14,10 @@
 
 namespace quibrex {
 
-// The fields of a row: count says how many there are, the first kMaxRowFields are kept.
-inline constexpr size_t kMaxRowFields = 16;
+// The fields of a row: count says how many there are, the first kMaxRowFields are kept. A
+// capture's rows of samples hold no more (a logic analyser's 16 lines and 4 channels beside
+// the time fit).
+inline constexpr size_t kMaxRowFields = 64;
 struct RowFields {
   std::array<std::string_view, kMaxRowFields> text;
   size_t count = 0;

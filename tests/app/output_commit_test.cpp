@@ -4,7 +4,9 @@
 #include "app/output_commit.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -135,6 +137,67 @@ TEST_F(OutputCommitTest, AFifoIsWrittenIntoForItsReader) {
   EXPECT_EQ(Names(), std::vector<std::string>{"pipe"});
 }
 
+// A FIFO's reader as `cat pipe` would wait, opened without waiting for a writer, so that the
+// test can ask afterwards whether a writer came and went (the end of the data) or never came
+// (the reader would wait for ever).
+class FifoReader {
+ public:
+  explicit FifoReader(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_NONBLOCK)) {}
+  ~FifoReader() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  FifoReader(const FifoReader&) = delete;
+  FifoReader& operator=(const FifoReader&) = delete;
+  bool open() const { return fd_ >= 0; }
+  // Whether a writer has opened and closed the FIFO with nothing in it: hang-up, and a read of
+  // no bytes. Before any writer came, the system reports nothing.
+  bool SawEndOfData() const {
+    pollfd wanted{fd_, POLLIN, 0};
+    if (::poll(&wanted, 1, 0) != 1 || (wanted.revents & POLLHUP) == 0) return false;
+    char byte;
+    return ::read(fd_, &byte, 1) == 0;
+  }
+
+ private:
+  int fd_;
+};
+
+// A FIFO output dropped before the commit wrote it, by a discard or by a commit that another
+// output's failure ended, is opened and closed empty: its reader sees the end of the data
+// instead of waiting for ever.
+TEST_F(OutputCommitTest, AFifoThatIsNeverWrittenGetsItsEndOfData) {
+  ASSERT_EQ(::mkfifo("pipe", 0644), 0);
+  {
+    FifoReader reader("pipe");
+    ASSERT_TRUE(reader.open());
+    PendingOutput output;
+    ASSERT_EQ(output.Open("pipe"), 0);
+    ASSERT_EQ(output.Write("never sent"), 0);
+    EXPECT_FALSE(reader.SawEndOfData()) << "no writer yet";
+    output.Discard();
+    EXPECT_TRUE(reader.SawEndOfData()) << "dropped";
+  }
+  {
+    FifoReader reader("pipe");
+    ASSERT_TRUE(reader.open());
+    PendingOutput table, pipe;
+    ASSERT_EQ(table.Open("t.ero"), 0);
+    ASSERT_EQ(pipe.Open("pipe"), 0);
+    ASSERT_EQ(table.Write("new t"), 0);
+    ASSERT_EQ(pipe.Write("never sent"), 0);
+    ASSERT_EQ(::mkdir("t.ero", 0755), 0);  // takes the table's name: its rename fails
+    PendingOutput* const outputs[] = {&table, &pipe};
+    EXPECT_EQ(CommitOutputs(outputs).error, EISDIR);
+    EXPECT_TRUE(reader.SawEndOfData()) << "the commit failed before the FIFO's turn";
+  }
+  // Without a reader there is no one to tell, and nothing waits.
+  PendingOutput alone;
+  ASSERT_EQ(alone.Open("pipe"), 0);
+  alone.Discard();
+  EXPECT_EQ(Names(), (std::vector<std::string>{"pipe", "t.ero"}));
+  EXPECT_TRUE(S_ISFIFO(Lstat("pipe").st_mode));
+}
+
 TEST_F(OutputCommitTest, TheProcesssOwnDescriptorIsWrittenAtItsOffset) {
   Put("log.txt", "kept line\n");
   const int fd = ::open("log.txt", O_WRONLY | O_APPEND);
@@ -190,6 +253,100 @@ TEST_F(OutputCommitTest, AForeignOwnedFileKeepsItsOwnerAndMode) {
   EXPECT_EQ(status.st_uid, 4321u);
   EXPECT_EQ(status.st_gid, 8765u);
   EXPECT_EQ(Bytes("theirs.ero"), "our table");
+}
+
+// The set-user-ID and set-group-ID bits stay with the owner: replaced as root, a file keeps
+// them whether it is root's or another user's (whose owner root can keep); the sticky bit too.
+TEST_F(OutputCommitTest, SetIdBitsStayWhileTheOwnerIsKept) {
+  if (!Root()) GTEST_SKIP() << "giving a file another owner needs root";
+  const struct {
+    uid_t owner;
+    gid_t group;
+    mode_t mode;
+  } cases[] = {
+      {0, 0, 04755}, {0, 0, 02750}, {0, 0, 06711}, {4321, 8765, 04755}, {4321, 8765, 07775},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.owner) + " " + std::to_string(c.mode));
+    Put("tool", "old program");
+    ASSERT_EQ(::chown("tool", c.owner, c.group), 0);
+    ASSERT_EQ(::chmod("tool", c.mode), 0);
+    PendingOutput output;
+    ASSERT_EQ(output.Open("tool"), 0);
+    ASSERT_EQ(output.Write("new program"), 0);
+    PendingOutput* const outputs[] = {&output};
+    ASSERT_EQ(CommitOutputs(outputs).error, 0);
+    EXPECT_EQ(output.note(), "");
+    const struct stat status = Lstat("tool");
+    EXPECT_EQ(status.st_mode & 07777, c.mode);
+    EXPECT_EQ(status.st_uid, c.owner);
+    EXPECT_EQ(status.st_gid, c.group);
+    EXPECT_EQ(Bytes("tool"), "new program");
+  }
+}
+
+// A user who cannot keep the earlier owner drops the set-id bits, which would otherwise make
+// the new bytes run with the user's own rights, and the note says so. Run in a child process
+// that has become another user, in a folder and on a file that user may write.
+TEST_F(OutputCommitTest, SetIdBitsGoWithAnOwnerThatCannotBeKept) {
+  if (!Root()) GTEST_SKIP() << "running as another user needs root";
+  ASSERT_EQ(::chmod(".", 0777), 0);
+  const struct {
+    mode_t mode;
+    gid_t user_group;  // the group the child runs with
+    mode_t kept;
+    const char* note;
+  } cases[] = {
+      {04777, 65534, 0777,
+       "tool now belongs to you: its owner and group could not be kept, and its set-user-ID bit "
+       "is dropped"},
+      {06775, 8765, 0775,
+       "tool now belongs to you: its owner could not be kept, and its set-user-ID and "
+       "set-group-ID bits are dropped"},
+      {02775, 8765, 0775,
+       "tool now belongs to you: its owner could not be kept, and its set-group-ID bit is "
+       "dropped"},
+      {0775, 8765, 0775, "tool now belongs to you: its owner could not be kept"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.note);
+    Put("tool", "their program");
+    ASSERT_EQ(::chown("tool", 4321, 8765), 0);
+    ASSERT_EQ(::chmod("tool", c.mode), 0);
+    int note_pipe[2];
+    ASSERT_EQ(::pipe(note_pipe), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::close(note_pipe[0]);
+      if (::setgroups(0, nullptr) != 0 ||
+          ::setresgid(c.user_group, c.user_group, c.user_group) != 0 ||
+          ::setresuid(65534, 65534, 65534) != 0)
+        ::_exit(3);
+      PendingOutput output;
+      if (output.Open("tool") != 0 || output.Write("my program") != 0) ::_exit(4);
+      PendingOutput* const outputs[] = {&output};
+      if (CommitOutputs(outputs).error != 0) ::_exit(5);
+      const std::string& note = output.note();
+      if (::write(note_pipe[1], note.data(), note.size()) != ssize_t(note.size())) ::_exit(6);
+      ::_exit(0);
+    }
+    ::close(note_pipe[1]);
+    std::string note;
+    char buffer[256];
+    for (ssize_t n; (n = ::read(note_pipe[0], buffer, sizeof buffer)) > 0;)
+      note.append(buffer, size_t(n));
+    ::close(note_pipe[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(note, c.note);
+    const struct stat written = Lstat("tool");
+    EXPECT_EQ(written.st_mode & 07777, c.kept);
+    EXPECT_EQ(written.st_uid, 65534u);
+    EXPECT_EQ(Bytes("tool"), "my program");
+  }
 }
 
 TEST_F(OutputCommitTest, AFailedRenamePutsBackWhatTheCommitHadReplaced) {

@@ -332,6 +332,37 @@ TEST(FitAction, ARefusedTraceFileIsOneLineAndExitTwo) {
   }
 }
 
+// The fit works on ln of each value (atanh of k12): a start where that does not exist is the
+// command line's fault, refused before anything runs (status 2), in the fit's own words and
+// with the setting that gave it.
+TEST(FitAction, AStartTheFitCannotUseIsAUsageError) {
+  const struct {
+    std::vector<std::string> arguments;
+    const char* message;
+  } cases[] = {
+      {{"--fit", "Varc"}, "--fit: Varc must be above 0 to be fitted (ArcVoltage=0)"},
+      {{"ArcVoltage=0 V", "--fit", "R1,varc"},
+       "--fit: Varc must be above 0 to be fitted (ArcVoltage=0 V)"},
+      {{"ArcVoltage=20", "--fit", "R2,Varc", "R2=0"},
+       "--fit: R2 must be above 0 to be fitted (R2=0)"},
+      {{"--fit", "K", "k12=-1"}, "--fit: k12 must lie between -1 and 1 to be fitted (k12=-1)"},
+      {{"--fit", "C1,L2", "L2=-48m"}, "--fit: L2 must be above 0 to be fitted (L2=-48m)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    ScratchFolder folder;
+    WriteFile("capture.csv", "t,i\n0,0\n1e-6,2\n2e-6,1\n3e-6,-1\n4e-6,0.5\n");
+    std::vector<std::string> arguments = {"R1=13", "--measured", "capture.csv", "--channel",
+                                          "IL1",   "--save",     "d.txt"};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    const BatchResult batch = RunInProcess(arguments);
+    EXPECT_EQ(batch.status, 2);
+    EXPECT_EQ(batch.out, "");
+    EXPECT_EQ(batch.err, std::string("quibrex-batch: ") + c.message + "\n");
+    EXPECT_EQ(FolderEntries(), std::vector<std::string>{"capture.csv"});
+  }
+}
+
 TEST(FitAction, ACaptureInEachScopesLayoutGivesThePlainCsvsFit) {
   // One capture in each layout, 12 digits; the value column chosen where there are two, the
   // side header's Trigger Point the offset by default. The log says what was found first.
@@ -356,7 +387,7 @@ TEST(FitAction, ACaptureInEachScopesLayoutGivesThePlainCsvsFit) {
     const char* found;  // the log line's end
   } cases[] = {
       {reference::CaptureFileLayout::kHeaderBlock, "(column CH1, 16.006 ns step)"},
-      {reference::CaptureFileLayout::kAxisLines, "(column 1, 16.006 ns step)"},
+      {reference::CaptureFileLayout::kAxisLines, "(column 2, named 1, 16.006 ns step)"},
       {reference::CaptureFileLayout::kSequence,
        "(column CH1, 16.006 ns step, time from Start + n\xC2\xB7Increment)"},
       {reference::CaptureFileLayout::kSideHeader,

@@ -238,7 +238,7 @@ TEST(Geometry, RefusalsNameTheirCause) {
       {"a wrong line, with --geometry",
        {"--geometry"},
        "SecondaryDiameter=-0.16m\n",
-       "coil.txt:21: SecondaryDiameter must be more than 0"},
+       "coil.txt:21: SecondaryDiameter must lie between 1 \xC2\xB5m and 500 m"},
       {"a wrong line, without it", {"--report"}, "\nprimarytap = 16 turns\n", "coil.txt:22: "},
       {"a tap beyond the wound turns", {"--geometry"}, "PrimaryTap=16\n", "PrimaryTap"},
       {"a name that is neither",
@@ -374,7 +374,7 @@ TEST(Geometry, AWrongKeyArgumentIsRefusedByItsRange) {
     const char* argument;
     const char* message;
   } cases[] = {
-      {"PrimaryPitch=-1mm", "PrimaryPitch must be more than 0"},
+      {"PrimaryPitch=-1mm", "PrimaryPitch must lie between 1 \xC2\xB5m and 500 m"},
       {"SecondaryWire=AWG",
        "\"AWG\" is not a valid value for SecondaryWire: write the bare "
        "diameter, e.g. 0.5mm, or a gauge, e.g. AWG 24 or 24 AWG"},
@@ -457,6 +457,156 @@ TEST(Geometry, ATapOutOfReachFailsTheRun) {
     const BatchResult run = RunInProcess(arguments);
     EXPECT_EQ(run.status, 1) << run.err;
     EXPECT_EQ(run.err.rfind(c.message, 0), 0u) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(FolderEntries(), std::vector<std::string>{"coil.txt"});
+  }
+}
+
+// Parts that touch or cut each other are refused as a check between keys (status 2), named by
+// the key and where it was given; nothing is written. The strike ring and the primaries of the
+// README's coil, whose toroid's tube of 75 mm runs round the circle 0.225 m out, 0.775 m above
+// the winding's bottom.
+TEST(Geometry, PartsThatMeetAreRefused) {
+  const char* ring_in_toroid =
+      "StrikeRingDiameter must keep the strike ring clear of the topload: its conductor touches "
+      "or cuts the toroid";
+  const struct {
+    std::vector<std::string> arguments;
+    std::string message;
+  } cases[] = {
+      {{"StrikeRingDiameter=0.45", "StrikeRingConductor=0.02", "StrikeRingHeight=0.775"},
+       std::string("StrikeRingDiameter=0.45 on the command line: ") + ring_in_toroid},
+      {{"StrikeRingDiameter=0.6", "StrikeRingConductor=0.02", "StrikeRingHeight=0.775"},
+       std::string("StrikeRingDiameter=0.6 on the command line: ") + ring_in_toroid},
+      {{"StrikeRingDiameter=0.68", "StrikeRingConductor=0.02", "StrikeRingHeight=0"},
+       "StrikeRingDiameter=0.68 on the command line: StrikeRingDiameter must keep the strike ring "
+       "clear of the primary: its conductor touches or cuts the primary's"},
+      {{"PrimaryInner=0.5", "PrimaryHeight=0.775"},
+       "PrimaryHeight=0.775 on the command line: PrimaryHeight must keep the primary clear of the "
+       "topload: its innermost turn touches or cuts the toroid"},
+      {{"Primary=helix", "PrimaryInner=0.45", "PrimaryTurns=100", "PrimaryTap=50"},
+       "PrimaryTurns=100 on the command line: PrimaryTurns must keep the primary clear of the "
+       "topload: its outer turns touch or cut the toroid"},
+  };
+  for (const auto& c : cases) {
+    ScratchFolder folder;
+    WriteCoil();
+    std::vector<std::string> arguments = {"--file", "coil.txt", "--geometry", "--save", "out.txt"};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    const BatchResult run = RunInProcess(arguments);
+    EXPECT_EQ(run.status, 2) << c.arguments[0];
+    EXPECT_EQ(run.err, "quibrex-batch: " + c.message + "\n");
+    EXPECT_EQ(FolderEntries(), std::vector<std::string>{"coil.txt"});
+  }
+  // Clear of the toroid by 1 mm outside it, the ring stands.
+  ScratchFolder folder;
+  WriteCoil();
+  EXPECT_EQ(RunInProcess({"--file", "coil.txt", "--geometry", "StrikeRingDiameter=0.622",
+                          "StrikeRingConductor=0.02", "StrikeRingHeight=0.775"})
+                .status,
+            0);
+}
+
+// A computation that cannot give a circuit is a failed computation (status 1) naming what it
+// lacks and the design file of the description, before any field takes its elements: a C1 of 0
+// leaves the primary without the frequency R1 is computed at. Nothing is written.
+TEST(Geometry, ElementsNoCircuitHasFailTheRun) {
+  ScratchFolder folder;
+  WriteCoil();
+  const BatchResult run =
+      RunInProcess({"--file", "coil.txt", "--geometry", "--report", "--save", "out.txt", "C1=0"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err,
+            "quibrex-batch: coil.txt: C1 must be finite and more than 0 for the primary's "
+            "frequency, at which R1 is computed\n");
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(FolderEntries(), std::vector<std::string>{"coil.txt"});
+}
+
+// A field solution that cannot meet its convergence check within its finest step fails the run
+// as a failed computation (status 1) naming the check: a ceiling 0.1 mm above the toroid, whose
+// check once printed "f1 moves 25.2 %, C2 78.7 %" and exited 0. Nothing is written.
+TEST(Geometry, AFieldSolutionThatDoesNotConvergeFailsTheRun) {
+  ScratchFolder folder;
+  WriteCoil();
+  const BatchResult run = RunInProcess({"--file", "coil.txt", "--save", "out.txt", "--json",
+                                        "--geometry", "Capacitance=field", "CeilingHeight=1.3501"});
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_EQ(run.err.rfind("quibrex-batch: the field solution does not converge: at 128 bands, ", 0),
+            0u)
+      << run.err;
+  EXPECT_NE(run.err.find("from half the panels, not both below 0.1 %"), std::string::npos)
+      << run.err;
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(FolderEntries(), std::vector<std::string>{"coil.txt"});
+}
+
+// 921 turns of AWG 22 (0.6438 mm, no insulation) over a measured 0.585 m: 1.36 % wider than its
+// pitch, taken as close-wound with the warning in the Geometry block; 4 % is refused.
+TEST(Geometry, ACloseWoundCoilWithANominalGaugeWarns) {
+  ScratchFolder folder;
+  WriteCoil();
+  const std::vector<std::string> close = {"--file",
+                                          "coil.txt",
+                                          "--geometry",
+                                          "--report",
+                                          "SecondaryWire=AWG 22",
+                                          "SecondaryInsulation=0",
+                                          "SecondaryHeight=0.585m"};
+  std::vector<std::string> arguments = close;
+  arguments.push_back("SecondaryTurns=921");
+  const BatchResult run = RunInProcess(arguments);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out.rfind("Geometry:\nThe insulated wire (0.643803 mm) is 1.35775 % wider than "
+                          "the pitch (0.635179 mm, SecondaryHeight / SecondaryTurns): the "
+                          "secondary is taken as close-wound over its 0.585 m, the wire as wide "
+                          "as the pitch\nL1: ",
+                          0),
+            0u)
+      << run.out;
+  arguments = close;
+  arguments.push_back("SecondaryTurns=945");  // 0.6438 mm against 0.619 mm: 4 %
+  const BatchResult wide = RunInProcess(arguments);
+  EXPECT_EQ(wide.status, 2);
+  EXPECT_EQ(wide.err,
+            "quibrex-batch: SecondaryTurns=945 on the command line: SecondaryTurns must be at most "
+            "1.03 SecondaryHeight / (SecondaryWire + SecondaryInsulation) (935.923): the "
+            "insulated wire is then more than 3 % wider than the pitch\n");
+}
+
+// A mode k:l is the primary's k half-cycles against the secondary's l: it needs 1 <= k < l.
+// Any other pair is a wrong input (status 2), for --tap as for --design, and never reaches the
+// tap's search, where 0:1 divided by zero and -1:2 or 100:1 gave a coupling of no such mode.
+// A C1 the search cannot use fails the run as a failed computation (status 1).
+TEST(Geometry, AModeOutsideOneToLIsAUsageError) {
+  const char* const kNoC1 =
+      "coil.txt: C1 must be finite and more than 0 for the primary's frequency, at which R1 is "
+      "computed";
+  const struct {
+    std::vector<std::string> arguments;
+    int status;
+    std::string message;
+  } cases[] = {
+      {{"--tap", "0:1"}, 2, "--tap 0:1: the multipliers must be 1 <= k < l"},
+      {{"--tap", "1:0"}, 2, "--tap 1:0: the multipliers must be 1 <= k < l"},
+      {{"--tap", "2:1"}, 2, "--tap 2:1: the multipliers must be 1 <= k < l"},
+      {{"--tap", "-1:2"}, 2, "--tap -1:2: the multipliers must be 1 <= k < l"},
+      {{"--tap", "100:1"}, 2, "--tap 100:1: the multipliers must be 1 <= k < l"},
+      {{"--tap", "-2:-1"}, 2, "--tap -2:-1: the multipliers must be 1 <= k < l"},
+      {{"--design", "0:1"}, 2, "--design 0:1: the multipliers must be 1 <= k < l"},
+      {{"--design", "2:1"}, 2, "--design 2:1: the multipliers must be 1 <= k < l"},
+      {{"--tap", "1:2", "C1=0"}, 1, kNoC1},
+      {{"--tap", "1:2", "C1=-1n"}, 1, kNoC1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    ScratchFolder folder;
+    WriteCoil();
+    std::vector<std::string> arguments = {"--file", "coil.txt", "--save", "out.txt", "--json"};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    const BatchResult run = RunProgram(arguments);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.err, "quibrex-batch: " + c.message + "\n");
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(FolderEntries(), std::vector<std::string>{"coil.txt"});
   }

@@ -4,6 +4,7 @@
 // otherwise.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/mount.h>
@@ -182,17 +183,17 @@ TEST(BatchOutputs, AFullDiskPartWayReplacesNothingAndNamesTheFile) {
   // Room for the table (24 419 bytes, six pages) and not for the design file after it.
   disk.LeaveFree(6);
   BatchResult run = RunProgram({"--table", "disk/t.ero", "--save", "disk/s.txt"});
-  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.status, 1) << "a failed write, not a wrong input";
   EXPECT_EQ(run.err, "quibrex-batch: cannot write disk/s.txt: No space left on device\n");
   EXPECT_EQ(FileBytes("disk/t.ero"), "old table");
   EXPECT_EQ(FileBytes("disk/s.txt"), "old design");
   // No room at all: the table's own write fails, named as every other write failure is.
   disk.LeaveFree(0);
   run = RunProgram({"--table", "disk/t.ero"});
-  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "quibrex-batch: cannot write disk/t.ero: No space left on device\n");
   run = RunProgram({"--plot", "disk/p.png"});
-  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "quibrex-batch: cannot write disk/p.png: No space left on device\n");
   EXPECT_EQ(FileBytes("disk/t.ero"), "old table");
   std::vector<std::string> names;
@@ -200,6 +201,95 @@ TEST(BatchOutputs, AFullDiskPartWayReplacesNothingAndNamesTheFile) {
     names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"filler", "s.txt", "t.ero"}));
+}
+
+// A device that refuses every byte for want of room (the full device's numbers, on a node of
+// the scratch folder's own): each output written into it fails the run as a failed write,
+// status 1, naming it; the other outputs are left as they were.
+TEST(BatchOutputs, AWriteTheDeviceRefusesExitsOne) {
+  if (!Root()) GTEST_SKIP() << "making a device node needs root";
+  ScratchFolder scratch;
+  ASSERT_EQ(::mknod("full", S_IFCHR | 0666, makedev(1, 7)), 0);
+  Put("t.ero", "old table");
+  const struct {
+    std::vector<std::string> arguments;
+    const char* message;
+  } cases[] = {
+      {{"--table", "full"},
+       "cannot write full: No space left on device (written already: full (in part))"},
+      {{"--save", "full", "--report"},
+       "cannot write full: No space left on device (written already: full (in part))"},
+      {{"--plot", "full.png"},
+       "cannot write full.png: No space left on device (written already: full.png (in part))"},
+      {{"--table", "t.ero", "--save", "full"},
+       "cannot write full: No space left on device (written already: full (in part))"},
+  };
+  ASSERT_EQ(::symlink("full", "full.png"), 0);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    const BatchResult run = RunProgram(c.arguments);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, std::string("quibrex-batch: ") + c.message + "\n");
+    EXPECT_TRUE(S_ISCHR(Lstat("full").st_mode));
+    EXPECT_EQ(FileBytes("t.ero"), "old table") << "put back";
+  }
+}
+
+// A FIFO's reader as `cat pipe` would wait, opened without waiting for a writer, so that the
+// test can ask afterwards whether a writer came and went (the end of the data) or never came
+// (the reader would wait for ever).
+class FifoReader {
+ public:
+  explicit FifoReader(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_NONBLOCK)) {}
+  ~FifoReader() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  FifoReader(const FifoReader&) = delete;
+  FifoReader& operator=(const FifoReader&) = delete;
+  bool open() const { return fd_ >= 0; }
+  // Whether a writer has opened and closed the FIFO with nothing in it: hang-up, and a read of
+  // no bytes. Before any writer came, the system reports nothing.
+  bool SawEndOfData() const {
+    pollfd wanted{fd_, POLLIN, 0};
+    if (::poll(&wanted, 1, 0) != 1 || (wanted.revents & POLLHUP) == 0) return false;
+    char byte;
+    return ::read(fd_, &byte, 1) == 0;
+  }
+
+ private:
+  int fd_;
+};
+
+// A FIFO named as an output of a run that fails before writing it (another output refused, an
+// analysis that fails, another output's write) is opened and closed empty: its reader sees the
+// end of the data rather than waiting for ever.
+TEST(BatchOutputs, AFifoOfAFailedRunGetsItsEndOfData) {
+  ScratchFolder scratch;
+  ASSERT_EQ(::mkfifo("pipe", 0644), 0);
+  const bool root = Root();
+  if (root) {
+    ASSERT_EQ(::mknod("full", S_IFCHR | 0666, makedev(1, 7)), 0);
+  }
+  const struct {
+    std::vector<std::string> arguments;
+    int status;
+    bool needs_root;
+  } cases[] = {
+      {{"--table", "pipe", "--save", "missing/d.txt"}, 2, false},
+      {{"--table", "pipe", "--plot", "missing/p.png"}, 2, false},
+      {{"--table", "pipe", "C1=0"}, 1, false},
+      {{"--save", "pipe", "--table", "full"}, 1, true},
+  };
+  for (const auto& c : cases) {
+    if (c.needs_root && !root) continue;
+    SCOPED_TRACE(c.arguments.back());
+    FifoReader reader("pipe");
+    ASSERT_TRUE(reader.open());
+    const BatchResult run = RunProgram(c.arguments);
+    EXPECT_EQ(run.status, c.status) << run.err;
+    EXPECT_TRUE(reader.SawEndOfData());
+    EXPECT_TRUE(S_ISFIFO(Lstat("pipe").st_mode));
+  }
 }
 
 // The program started with a long optimiser run and its table; the signal is sent once its

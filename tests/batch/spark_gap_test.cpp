@@ -252,7 +252,7 @@ TEST(SparkGapBatch, TheFitFindsTheArcVoltageBesideR1) {
   // Without a drop to start from, the fit says so.
   const BatchResult zero =
       RunInProcess({"--measured", "capture.csv", "--channel", "IL1", "--fit", "Varc"});
-  EXPECT_NE(zero.status, 0);
+  EXPECT_EQ(zero.status, 2) << "a start the fit cannot use is a wrong input";
   EXPECT_NE(zero.err.find("Varc must be above 0 to be fitted"), std::string::npos) << zero.err;
 }
 

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -178,7 +179,18 @@ const UsageCase kUsageCases[] = {
     {{"--measured", "/", "--channel", "IL1", "--save", "d.txt"},
      "cannot read trace file /: Is a directory"},
     {{"--measured", "m.csv", "--channel", "IL1", "--fit", "R1,R3"},
-     "--fit: unknown element \"R3\" (C1, L1, R1, C2, L2, R2 or K)"},
+     "--fit: unknown element \"R3\" (C1, L1, R1, C2, L2, R2, K or Varc)"},
+    {{"--measured", "m.csv", "--channel", "IL1", "--fit", "Varc,"},
+     "--fit: unknown element \"\" (C1, L1, R1, C2, L2, R2, K or Varc)"},
+    {{"ArcVoltage=1e4933", "--save", "d.txt"},
+     "\"1e4933\" is not a valid value for ArcVoltage: write 0 or more volts, e.g. 50."},
+    {{"ArcVoltage=1e5000 V", "--plot", "p.png"},
+     "\"1e5000 V\" is not a valid value for ArcVoltage: write 0 or more volts, e.g. 50."},
+    {{"ArcVoltage=1e4930k", "--table", "t.ero"},
+     "\"1e4930k\" is not a valid value for ArcVoltage: write 0 or more volts, e.g. 50."},
+    {{"Quench=after 1e4933", "--save", "d.txt"},
+     "\"after 1e4933\" is not a valid value for Quench: write never, notch N (N a whole number "
+     "from 1) or after T (T a time, e.g. after 40u)."},
     {{"--measured", "m.csv", "--channel", "IL1", "--fit", "R1", "--optimize", "K"},
      "--fit cannot be combined with --optimize"},
     {{"--measured", "m.csv", "--channel", "IL1", "--fit", "R1", "--design", "1:2"},
@@ -244,6 +256,58 @@ TEST(InputFiles, TheLimitIsTheMostBytesAFileMayHold) {
     EXPECT_STREQ(error.what(), "cannot read test file five: larger than 4 bytes");
   }
   EXPECT_EQ(ReadFileBytes("five", "test file", int64_t{1} << 20), "12345");
+}
+
+// Every line of a text, as lines gives them.
+std::vector<std::string> AllLines(TextLines& lines) {
+  std::vector<std::string> all;
+  std::string_view line;
+  while (lines.Next(line)) all.emplace_back(line);
+  return all;
+}
+
+TEST(InputFiles, AFilesLinesReadInChunksAreThoseOfItsWholeText) {
+  // Line ends of both kinds, blank lines, UTF-8 beyond ASCII and beyond Latin-1, a line longer
+  // than the chunks the file is read in, and none after the last line or one.
+  const std::string long_line(5u << 19, '7');
+  const std::string body = "t,v\r\n\n0,1\n\xC2\xB5s,\xE2\x82\xAC\r\n" + long_line + "\n\n1,2";
+  for (const std::string& bytes :
+       {"\xEF\xBB\xBF" + body, body, body + "\n", std::string("\xEF\xBB"), std::string()}) {
+    ScratchFolder folder;
+    std::ofstream("file", std::ios::binary) << bytes;
+    const std::string whole = Latin1FromTextFile(ReadFileBytes("file", "test file"));
+    MemoryLines memory(whole);
+    const std::vector<std::string> expected = AllLines(memory);
+    const std::unique_ptr<TextLines> lines = OpenFileLines("file", "test file", true);
+    EXPECT_EQ(AllLines(*lines), expected);
+    lines->Rewind();
+    EXPECT_EQ(AllLines(*lines), expected) << "read again from the start";
+    if (bytes == body) {
+      ASSERT_EQ(expected.size(), 7u);
+      EXPECT_EQ(expected[3], "\xB5s,?");
+      EXPECT_EQ(expected[4], long_line);
+    }
+  }
+  // The refusals are ReadFileBytes's.
+  ScratchFolder folder;
+  std::ofstream("five") << "12345";
+  EXPECT_EQ(AllLines(*OpenFileLines("five", "test file", false, 5)),
+            std::vector<std::string>{"12345"});
+  for (const char* path : {"five", "none", "."}) {
+    std::string read_error, lines_error;
+    try {
+      ReadFileBytes(path, "test file", 4);
+    } catch (const UsageError& error) {
+      read_error = error.what();
+    }
+    try {
+      OpenFileLines(path, "test file", false, 4);
+    } catch (const UsageError& error) {
+      lines_error = error.what();
+    }
+    EXPECT_NE(read_error, "");
+    EXPECT_EQ(lines_error, read_error);
+  }
 }
 
 TEST(InputFiles, AByteOrderMarkAtTheStartIsDropped) {
@@ -382,18 +446,24 @@ TEST(Outputs, ASuccessfulRunReplacesTheFileWithTheUsualPermissions) {
   EXPECT_EQ(FolderEntries(), (std::vector<std::string>{"d.txt", "plain", "t.ero"}));
 }
 
-TEST(Outputs, StandardOutputThatCannotBeWrittenIsAUsageError) {
+TEST(Outputs, StandardOutputThatCannotBeWrittenIsAFailedWrite) {
   ScratchFolder folder;
-  std::FILE* full = std::fopen("/dev/full", "w");
+  // The full device's numbers on a node of the scratch folder's own, where root may make one.
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::mknod("full", S_IFCHR | 0666, makedev(1, 7)), 0);
+  }
+  std::FILE* full = std::fopen(::geteuid() == 0 ? "full" : "/dev/full", "w");
   ASSERT_NE(full, nullptr);
   std::FILE* errors = std::fopen("errors.txt", "w");
   const int status = RunBatch({"--report", "--save", "d.txt"}, full, errors);
   std::fclose(full);
   std::fclose(errors);
-  EXPECT_EQ(status, 2);
+  EXPECT_EQ(status, 1) << "a failed write, not a wrong input";
   EXPECT_EQ(FileBytes("errors.txt"),
             "quibrex-batch: cannot write standard output: No space left on device\n");
-  EXPECT_EQ(FolderEntries(), std::vector<std::string>{"errors.txt"}) << "nothing saved";
+  EXPECT_EQ(FolderEntries(), ::geteuid() == 0 ? (std::vector<std::string>{"errors.txt", "full"})
+                                              : std::vector<std::string>{"errors.txt"})
+      << "nothing saved";
 }
 
 TEST(Outputs, ATerminatedRunLeavesNoTemporaryFile) {

@@ -26,8 +26,8 @@ TEST(CoilDescription, ReadsLengthsWithTheirUnits) {
       {"12 in", 0.3048L},  {"3 cm", 0.03L},
       {"0.25", 0.25L},     {"2.5E-1", 0.25L},
       {"250um", 0.00025L}, {"250 \xC2\xB5m", 0.00025L},
-      {"1 km", 1000},      {" 7 ", 7},
-      {"40 nm", 4e-8L},
+      {"0.2 km", 200},     {" 7 ", 7},
+      {"40000 nm", 4e-5L},
   };
   for (const LengthCase& c : kCases) {
     SCOPED_TRACE(c.text);
@@ -144,29 +144,61 @@ TEST(CoilDescription, RefusesTextsThatDoNotRead) {
 
 TEST(CoilDescription, RefusesValuesOutsideTheirRange) {
   const RefusalCase kCases[] = {
-      {"SecondaryDiameter", "-0.16", "SecondaryDiameter must be more than 0"},
-      {"SecondaryDiameter", "0", "SecondaryDiameter must be more than 0"},
-      {"SecondaryHeight", "-1 cm", "SecondaryHeight must be more than 0"},
-      {"SecondaryTurns", "0", "SecondaryTurns must be more than 0"},
-      {"SecondaryWire", "-0.5mm", "SecondaryWire must be more than 0"},
-      {"SecondaryInsulation", "-1um", "SecondaryInsulation must be at least 0"},
-      {"SecondaryBase", "-0.1", "SecondaryBase must be at least 0"},
-      {"ToploadDiameter", "0", "ToploadDiameter must be more than 0"},
-      {"ToploadTube", "-2in", "ToploadTube must be more than 0"},
+      {"SecondaryDiameter", "-0.16", "SecondaryDiameter must lie between 1 \xC2\xB5m and 500 m"},
+      {"SecondaryDiameter", "0", "SecondaryDiameter must lie between 1 \xC2\xB5m and 500 m"},
+      {"SecondaryHeight", "-1 cm", "SecondaryHeight must lie between 1 \xC2\xB5m and 500 m"},
+      {"SecondaryTurns", "0", "SecondaryTurns must be more than 0 and at most 20000"},
+      {"SecondaryWire", "-0.5mm", "SecondaryWire must lie between 1 \xC2\xB5m and 500 m"},
+      {"SecondaryInsulation", "-1um", "SecondaryInsulation must lie between 0 and 500 m"},
+      {"SecondaryBase", "-0.1", "SecondaryBase must lie between 0 and 500 m"},
+      {"ToploadDiameter", "0", "ToploadDiameter must lie between 1 \xC2\xB5m and 500 m"},
+      {"ToploadTube", "-2in", "ToploadTube must lie between 1 \xC2\xB5m and 500 m"},
       {"PrimaryAngle", "90.5", "PrimaryAngle must lie between 0 and 90 degrees"},
       {"PrimaryAngle", "-1", "PrimaryAngle must lie between 0 and 90 degrees"},
-      {"PrimaryInner", "-0.22", "PrimaryInner must be more than 0"},
-      {"PrimaryPitch", "0", "PrimaryPitch must be more than 0"},
-      {"PrimaryConductor", "-6mm", "PrimaryConductor must be more than 0"},
-      {"PrimaryTurns", "0", "PrimaryTurns must be more than 0 and at most 512"},
-      {"PrimaryTurns", "513", "PrimaryTurns must be more than 0 and at most 512"},
+      {"PrimaryInner", "-0.22", "PrimaryInner must lie between 1 \xC2\xB5m and 500 m"},
+      {"PrimaryPitch", "0", "PrimaryPitch must lie between 1 \xC2\xB5m and 500 m"},
+      {"PrimaryConductor", "-6mm", "PrimaryConductor must lie between 1 \xC2\xB5m and 500 m"},
+      {"PrimaryTurns", "0", "PrimaryTurns must be more than 0 and at most 100"},
+      {"PrimaryTurns", "100.5", "PrimaryTurns must be more than 0 and at most 100"},
       {"PrimaryTap", "-0.5", "PrimaryTap must be at least 0"},
-      {"PrimaryLeads", "-1", "PrimaryLeads must be at least 0"},
+      {"PrimaryLeads", "-1", "PrimaryLeads must lie between 0 and 500 m"},
       {"GapResistance", "-2", "GapResistance must be at least 0"},
+      // The sizes' physical range, each end just beyond it: the extremes that once made the
+      // field solution halve its panels 2^40 times or overflow.
+      {"ToploadTube", "1e-18", "ToploadTube must lie between 1 \xC2\xB5m and 500 m"},
+      {"ToploadTube", "0.999um", "ToploadTube must lie between 1 \xC2\xB5m and 500 m"},
+      {"StrikeRingConductor", "1e-20",
+       "StrikeRingConductor must lie between 1 \xC2\xB5m and 500 m"},
+      {"SecondaryHeight", "1e4932", "SecondaryHeight must lie between 1 \xC2\xB5m and 500 m"},
+      {"SecondaryHeight", "500.001", "SecondaryHeight must lie between 1 \xC2\xB5m and 500 m"},
+      {"CeilingHeight", "1e4932", "CeilingHeight must lie between 0 and 500 m"},
+      {"WallRadius", "0.6 km", "WallRadius must lie between 0 and 500 m"},
+      {"StrikeRingDiameter", "501", "StrikeRingDiameter must lie between 0 and 500 m"},
+      {"SecondaryBase", "1e6", "SecondaryBase must lie between 0 and 500 m"},
+      {"ToploadHeight", "-501", "ToploadHeight must lie between -500 m and 500 m"},
+      {"PrimaryHeight", "1e9", "PrimaryHeight must lie between -500 m and 500 m"},
+      {"StrikeRingHeight", "600", "StrikeRingHeight must lie between -500 m and 500 m"},
+      {"SecondaryTurns", "1e7", "SecondaryTurns must be more than 0 and at most 20000"},
+      {"SecondaryTurns", "20000.5", "SecondaryTurns must be more than 0 and at most 20000"},
       {"GapResistance", "2 V",
        "\"2 V\" has the unit V, but GapResistance is in \xCE\xA9: write e.g. 2 or 2\xCE\xA9."},
   };
   for (const RefusalCase& c : kCases) ExpectRefused(c);
+}
+
+// The ranges' own ends are accepted: a micrometre and 500 m, the heights either way, the turns'
+// bounds.
+TEST(CoilDescription, AcceptsTheEndsOfTheRanges) {
+  const char* const kCases[][2] = {
+      {"SecondaryWire", "1um"},   {"ToploadTube", "1 \xC2\xB5m"},  {"SecondaryHeight", "500"},
+      {"PrimaryLeads", "0.5 km"}, {"SecondaryInsulation", "0"},    {"CeilingHeight", "500 m"},
+      {"ToploadHeight", "-500"},  {"PrimaryHeight", "500"},        {"SecondaryTurns", "20000"},
+      {"PrimaryTurns", "100"},    {"StrikeRingConductor", "1e-6"},
+  };
+  for (const auto& c : kCases) {
+    CoilDescription d;
+    EXPECT_NO_THROW(AssignDescription(d, c[0], c[1])) << c[0] << "=" << c[1];
+  }
 }
 
 TEST(CoilDescription, ReadsTheGapResistanceByTheOhmFieldRule) {
@@ -185,6 +217,13 @@ struct CheckCase {
   const char* message;
 };
 
+// A strike ring of 20 mm conductor of diameter at height above the winding's bottom.
+void Ring(CoilDescription& d, long double diameter, long double height) {
+  d.strike_ring_diameter = diameter;
+  d.strike_ring_conductor = 0.02L;
+  d.strike_ring_height = height;
+}
+
 TEST(CoilDescription, TheWholeDescriptionIsChecked) {
   EXPECT_NO_THROW(CheckDescription(RealCoil()));
   const CheckCase kCases[] = {
@@ -193,13 +232,14 @@ TEST(CoilDescription, TheWholeDescriptionIsChecked) {
       {"no tap", [](CoilDescription& d) { d.primary_tap = 0; }, "PrimaryTap",
        "PrimaryTap must lie between 0 and PrimaryTurns (15)"},
       {"a key never given", [](CoilDescription& d) { d.secondary_wire = 0; }, "SecondaryWire",
-       "SecondaryWire must be more than 0"},
+       "SecondaryWire must lie between 1 \xC2\xB5m and 500 m"},
       {"a toroid without its tube", [](CoilDescription& d) { d.topload_tube = 0; }, "ToploadTube",
-       "ToploadTube must be more than 0"},
-      {"more turns than the height holds", [](CoilDescription& d) { d.secondary_turns = 1100; },
-       "SecondaryTurns",
-       "SecondaryTurns must be at most SecondaryHeight / (SecondaryWire + SecondaryInsulation) "
-       "(1090.91)"},
+       "ToploadTube must lie between 1 \xC2\xB5m and 500 m"},
+      {"more turns than the height holds, beyond close winding",
+       [](CoilDescription& d) { d.secondary_turns = 1150; }, "SecondaryTurns",
+       "SecondaryTurns must be at most 1.03 SecondaryHeight / (SecondaryWire + "
+       "SecondaryInsulation) (1123.64): the insulated wire is then more than 3 % wider than the "
+       "pitch"},
       {"primary turns overlapping", [](CoilDescription& d) { d.primary_pitch = 0.006L; },
        "PrimaryPitch", "PrimaryPitch must be at least PrimaryConductor (0.00635 m)"},
       {"a toroid without a hole", [](CoilDescription& d) { d.topload_tube = 0.3L; }, "ToploadTube",
@@ -242,6 +282,57 @@ TEST(CoilDescription, TheWholeDescriptionIsChecked) {
        "PrimaryInner",
        "PrimaryInner must keep the primary outside the secondary: its conductor comes inside the "
        "winding's outer radius (0.08055 m) at a height within the winding (0 to 0.6 m)"},
+      // The parts against each other by their real sections: the toroid's tube of 75 mm
+      // about the circle 0.225 m out at 1.2 m, the flat primary's 3.175 mm conductor from
+      // 0.11 to 0.335 m out at 0.5 m, a strike ring of 10 mm conductor.
+      {"a strike ring inside the toroid's tube", [](CoilDescription& d) { Ring(d, 0.45L, 0.7L); },
+       "StrikeRingDiameter",
+       "StrikeRingDiameter must keep the strike ring clear of the topload: its conductor "
+       "touches or cuts the toroid"},
+      {"a strike ring on the toroid's outer edge", [](CoilDescription& d) { Ring(d, 0.6L, 0.7L); },
+       "StrikeRingDiameter",
+       "StrikeRingDiameter must keep the strike ring clear of the topload: its conductor "
+       "touches or cuts the toroid"},
+      {"a strike ring 50 um into the toroid", [](CoilDescription& d) { Ring(d, 0.6199L, 0.7L); },
+       "StrikeRingDiameter",
+       "StrikeRingDiameter must keep the strike ring clear of the topload: its conductor "
+       "touches or cuts the toroid"},
+      {"a strike ring inside a sphere",
+       [](CoilDescription& d) {
+         d.topload = ToploadKind::kSphere;
+         d.topload_diameter = 0.3L;
+         d.topload_height = 0.2L;
+         Ring(d, 0.3L, 0.8L);
+       },
+       "StrikeRingDiameter",
+       "StrikeRingDiameter must keep the strike ring clear of the topload: its conductor "
+       "touches or cuts the sphere"},
+      {"a strike ring on the primary's outer turns", [](CoilDescription& d) { Ring(d, 0.68L, 0); },
+       "StrikeRingDiameter",
+       "StrikeRingDiameter must keep the strike ring clear of the primary: its conductor "
+       "touches or cuts the primary's"},
+      {"a flat primary inside the toroid's tube",
+       [](CoilDescription& d) {
+         d.primary_inner = 0.45L;
+         d.primary_height = 0.7L;
+       },
+       "PrimaryHeight",
+       "PrimaryHeight must keep the primary clear of the topload: its innermost turn touches or "
+       "cuts the toroid"},
+      {"a flat primary 0.4 mm into the toroid's underside",
+       [](CoilDescription& d) { d.primary_height = 0.6222L; }, "PrimaryTurns",
+       "PrimaryTurns must keep the primary clear of the topload: its outer turns touch or cut "
+       "the toroid"},
+      {"a helix rising through the toroid",
+       [](CoilDescription& d) {
+         d.primary = PrimaryWinding::Shape::kHelix;
+         d.primary_inner = 0.45L;
+         d.primary_turns = 100;
+         d.primary_tap = 50;
+       },
+       "PrimaryTurns",
+       "PrimaryTurns must keep the primary clear of the topload: its outer turns touch or cut "
+       "the toroid"},
   };
   for (const CheckCase& c : kCases) {
     SCOPED_TRACE(c.what);
@@ -277,6 +368,29 @@ TEST(CoilDescription, AcceptsThePrimaryAndToploadJustClear) {
        [](CoilDescription& d) { d.primary_inner = 2 * (0.08055L + 0.003175L); }, "", ""},
       {"a toroid resting on the winding's top",
        [](CoilDescription& d) { d.topload_height = 0.075L; }, "", ""},
+      {"a flat primary clear of the winding's top corner, though within a conductor's radius "
+       "of it both across and up",
+       [](CoilDescription& d) {
+         d.primary_inner = 2 * (0.08055L + 0.0025L);
+         d.primary_height = 0.6025L;
+       },
+       "", ""},
+      {"a strike ring 50 um clear of the toroid",
+       [](CoilDescription& d) { Ring(d, 0.6201L, 0.7L); }, "", ""},
+      {"a strike ring clear round the primary", [](CoilDescription& d) { Ring(d, 0.8L, 0); }, "",
+       ""},
+      {"a flat primary 0.3 mm under the toroid",
+       [](CoilDescription& d) { d.primary_height = 0.6215L; }, "", ""},
+      {"a helix wholly inside the toroid's hole",
+       [](CoilDescription& d) {
+         d.primary = PrimaryWinding::Shape::kHelix;
+         d.primary_inner = 0.2L;
+         d.primary_turns = 100;
+         d.primary_tap = 50;
+       },
+       "", ""},
+      {"turns close-wound 0.8 % tighter than the insulated wire",
+       [](CoilDescription& d) { d.secondary_turns = 1100; }, "", ""},
       {"a topload of none ignores its sizes",
        [](CoilDescription& d) {
          d.topload = ToploadKind::kNone;
@@ -291,6 +405,45 @@ TEST(CoilDescription, AcceptsThePrimaryAndToploadJustClear) {
     c.change(d);
     EXPECT_NO_THROW(CheckDescription(d));
   }
+}
+
+// A close-wound secondary whose nominal wire is a little wider than its pitch: 921 turns of
+// AWG 22 (0.6438 mm, no insulation given) over 0.585 m, a pitch of 0.635179 mm. Within 3 % it is
+// taken as close-wound at its measured length, the wire narrowed to the pitch, and the warning
+// names both figures; up to the pitch nothing changes.
+TEST(CoilDescription, AWireALittleWiderThanThePitchIsTakenCloseWound) {
+  CoilDescription d = RealCoil();
+  AssignDescription(d, "SecondaryWire", "AWG 22");
+  AssignDescription(d, "SecondaryInsulation", "0");
+  AssignDescription(d, "SecondaryHeight", "0.585");
+  AssignDescription(d, "SecondaryTurns", "921");
+  EXPECT_NO_THROW(CheckDescription(d));
+  EXPECT_EQ(CloseWoundWarning(d),
+            "The insulated wire (0.643803 mm) is 1.35775 % wider than the pitch (0.635179 mm, "
+            "SecondaryHeight / SecondaryTurns): the secondary is taken as close-wound over its "
+            "0.585 m, the wire as wide as the pitch");
+  const Solenoid s = SecondaryOf(d);
+  EXPECT_NEAR(double(s.wire_diameter), 0.585 / 921, 1e-18);
+  EXPECT_EQ(s.height, d.secondary_height);
+  EXPECT_EQ(s.turns, d.secondary_turns);
+  // With an insulation both shrink in proportion, the insulated wire the pitch.
+  AssignDescription(d, "SecondaryWire", "0.62mm");
+  AssignDescription(d, "SecondaryInsulation", "0.02mm");
+  const Solenoid insulated = SecondaryOf(d);
+  EXPECT_NEAR(double(insulated.wire_diameter / insulated.insulation), 31, 1e-12);
+  EXPECT_NEAR(double(insulated.wire_diameter + insulated.insulation), 0.585 / 921, 1e-18);
+  // 3 % is the limit: 0.6438 mm against a pitch of 0.6438 / 1.03 mm and a little more.
+  AssignDescription(d, "SecondaryInsulation", "0");
+  AssignDescription(d, "SecondaryWire", "AWG 22");
+  d.secondary_turns = 1.0299L * 0.585L / d.secondary_wire;
+  EXPECT_NO_THROW(CheckDescription(d));
+  d.secondary_turns = 1.0301L * 0.585L / d.secondary_wire;
+  EXPECT_THROW(CheckDescription(d), DescriptionError);
+  // A wire that fits its pitch is left as given, without a warning.
+  const CoilDescription fits = RealCoil();
+  EXPECT_EQ(CloseWoundWarning(fits), "");
+  EXPECT_EQ(SecondaryOf(fits).wire_diameter, fits.secondary_wire);
+  EXPECT_EQ(SecondaryOf(fits).insulation, fits.secondary_insulation);
 }
 
 }  // namespace

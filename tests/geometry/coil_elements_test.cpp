@@ -5,7 +5,9 @@
 
 #include <cmath>
 #include <string>
+#include <tuple>
 
+#include "app/fpu.h"
 #include "app/input_error.h"
 #include "app/number_format.h"
 #include "app/text_encoding.h"
@@ -153,6 +155,112 @@ TEST(TapSearch, SaysWhenTheTapCannotReach) {
     ADD_FAILURE() << "reached";
   } catch (const InputError& error) {
     EXPECT_EQ(std::string(error.what()).rfind("the tap cannot reach L1 = ", 0), 0u);
+  }
+}
+
+// A computation that cannot give a circuit fails naming what it lacks, before any element is
+// taken: a C1 of 0 or below leaves the primary without its frequency, at which R1 is computed.
+// Sizes beyond the formulas' reach are refused by the description's ranges first (a wire of
+// 1e-4000 m, whose R2 was infinite, and a lead of 1e4000 m, whose L1 was). The single turn
+// whose L2 Lorenz's formula once made negative, at the range's thinnest, computes as the loop
+// it is, mu0 r (ln(8r/a) - 7/4).
+TEST(CoilElements, ElementsNoCircuitHasFailTheComputation) {
+  for (const long double c1 : {0.0L, -1e-9L}) {
+    try {
+      ComputeElements(RealCoil(), c1);
+      ADD_FAILURE() << "computed with C1 = " << static_cast<double>(c1);
+    } catch (const ElementsFailed& e) {
+      EXPECT_EQ(std::string(e.what()),
+                "C1 must be finite and more than 0 for the primary's frequency, at which R1 is "
+                "computed");
+    }
+  }
+  for (const auto& [key, value] :
+       {std::pair{"SecondaryWire", "1e-4000"}, {"PrimaryLeads", "1e4000"}}) {
+    CoilDescription d = RealCoil();
+    EXPECT_THROW(AssignDescription(d, key, value), DescriptionError) << key;
+  }
+  CoilDescription thin = RealCoil();
+  thin.secondary_height = 1e-6L;
+  thin.secondary_turns = 1;
+  thin.secondary_wire = 1e-6L;
+  thin.secondary_insulation = 0;
+  const CoilElements e = ComputeElements(thin, 15e-9L);
+  const long double r = (0.16L + 1e-6L) / 2;
+  const long double loop = kMu0 * r * (logl(8 * r / 5e-7L) - 1.75L);
+  EXPECT_NEAR(double(e.L2 / loop), 1, 1e-6);
+}
+
+// A secondary close-wound at its measured length with a nominal wire 1.36 % wider than its
+// pitch computes as the same coil described with the wire at the pitch, and its warning rides
+// with the elements.
+TEST(CoilElements, ACloseWoundCoilComputesWithTheWireAtItsPitch) {
+  CoilDescription d = RealCoil();
+  AssignDescription(d, "SecondaryWire", "AWG 22");
+  AssignDescription(d, "SecondaryInsulation", "0");
+  AssignDescription(d, "SecondaryHeight", "0.585");
+  AssignDescription(d, "SecondaryTurns", "921");
+  const CoilElements tight = ComputeElements(d, 15e-9L);
+  EXPECT_EQ(tight.close_wound_warning, CloseWoundWarning(d));
+  EXPECT_FALSE(tight.close_wound_warning.empty());
+  CoilDescription fitted = d;
+  fitted.secondary_wire = fitted.secondary_height / fitted.secondary_turns;
+  const CoilElements fit = ComputeElements(fitted, 15e-9L);
+  EXPECT_EQ(fit.close_wound_warning, "");
+  for (const auto& [name, a, b] : {std::tuple{"L2", tight.L2, fit.L2},
+                                   {"C2", tight.C2, fit.C2},
+                                   {"k12", tight.k12, fit.k12},
+                                   {"R2", tight.R2, fit.R2},
+                                   {"R2 DC", tight.R_dc_secondary, fit.R_dc_secondary}}) {
+    EXPECT_NEAR(double(a / b), 1, 1e-15) << name;
+  }
+}
+
+// The solver the tap search runs on: a root where the residual changes sign (cos x = x at
+// 0.739085133215160641655, Dottie's number), and each way GSL's solver can fail a failed
+// computation naming what failed, never a root returned as if found: a bracket without a sign
+// change or with a residual that is not finite at an end (the set-up's status), a residual not
+// finite inside (an iteration's), and the iterations running out.
+double CosineLessX(double x, void*) {
+  return std::cos(x) - x;
+}
+double SameSign(double x, void*) {
+  return x * x + 1;
+}
+double InfiniteAtZero(double x, void*) {
+  return 1 / x - 2;
+}
+double NotFiniteInside(double x, void*) {
+  return x < 0.1 || x > 0.9 ? x - 0.5 : std::nan("");
+}
+
+TEST(TapSearch, EverySolverFailureIsAFailedComputation) {
+  EXPECT_NEAR(BracketedRoot({&CosineLessX, nullptr}, 0, 1), 0.739085133215160641655, 1e-15);
+  const struct {
+    const char* what;
+    double (*f)(double, void*);
+    int iterations;
+    const char* message;
+  } cases[] = {
+      {"no sign change", &SameSign, kMaxTapIterations,
+       "the tap search cannot start: its residual keeps one sign from 0 to 1 turns"},
+      {"not finite at an end", &InfiniteAtZero, kMaxTapIterations,
+       "the tap search cannot start: its residual is not finite at an end of the bracket from 0 "
+       "to 1 turns"},
+      {"not finite inside", &NotFiniteInside, kMaxTapIterations,
+       "the tap search failed at its step 1: its residual is not finite inside the bracket from 0 "
+       "to 1 turns"},
+      {"iterations run out", &CosineLessX, 3,
+       "the tap search did not converge in its 3 steps, the bracket still from "},
+  };
+  for (const auto& c : cases) {
+    try {
+      const double root = BracketedRoot({c.f, nullptr}, 0, 1, c.iterations);
+      ADD_FAILURE() << c.what << ": returned " << root;
+    } catch (const ComputationFailed& error) {
+      EXPECT_EQ(std::string(error.what()).rfind(c.message, 0), 0u)
+          << c.what << ": " << error.what();
+    }
   }
 }
 

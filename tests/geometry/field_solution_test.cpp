@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "geometry/capacitance_matrix.h"
 #include "geometry/coil_elements.h"
+#include "geometry/computation.h"
 #include "geometry/coupling.h"
 #include "geometry/filament.h"
 #include "geometry/physical_constants.h"
@@ -286,8 +288,8 @@ TEST(FieldSolution, DescriptionKeysAndRefusals) {
     const char* message;
   } cases[] = {
       {"Capacitance", "fem", "\"fem\" is not a choice for Capacitance: write field or table"},
-      {"WallRadius", "-1", "WallRadius must be at least 0"},
-      {"CeilingHeight", "-1cm", "CeilingHeight must be at least 0"},
+      {"WallRadius", "-1", "WallRadius must lie between 0 and 500 m"},
+      {"CeilingHeight", "-1cm", "CeilingHeight must lie between 0 and 500 m"},
       // The primary's outer edge: 0.22 / 2 + 15 * 0.015 + 0.00635 / 2; the toroid's top:
       // 0.5 + 0.6 + 0.1 + 0.15 / 2.
       {"WallRadius", "0.3",
@@ -377,6 +379,7 @@ namespace {
 TEST(FieldSolution, AStrikeRingIsAGroundedTorus) {
   CoilDescription d = test::RealCoil();
   AssignDescription(d, "Capacitance", "field");
+  const CoilDescription open_coil = d;
   const SecondaryField open = SolveSecondaryField(d, FieldDetail::kCoarse);
   AssignDescription(d, "StrikeRingDiameter", "0.9");
   AssignDescription(d, "StrikeRingConductor", "12mm");
@@ -387,7 +390,9 @@ TEST(FieldSolution, AStrikeRingIsAGroundedTorus) {
   EXPECT_GT(low.C_es, open.C_es);
   EXPECT_LT(low.f_modes[0], open.f_modes[0]);
   EXPECT_GT(high.C_es, low.C_es);
-  EXPECT_GT(high.panels, open.panels);
+  // The ring's own panels (the solutions may have refined to different steps).
+  EXPECT_GT(CoilFieldProblem(d, FieldDetail::kCoarse, nullptr).panels.size(),
+            CoilFieldProblem(open_coil, FieldDetail::kCoarse, nullptr).panels.size());
   struct Case {
     const char* key;
     const char* value;
@@ -407,6 +412,117 @@ TEST(FieldSolution, AStrikeRingIsAGroundedTorus) {
       EXPECT_EQ(error.key(), c.refused) << error.what();
     }
   }
+}
+
+}  // namespace
+}  // namespace quibrex::geometry
+
+namespace quibrex::geometry {
+namespace {
+
+// The real coil with the field solution and a ceiling at height (m); its toroid's top stands at
+// 0.5 + 0.6 + 0.1 + 0.075 = 1.275 m.
+CoilDescription UnderACeiling(const char* height) {
+  CoilDescription d = test::RealCoil();
+  AssignDescription(d, "Capacitance", "field");
+  AssignDescription(d, "CeilingHeight", height);
+  return d;
+}
+
+// The convergence check is enforced: a solution whose f1 or C2 moves by 0.1 % or more from the
+// one with half the panels is refined a step at a time; the refined one meets the check, and
+// agrees with a solution started at the finest step. A ceiling 0.1 mm above the toroid still
+// moves at the finest step, and fails naming the check.
+TEST(FieldSolution, RefinesUntilTheCheckIsMetOrFails) {
+  const CoilDescription near = UnderACeiling("1.35");
+  const SecondaryField f = SolveSecondaryField(near);
+  EXPECT_GT(f.bands, 32) << "the default step moved more than 0.1 %";
+  EXPECT_LT(f.f1_change, kFieldConvergence);
+  EXPECT_LT(f.C_es_change, kFieldConvergence);
+  const SecondaryField finest = SolveSecondaryField(near, FieldDetail::kFinest);
+  EXPECT_NEAR(static_cast<double>(f.f_modes[0] / finest.f_modes[0]), 1.0, 1e-3);
+  EXPECT_NEAR(static_cast<double>(f.C_es / finest.C_es), 1.0, 1e-3);
+  // Already converged at the default step: nothing refined (the README's coil).
+  CoilDescription open = test::RealCoil();
+  AssignDescription(open, "Capacitance", "field");
+  EXPECT_EQ(SolveSecondaryField(open).bands, 32);
+  try {
+    SolveSecondaryField(UnderACeiling("1.2751"));
+    ADD_FAILURE() << "a solution that does not converge was accepted";
+  } catch (const ComputationFailed& error) {
+    const std::string message = error.what();
+    EXPECT_EQ(message.rfind("the field solution does not converge: at 128 bands, ", 0), 0u)
+        << message;
+    EXPECT_NE(message.find("from half the panels, not both below 0.1 %"), std::string::npos)
+        << message;
+  }
+}
+
+// The panels of the winding, the conductors 0 ... bands - 1.
+size_t WindingPanels(const CoilDescription& d, FieldDetail detail) {
+  BandEdges edges;
+  const FieldProblem problem = CoilFieldProblem(d, detail, &edges);
+  size_t count = 0;
+  for (const int owner : problem.conductor) {
+    if (owner >= 0 && owner < static_cast<int>(edges.size()) - 1) ++count;
+  }
+  return count;
+}
+
+// With no more whole turns than the step's bands, a band is a turn: the convergence check must
+// still halve the winding's panels (it once compared the same bands, one panel each, and
+// measured only the topload), and each turn is the wire's width of its band, so that the
+// panels converge (bands that touch at different potentials hold a charge that grows without
+// bound as they are cut finer). Its solutions meet the check and agree with the finest.
+TEST(FieldSolution, TheCheckIsRealForFewTurns) {
+  for (const char* turns : {"3", "5", "10", "16"}) {
+    SCOPED_TRACE(turns);
+    CoilDescription d = test::RealCoil();
+    AssignDescription(d, "Capacitance", "field");
+    AssignDescription(d, "SecondaryTurns", turns);
+    AssignDescription(d, "SecondaryWire", "1mm");
+    EXPECT_EQ(WindingPanels(d, FieldDetail::kFine), 2 * WindingPanels(d, FieldDetail::kDefault));
+    EXPECT_EQ(WindingPanels(d, FieldDetail::kFinest), 2 * WindingPanels(d, FieldDetail::kFine));
+    const SecondaryField f = SolveSecondaryField(d);
+    EXPECT_LT(f.f1_change, kFieldConvergence);
+    EXPECT_LT(f.C_es_change, kFieldConvergence);
+    EXPECT_GT(f.C_es_change, 0) << "the check compared different solutions";
+    const SecondaryField finest = SolveSecondaryField(d, FieldDetail::kFinest);
+    EXPECT_NEAR(static_cast<double>(f.f_modes[0] / finest.f_modes[0]), 1.0, 1e-3);
+    EXPECT_NEAR(static_cast<double>(f.C_es / finest.C_es), 1.0, 1e-3);
+  }
+}
+
+// A set cancel flag abandons the computation before its result; an unset one changes nothing.
+TEST(FieldSolution, ACancelFlagAbandonsTheComputation) {
+  CoilDescription d = test::RealCoil();
+  AssignDescription(d, "Capacitance", "field");
+  CancelFlag cancel{true};
+  EXPECT_THROW(ComputeElements(d, 15e-9L, nullptr, &cancel), Cancelled);
+  EXPECT_THROW(SolveSecondaryField(d, FieldDetail::kDefault, &cancel), Cancelled);
+  EXPECT_THROW(CapacitanceMatrix(CoilFieldProblem(d, FieldDetail::kCoarse, nullptr), &cancel),
+               Cancelled);
+  cancel = false;
+  EXPECT_EQ(ComputeElements(d, 15e-9L, nullptr, &cancel).C2, ComputeElements(d, 15e-9L).C2);
+}
+
+// A panel's potential at a point on another surface (surfaces touching) cannot resolve its
+// halving: a failed computation, never 2^40 pieces or a silent sum.
+TEST(FieldSolution, AnUnresolvedPanelFailsTheSolution) {
+  RingPanel p;
+  p.r = 1;
+  p.dz = 1;
+  EXPECT_GT(PanelPotential(p, 1.001L, 0.5L, false), 0) << "a point close by resolves";
+  try {
+    PanelPotential(p, 1, 0.25L, false);
+    ADD_FAILURE() << "a point on the panel was resolved";
+  } catch (const ComputationFailed& error) {
+    EXPECT_EQ(std::string(error.what()),
+              "the field solution failed: a panel's potential at r = 1 m, z = 0.25 m did not "
+              "resolve in 60 halvings: the point lies on another surface");
+  }
+  EXPECT_THROW(PanelPotential(p, std::numeric_limits<long double>::quiet_NaN(), 0.5L, false),
+               ComputationFailed);
 }
 
 }  // namespace

@@ -32,6 +32,33 @@ TEST(NagaokaCoefficient, MatchesLorenzsFormula) {
   }
 }
 
+// Short coils, where Lorenz's formula takes E - k between two numbers near 1: mpmath at
+// mp.dps = 60 + 2 log10(x), K and E by Carlson's forms, free of 1 - m,
+//   kc2 = 1/(1+x*x); k2 = x*x*kc2; K = elliprf(0, kc2, 1); E = K - k2/3*elliprd(0, kc2, 1)
+//   4/(3*pi*sqrt(kc2))*(kc2/k2*(K-E) + E - sqrt(k2)),
+// which gives the row at x = 10 above too. Measured worst error 1.1e-19 (at 1e16); the direct
+// formula was 3e-9 off at 1e6, 6e-4 at 1e8 and negative at 1e16.
+TEST(NagaokaCoefficient, KeepsItsDigitsForShortCoils) {
+  const struct {
+    long double x, k;
+  } cases[] = {
+      {30, 0.0909982459596888512061952527832L},
+      {100, 0.0349602457741161527863683844212L},
+      {1e4L, 0.000642771731409371528757524030845L},
+      {1e8L, 1.22912020964976597156209936177e-7L},
+      {1e12L, 1.81546868875330814829949587965e-11L},
+      {1e16L, 2.40181716785685034099772558894e-15L},
+      {1e100L, 1.4715135229031236387660554375e-98L},
+      {1e1000L, 1.46643543027328229744762291368e-997L},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<double>(c.x));
+    EXPECT_LE(fabsl(NagaokaCoefficient(c.x) / c.k - 1), 1e-18L);
+  }
+  // Just below the change of form, Lorenz's formula against mpmath as above: 4.2e-17.
+  EXPECT_LE(fabsl(NagaokaCoefficient(29.999L) / 0.09100057283641549886338L - 1), 1e-16L);
+}
+
 TEST(LundinCoefficient, AgreesWithNagaokaWithinItsStatedError) {
   for (long double x = 0.01L; x <= 100; x *= 1.05L) {
     SCOPED_TRACE(static_cast<double>(x));

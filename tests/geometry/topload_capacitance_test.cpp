@@ -12,6 +12,9 @@
 
 #include <cmath>
 #include <numbers>
+#include <string>
+
+#include "geometry/computation.h"
 
 namespace quibrex::geometry {
 namespace {
@@ -39,6 +42,30 @@ TEST(SphereAboveGround, MatchesTheImageSeries) {
     SCOPED_TRACE(c.name);
     EXPECT_LE(RelativeError(SphereAboveGroundCapacitance(c.a, c.h), c.c), 1e-17L);
   }
+}
+
+// The series' bound: at the closest gap the description's ranges allow (1 um under a sphere of
+// 250 m radius, alpha = 8.9e-5) it converges, to the small-alpha limit
+// sinh(alpha) sum 1/sinh(n alpha) = ln(2 / alpha) + Euler's gamma + O(alpha^2); a gap of 1e-12
+// of the radius, which once summed for 35 s, needs more than its 2^20 terms and fails.
+TEST(SphereAboveGround, TheSeriesIsBounded) {
+  const long double a = 250, h = 250 + 1e-6L;
+  const long double alpha = acoshl(h / a);
+  EXPECT_NEAR(static_cast<double>(SphereAboveGroundCapacitance(a, h) / (4 * kPi * kEps0 * a) /
+                                  (logl(2 / alpha) + 0.577215664901532860607L)),
+              1.0, 1e-8);
+  try {
+    SphereAboveGroundCapacitance(1, 1 + 1e-12L);
+    ADD_FAILURE() << "a series beyond its bound was summed";
+  } catch (const ComputationFailed& error) {
+    EXPECT_EQ(std::string(error.what()),
+              "the sphere's image series did not converge in 1048576 terms: its gap to the ground "
+              "plane is 1e-12 of its radius");
+  }
+  // The torus's series: R/r = 1.0001, the description's least, within its 2048 terms; closer
+  // to 1 beyond them, a failure where the terms were once cut off silently.
+  EXPECT_GT(IsolatedTorusCapacitance(2.0001L, 1), 0);
+  EXPECT_THROW(IsolatedTorusCapacitance(2.00005L, 1), ComputationFailed) << "R/r = 1.00005";
 }
 
 TEST(SphereAboveGround, TendsToTheIsolatedSphere) {

@@ -190,30 +190,45 @@ class GeometryDialogTest : public QObject {
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("marked");  // the key named, whose field is marked
     QTest::newRow("negative diameter") << "SecondaryDiameter"
                                        << "-1"
+                                       << "SecondaryDiameter"
                                        << "SecondaryDiameter";
     QTest::newRow("text that does not read") << "PrimaryPitch"
                                              << "15 furlongs"
+                                             << "PrimaryPitch"
                                              << "PrimaryPitch";
     QTest::newRow("tap beyond the turns") << "PrimaryTap"
                                           << "20"
-                                          << "PrimaryTap must lie between 0 and PrimaryTurns (15)";
+                                          << "PrimaryTap must lie between 0 and PrimaryTurns (15)"
+                                          << "PrimaryTap";
+    // The flat primary raised 0.7 m above the winding's bottom: its outer turns run through
+    // the toroid's tube, 0.775 m up.
+    QTest::newRow("a primary through the toroid")
+        << "PrimaryHeight"
+        << "0.7m"
+        << "PrimaryTurns must keep the primary clear of the topload: its outer turns touch or cut "
+           "the toroid"
+        << "PrimaryTurns";
   }
   void RefusalsNameTheKeyAndStopApply() {
     QFETCH(QString, key);
     QFETCH(QString, text);
     QFETCH(QString, message);
+    QFETCH(QString, marked);
     const QByteArray name = key.toLatin1();
     const QString before = KeyField(name)->text();
     Retype(KeyField(name), text);
     QVERIFY2(FormGeometry->MessageLabel->text().contains(message),
              qPrintable(FormGeometry->MessageLabel->text()));
+    QVERIFY2(KeyField(marked.toLatin1())->styleSheet().contains("#ffd8d8"), qPrintable(marked));
     QVERIFY(!FormGeometry->BapplyGeometry->isEnabled());
     QVERIFY(!FormGeometry->Elements().has_value());
     Retype(KeyField(name), before);
     QVERIFY(FormGeometry->BapplyGeometry->isEnabled());
     QVERIFY(FormGeometry->MessageLabel->text().isEmpty());
+    QVERIFY(KeyField(marked.toLatin1())->styleSheet().isEmpty());
   }
 
   // Tune the tap: the tap field holds the turn found, and f1 = f2 to the shown digits.
@@ -342,6 +357,28 @@ class GeometryDialogTest : public QObject {
     ShowGeometryDialog();
     QVERIFY(Settled());
     QVERIFY(FormGeometry->Elements().has_value());
+  }
+
+  // Closing the dialog while it computes abandons the computation: the worker reads its cancel
+  // flag while it fills the field's matrix and lets it go, so no elements are taken (a
+  // computation left to run would have given them). Shown again, it computes afresh. The coil
+  // sits in a hall with a strike ring, every surface at the finest step: some 0.3 s of work
+  // in Release, where the click comes at once.
+  void ClosingAbandonsTheComputation() {
+    const QString path = folder_.filePath("hall.qbx");
+    WriteFile(path, kCoilFile +
+                        "CeilingHeight=1.4\nWallRadius=3\nStrikeRingDiameter=0.5\n"
+                        "StrikeRingConductor=1cm\nStrikeRingHeight=0.3\n");
+    QVERIFY(Form1->Designs->Open(path));
+    QVERIFY(FormGeometry->Computing());
+    QTest::mouseClick(FormGeometry->Bclose, Qt::LeftButton);
+    QVERIFY(!FormGeometry->isVisible());
+    QVERIFY(Settled());
+    QVERIFY(!FormGeometry->Elements().has_value());
+    ShowGeometryDialog();
+    QVERIFY(Settled());
+    QVERIFY(FormGeometry->Elements().has_value());
+    QCOMPARE(FormGeometry->Elements()->field->bands, 128);
   }
 
   // Esc closes the dialog as Close does.

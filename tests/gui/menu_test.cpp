@@ -392,12 +392,11 @@ class MenuTest : public QObject {
   // over), the element list, the spark gap's two fields, the criterion group at its checked
   // item, the plot area and the log, and then the first field again.
   void TabWalksTheWindowInItsOrder() {
-    const QStringList expected = {"El1",         "Er1",    "Ec2",       "El2",     "Er2",
-                                  "Ek12",        "Evc1",   "Ert",       "Etmin",   "Etmax",
-                                  "Eymin",       "Eymax",  "Epts",      "Etol1",   "Etol2",
-                                  "Etentativas", "Bplot",  "Bdesign",   "Button1", "Boptimize",
-                                  "LBelemento",  "EarcVoltage", "Equench", "RGopt0",
-                                  "PaintBox1",   "Memo1",  "Ec1"};
+    const QStringList expected = {
+        "El1",         "Er1",         "Ec2",    "El2",       "Er2",     "Ek12",      "Evc1",
+        "Ert",         "Etmin",       "Etmax",  "Eymin",     "Eymax",   "Epts",      "Etol1",
+        "Etol2",       "Etentativas", "Bplot",  "Bdesign",   "Button1", "Boptimize", "LBelemento",
+        "EarcVoltage", "Equench",     "RGopt0", "PaintBox1", "Memo1",   "Ec1"};
     FieldOf(Edit::Ec1)->setFocus(Qt::TabFocusReason);
     QStringList visited;
     for (qsizetype i = 0; i < expected.size(); ++i) {
@@ -469,6 +468,48 @@ class MenuTest : public QObject {
     // Nothing of it goes into the log.
     for (const std::string& logged : test::LogFrom(first))
       QVERIFY2(logged.find("kHz") == std::string::npos, logged.c_str());
+  }
+
+  // The report's warning of a peak at an edge of the window stands in the status bar after the
+  // Plot that found it, F5 or Enter, until the focus moves or a Plot finds a true peak. The
+  // lossless default's VC2 grows to its first extremum at 1.67 us and reaches -2 times that
+  // amplitude's half at 3.97 us: a window ending at 1 us ends on the rise, one from 2 us to
+  // 3 us starts on the largest value it holds, and the default 8 us holds its peak.
+  void AWarningOfAPeakAtTheWindowsEdgeIsInTheStatusBar() {
+    test::BoxWatcher boxes;
+    const QString end_warning =
+        "Warning: the largest |VC2| lies at the end of the window: a larger one may come later; "
+        "widen Tmax.";
+    const QString start_warning =
+        "Warning: the largest |VC2| lies at the start of the window: a larger one may have come "
+        "earlier; lower Tmin.";
+    const QString hint = FieldOf(Edit::Etmax)->statusTip();
+    QVERIFY(!hint.isEmpty());
+    TypeInto(Edit::Etmax, "1u");
+    int first = test::LogLines();
+    Press(Qt::Key_F5);
+    QCOMPARE(Form1->StatusBar->currentMessage(), end_warning);
+    QVERIFY(Form1->Frequencies->text().startsWith("f1 159.15 kHz"));
+    const std::vector<std::string> lines = test::LogFrom(first);
+    QVERIFY(!lines.empty());
+    QCOMPARE(QString::fromStdString(lines.back()), end_warning);
+    // The focus moves on: the next field's hint.
+    Press(Qt::Key_Tab);
+    QCOMPARE(Form1->StatusBar->currentMessage(), QApplication::focusWidget()->statusTip());
+    // A window that starts on its largest value, plotted by Enter in Tmax.
+    TypeInto(Edit::Etmin, "2u");
+    TypeInto(Edit::Etmax, "3u");
+    Press(Qt::Key_Enter);
+    QCOMPARE(Form1->StatusBar->currentMessage(), start_warning);
+    // The window that holds the peak: the warning gives way to the focused field's hint.
+    TypeInto(Edit::Etmin, "0");
+    TypeInto(Edit::Etmax, "8u");
+    first = test::LogLines();
+    Press(Qt::Key_F5);
+    QCOMPARE(Form1->StatusBar->currentMessage(), hint);
+    for (const std::string& logged : test::LogFrom(first))
+      QVERIFY2(logged.find("Warning") == std::string::npos, logged.c_str());
+    QVERIFY(boxes.seen.empty());
   }
 
   // The main path from the keyboard alone: values typed, Plot by F5 and by Enter, Fit to traces

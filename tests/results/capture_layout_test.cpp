@@ -43,7 +43,7 @@ TEST(CaptureLayout, EachLayoutLoadsTheCapturesPointsAndSaysWhatItFound) {
   } cases[] = {
       {CaptureFileLayout::kPlainCsv, ""},
       {CaptureFileLayout::kHeaderBlock, " (column CH1, " + step + ")"},
-      {CaptureFileLayout::kAxisLines, " (column 1, " + step + ")"},
+      {CaptureFileLayout::kAxisLines, " (column 2, named 1, " + step + ")"},
       {CaptureFileLayout::kSequence,
        " (column CH1, " + step + ", time from Start + n\xB7Increment)"},
       {CaptureFileLayout::kSideHeader, " (column CH1, " + step +
@@ -86,6 +86,137 @@ TEST(CaptureLayout, EachLayoutLoadsTheCapturesPointsAndSaysWhatItFound) {
   }
 }
 
+// The side header's file with empty columns between the header's three and the samples, as
+// a spreadsheet writes it back; without its last row of samples when short.
+std::string WithEmptyColumns(const std::string& text, size_t empty, bool short_of_one) {
+  std::string out;
+  size_t at = 0;
+  std::vector<std::string> lines;
+  while (at < text.size()) {
+    const size_t end = text.find('\n', at);
+    lines.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  if (short_of_one) lines.pop_back();
+  for (std::string& line : lines) {
+    size_t comma = 0;
+    for (int i = 0; i < 3; ++i) comma = line.find(',', i == 0 ? 0 : comma + 1);
+    out += line.insert(comma, std::string(empty, ',')) + "\n";
+  }
+  return out;
+}
+
+TEST(CaptureLayout, ASideHeadersRowsKeepTheirSamplesBesideEmptyColumns) {
+  const MeasuredTrace& capture = Capture();
+  const std::string text = reference::CaptureFile(capture, CaptureFileLayout::kSideHeader, kDigits);
+  const TraceLoad plain = ParseMeasuredTrace(text, "scope.csv", {});
+  ASSERT_TRUE(plain.ok) << plain.error;
+  const size_t count = capture.t.size() + reference::kSideHeaderRowsBefore;
+  ASSERT_EQ(plain.trace.t.size(), count);
+  for (const size_t empty : {1, 2}) {
+    SCOPED_TRACE(empty);
+    const std::string spread = WithEmptyColumns(text, empty, false);
+    const CaptureLayout layout = FindCaptureLayout(spread, "scope.csv");
+    ASSERT_EQ(layout.error, "");
+    EXPECT_TRUE(layout.side_header);
+    EXPECT_EQ(layout.data_line, 1u) << "the header's rows hold samples";
+    EXPECT_EQ(layout.first_column, 3 + empty);
+    ASSERT_TRUE(layout.trigger.has_value());
+    // The Trigger Point counts from the first row, as beside the header without a gap.
+    EXPECT_EQ(*layout.trigger, *plain.layout.trigger);
+    EXPECT_NEAR(static_cast<double>(*layout.trigger), 1.5e-6, 1e-15);
+    const TraceLoad load = ReadCapture(spread, "scope.csv", layout, {});
+    ASSERT_TRUE(load.ok) << load.error;
+    EXPECT_EQ(load.trace.t, plain.trace.t);
+    EXPECT_EQ(load.trace.v, plain.trace.v);
+    EXPECT_EQ(load.layout.values[0].name, "CH1");
+    // A file short of its Record Length is refused naming both counts.
+    const TraceLoad short_load =
+        ParseMeasuredTrace(WithEmptyColumns(text, empty, true), "scope.csv", {});
+    EXPECT_FALSE(short_load.ok);
+    EXPECT_EQ(short_load.error, "The trace file scope.csv holds " + std::to_string(count - 1) +
+                                    " samples, its header's Record Length " +
+                                    std::to_string(count));
+  }
+  // Without the gap too, and with more rows than the header counts.
+  const TraceLoad longer = ParseMeasuredTrace(text + ",,,1,2,\n", "scope.csv", {});
+  EXPECT_FALSE(longer.ok);
+  EXPECT_EQ(longer.error, "The trace file scope.csv holds " + std::to_string(count + 1) +
+                              " samples, its header's Record Length " + std::to_string(count));
+}
+
+TEST(CaptureLayout, RowsOfMoreThanSixteenColumnsAreReadAndCountedAsTheyAre) {
+  // A time and 20 value columns named CH1..CH20, CHj being j + 100 k on row k.
+  std::string text = "TIME";
+  for (int j = 1; j <= 20; ++j) (text += ",CH") += std::to_string(j);
+  text += "\n";
+  for (int k = 0; k < 3; ++k) {
+    text += std::to_string(k) + "e-6";
+    for (int j = 1; j <= 20; ++j) (text += ',') += std::to_string(j + 100 * k);
+    text += "\n";
+  }
+  for (const char* choice : {"CH18", "19", "number:19"}) {
+    SCOPED_TRACE(choice);
+    const TraceLoad load = ParseMeasuredTrace(text, "wide.csv", {TraceChannel::VC1}, choice);
+    ASSERT_TRUE(load.ok) << load.error;
+    EXPECT_EQ(load.layout.values.size(), 20u);
+    EXPECT_EQ(load.trace.v, (std::vector<long double>{18, 118, 218}));
+  }
+  const TraceLoad none = ParseMeasuredTrace(text, "wide.csv", {});
+  EXPECT_EQ(none.error.substr(0, 46), "The trace file wide.csv has 20 value columns, ");
+  EXPECT_NE(none.error.find("CH20 (column 21): choose one"), std::string::npos) << none.error;
+  const TraceLoad beyond = ParseMeasuredTrace(text, "wide.csv", {}, "CH21");
+  EXPECT_NE(beyond.error.find("and CH20 (column 21)"), std::string::npos) << beyond.error;
+  const TraceLoad short_row = ParseMeasuredTrace(text + "3e-6,1,2\n", "wide.csv", {}, "CH1");
+  EXPECT_EQ(short_row.error, "Line 5 of wide.csv is not 21 numbers: \"3e-6,1,2\"");
+  // Beyond the fields a row is read to, the file is refused with its count.
+  std::string wider = "0";
+  for (int j = 1; j < 70; ++j) (wider += ',') += std::to_string(j);
+  const TraceLoad refused = ParseMeasuredTrace(wider + "\n" + wider + "\n", "wide.csv", {});
+  EXPECT_EQ(refused.error,
+            "Line 1 of wide.csv has 70 columns: a trace is read from files of at most " +
+                std::to_string(kMaxRowFields));
+}
+
+TEST(CaptureLayout, AUnitTheChannelCannotHaveIsRefusedNamingTheColumnAndTheUnit) {
+  const std::string volts = "Time,Channel A\n(us),(kV)\n0,1\n1,2\n";
+  const std::string amps = "Time,Channel A\n(us),(mA)\n0,1\n1,2\n";
+  const std::string probe = "Time,Channel A\n(us),(mV)\n0,1\n1,2\n";
+  const struct {
+    const std::string* text;
+    TraceChannel channel;
+    const char* error;  // "" for a trace read
+  } cases[] = {
+      {&volts, TraceChannel::IL1,
+       "The trace file scope.csv gives Channel A (column 2) in kV, a voltage: IL1 is a current "
+       "(A, mA and the like, or V and mV from a current probe)"},
+      {&volts, TraceChannel::IL2,
+       "The trace file scope.csv gives Channel A (column 2) in kV, a voltage: IL2 is a current "
+       "(A, mA and the like, or V and mV from a current probe)"},
+      {&amps, TraceChannel::VC1,
+       "The trace file scope.csv gives Channel A (column 2) in mA, a current: VC1 is a voltage "
+       "(V, mV and the like)"},
+      {&amps, TraceChannel::VC2,
+       "The trace file scope.csv gives Channel A (column 2) in mA, a current: VC2 is a voltage "
+       "(V, mV and the like)"},
+      {&volts, TraceChannel::VC2, ""},
+      {&amps, TraceChannel::IL1, ""},
+      {&probe, TraceChannel::IL1, ""},  // a current probe's volts, which the scale takes to A
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(*c.text + std::string(TraceChannelName(c.channel)));
+    const TraceLoad load = ParseMeasuredTrace(*c.text, "scope.csv", {c.channel});
+    EXPECT_EQ(load.ok, c.error[0] == '\0');
+    EXPECT_EQ(load.error, c.error);
+  }
+  // A side header's Vertical Units name the unit as a unit row does.
+  const TraceLoad side = ParseMeasuredTrace(
+      "Record Length,2,Points,0,1\nVertical Units,A,,1e-6,2\n", "scope.csv", {TraceChannel::VC2});
+  EXPECT_EQ(side.error,
+            "The trace file scope.csv gives column 5 in A, a current: VC2 is a voltage (V, mV and "
+            "the like)");
+}
+
 TEST(CaptureLayout, AFileOfATimeAndAValueKeepsItsLogLine) {
   // One header line of any names, units without a prefix among them, or none.
   for (const char* text : {"0,1\n1,2\n", "t,IL1\n0,1\n1,2\n", "s,A\n0,1\n1,2\n",
@@ -112,11 +243,33 @@ TEST(CaptureLayout, AColumnIsChosenByItsNameInAnyCaseOrByItsNumber) {
     ASSERT_TRUE(load.ok) << load.error;
     EXPECT_EQ(load.trace.v, (std::vector<long double>{10, 20}));
   }
-  // A name that is a number is a name first: Keysight's "x-axis,1,2" names the channels 1, 2.
+  // Keysight's "x-axis,1,2" names the channels 1, 2: "2" is column 3's name and column 2's
+  // number, and is refused naming both; "name:" and "number:" choose each. "1" is column 2's
+  // name and the time's number, and names column 2 alone.
   const std::string named = "x-axis,1,2\nsecond,Volt,Volt\n0,1,10\n1,2,20\n";
-  const TraceLoad by_name = ParseMeasuredTrace(named, "scope.csv", {}, "2");
-  ASSERT_TRUE(by_name.ok) << by_name.error;
-  EXPECT_EQ(by_name.trace.v, (std::vector<long double>{10, 20}));
+  const TraceLoad both = ParseMeasuredTrace(named, "scope.csv", {TraceChannel::VC1}, "2");
+  EXPECT_FALSE(both.ok);
+  EXPECT_EQ(both.error,
+            "The trace file scope.csv has a value column named \"2\" (column 3) and a column 2 "
+            "named \"1\": choose name:2 or number:2");
+  EXPECT_FALSE(both.column_needed);
+  for (const auto& [choice, values] : {std::pair{"name:2", std::vector<long double>{10, 20}},
+                                       std::pair{"Name: 2", std::vector<long double>{10, 20}},
+                                       std::pair{"number:2", std::vector<long double>{1, 2}},
+                                       std::pair{"NUMBER:3", std::vector<long double>{10, 20}},
+                                       std::pair{"1", std::vector<long double>{1, 2}}}) {
+    SCOPED_TRACE(choice);
+    const TraceLoad load = ParseMeasuredTrace(named, "scope.csv", {TraceChannel::VC1}, choice);
+    ASSERT_TRUE(load.ok) << load.error;
+    EXPECT_EQ(load.trace.v, values);
+  }
+  // Each form reads as itself alone: "name:3" and "number:CH2" name no column.
+  for (const char* choice : {"name:3", "number:CH2", "number:1"}) {
+    SCOPED_TRACE(choice);
+    const TraceLoad load = ParseMeasuredTrace(text, "scope.csv", {}, choice);
+    EXPECT_FALSE(load.ok);
+    EXPECT_NE(load.error.find("has no value column"), std::string::npos) << load.error;
+  }
   // The only value column needs no choice, and takes its own name or number.
   for (const char* choice : {"", "v", "2"}) {
     const TraceLoad load = ParseMeasuredTrace("t,v\n0,1\n1,2\n", "t.csv", {}, choice);
@@ -191,6 +344,26 @@ TEST(CaptureLayout, UnreadableFilesAreRefusedNamingTheLineOrTheColumn) {
       {"sequence numbers, no increment", "X,CH1,Start\nSequence,Volt,0\n0,1\n1,2\n", "",
        "The trace file scope.csv numbers its samples in column 1 but its header gives no "
        "Increment, the time from one sample to the next",
+       false},
+      {"sequence numbers, a Start of nan",
+       "X,CH1,Start,Increment\nSequence,Volt,nan,1e-6\n0,1\n1,2\n", "",
+       "The trace file scope.csv numbers its samples in column 1 but its header's Start \"nan\" "
+       "is no number, the time of the first sample",
+       false},
+      {"sequence numbers, a Start of inf",
+       "X,CH1,Start,Increment\nSequence,Volt,-inf,1e-6\n0,1\n1,2\n", "",
+       "The trace file scope.csv numbers its samples in column 1 but its header's Start \"-inf\" "
+       "is no number, the time of the first sample",
+       false},
+      {"sequence numbers, a Start of text",
+       "X,CH1,Start,Increment\nSequence,Volt,abc,1e-6\n0,1\n1,2\n", "",
+       "The trace file scope.csv numbers its samples in column 1 but its header's Start \"abc\" "
+       "is no number, the time of the first sample",
+       false},
+      {"sequence numbers, a Start beside its label of nan",
+       "Start,nan\nIncrement,1e-6\nX,CH1\nSequence,Volt\n0,1\n1,2\n", "",
+       "The trace file scope.csv numbers its samples in column 1 but its header's Start \"nan\" "
+       "is no number, the time of the first sample",
        false},
       {"a value unit that is none", "Time,Channel A\n(us),(mX)\n0,1\n1,2\n", "",
        "Line 2 of scope.csv: the unit \"(mX)\" of column 2 is none a trace reads (V, mV, A, mA "

@@ -189,6 +189,19 @@ TEST_F(MeasuredTraceTest, TimesThatCollapseOnceOffsetAreRefusedNamingTheirLine) 
   EXPECT_LT(load.trace.t[0], load.trace.t[1]);
 }
 
+TEST_F(MeasuredTraceTest, ATracesSamplesAreStoredOnceAtTheirSize) {
+  // 1000 rows under a header and a comment: storage for as many samples as the lines after the
+  // header, not grown in steps to twice the samples.
+  std::string text = "t,v\n";
+  for (int k = 0; k < 1000; ++k) text += std::to_string(k) + "e-9," + std::to_string(k) + "\n";
+  text += "# end\n";
+  const TraceLoad load = ParseMeasuredTrace(text, "trace.csv", {});
+  ASSERT_TRUE(load.ok) << load.error;
+  ASSERT_EQ(load.trace.t.size(), 1000u);
+  EXPECT_LE(load.trace.t.capacity(), 1001u);
+  EXPECT_LE(load.trace.v.capacity(), 1001u);
+}
+
 TEST_F(MeasuredTraceTest, ARefusedFileLeavesTheLoadedTraceAsItWas) {
   EXPECT_EQ(TheMeasuredTrace(), nullptr);
   TraceLoad good = ParseMeasuredTrace("0,1\n1e-6,2\n", "good.csv", {TraceChannel::VC1, 1, 0});

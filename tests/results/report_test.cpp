@@ -333,6 +333,62 @@ TEST_F(ReportTest, ZeroCouplingReportsZeroVc2) {
   EXPECT_TRUE(std::regex_match(r[1], std::regex(R"(VC2:  [ -]0\.00000000 V)"))) << r[1];
 }
 
+// The lossless default, VC2 = (cos w1 t - cos 2 w1 t) / 2 up to a factor, w1 = 1/sqrt(1.6) Mrad/s:
+// growing to its first extremum at 1.67 us, through zero near 2.0 us, to -2 at 3.97 us. The
+// reference solution tells where the window's largest |VC2| lies (an end point, or inside);
+// the report warns after its thirteen lines when it is an end, and the peak is only that.
+TEST_F(ReportTest, APeakAtAnEdgeOfTheWindowIsSaidToBeOnlyThat) {
+  const struct {
+    const char* tmin;
+    const char* tmax;
+    PeakPlace place;
+  } cases[] = {
+      {"0", "1u", PeakPlace::kWindowEnd},    {"2u", "3.5u", PeakPlace::kWindowEnd},
+      {"2u", "3u", PeakPlace::kWindowStart}, {"1.8u", "2.5u", PeakPlace::kWindowStart},
+      {"0", "8u", PeakPlace::kInside},       {"1u", "3u", PeakPlace::kInside},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.tmin) + " to " + c.tmax);
+    Set(Edit::Etmin, c.tmin);
+    Set(Edit::Etmax, c.tmax);
+    ASSERT_TRUE(RunCommand(&BplotClick));
+    const reference::Circuit ref(reference::ParameterElements());
+    const long double first = TimeAxis[1], last = TimeAxis[Points];
+    const long double t = ref.PeakOfVc2(first, last).t;
+    const PeakPlace truth = t == last    ? PeakPlace::kWindowEnd
+                            : t == first ? PeakPlace::kWindowStart
+                                         : PeakPlace::kInside;
+    ASSERT_EQ(truth, c.place) << "the case's window, by the reference";
+    EXPECT_EQ(PeakPlaceInWindow(), c.place);
+    const std::vector<std::string> r = Report();
+    ASSERT_GE(r.size(), 13u);
+    EXPECT_EQ(r[12].rfind(kLabels[12], 0), 0u) << "the thirteen lines stay";
+    if (c.place == PeakPlace::kInside) {
+      EXPECT_EQ(r.size(), 13u);
+      continue;
+    }
+    ASSERT_EQ(r.size(), 14u);
+    EXPECT_EQ(r[13], c.place == PeakPlace::kWindowEnd
+                         ? "Warning: the largest |VC2| lies at the end of the window: a larger one "
+                           "may come later; widen Tmax."
+                         : "Warning: the largest |VC2| lies at the start of the window: a larger "
+                           "one may have come earlier; lower Tmin.");
+    EXPECT_EQ(r[13], PeakPlaceWarning(c.place));
+  }
+  EXPECT_EQ(PeakPlaceWarning(PeakPlace::kInside), "");
+}
+
+// A VC2 that is zero at every sample has no peak at an edge, whatever the last search left.
+TEST_F(ReportTest, AZeroVc2HasNoPeakAtAnEdge) {
+  Set(Edit::Etmax, "1u");
+  ASSERT_TRUE(RunCommand(&BplotClick));
+  ASSERT_EQ(PeakPlaceInWindow(), PeakPlace::kWindowEnd);
+  Set(Edit::Ek12, "0");
+  ASSERT_TRUE(RunCommand(&BplotClick));
+  EXPECT_EQ(PeakPlaceInWindow(), PeakPlace::kInside);
+  EXPECT_EQ(Report().size(), 13u);
+}
+
 const char kNoRatio[] = "Ratio of the resonance frequencies: none, a mode does not oscillate";
 
 // The real poles of the circuit, counted independently of the analysis: the sign changes of the
