@@ -399,7 +399,10 @@ void GeometryDialog::SetTap(long double tap) {
 }
 
 void GeometryDialog::TuneTap() {
+  // A tap search runs as a command does: from clean flags, whatever the toolkit left raised
+  // (a file dialog does), which are put back after it.
   FpuFlagsKept keep;
+  ClearFpu();
   std::string message;
   const std::optional<long double> c1 = CircuitC1(message);
   try {
@@ -419,6 +422,7 @@ void GeometryDialog::ModeTap() {
   int l = DesignMultiplier(Edit::DesignEl, 2);
   if (!AskMode(this, k, l)) return;
   FpuFlagsKept keep;
+  ClearFpu();  // as TuneTap: the search's own faults alone are its refusal
   std::string message;
   const std::optional<long double> c1 = CircuitC1(message);
   try {
