@@ -250,8 +250,16 @@ void GeometryDialog::SetKeyText(int index, const QString& text) {
     edits[index]->setText(text);
     return;
   }
-  const int at = choices[index]->findText(text.trimmed(), Qt::MatchFixedString);
-  choices[index]->setCurrentIndex(at < 0 ? 0 : at);
+  // A text that is none of the choices is kept as an entry of its own, refused when read.
+  QComboBox* box = choices[index];
+  const int count = int(geometry::DescriptionKeyChoices(index).size());
+  while (box->count() > count) box->removeItem(count);
+  int at = box->findText(text.trimmed(), Qt::MatchFixedString);
+  if (at < 0 && !text.trimmed().isEmpty()) {
+    box->addItem(text);
+    at = count;
+  }
+  box->setCurrentIndex(at < 0 ? 0 : at);
 }
 
 void GeometryDialog::Load(const geometry::DescriptionLines& lines) {
@@ -290,8 +298,8 @@ std::optional<long double> GeometryDialog::CircuitC1(std::string& message) const
 
 void GeometryDialog::Recompute() {
   FpuFlagsKept keep;
-  // Each field on its own: a text that does not read is marked and left out, and the others
-  // still draw. A choice's default is written only once the user has chosen one.
+  // Each field on its own: a text that does not read is marked and kept as typed, and the
+  // others still draw. A choice's default is written only once the user has chosen one.
   geometry::DescriptionLines read;
   QString refused;
   for (int i = 0; i < int(edits.size()); ++i) {
@@ -309,6 +317,8 @@ void GeometryDialog::Recompute() {
     } catch (const geometry::DescriptionError& error) {
       control->setStyleSheet("background: #ffd8d8");
       if (refused.isEmpty()) refused = QString::fromUtf8(error.what());
+      read.texts[i] = bytes;
+      read.refused[i] = error.what();
     }
   }
   lines_ = std::move(read);

@@ -387,18 +387,18 @@ class GeometryDialogTest : public QObject {
   }
 
   // What is edited in the dialog is the design's: the title's star, and Save writes it after
-  // the fields; a choice left at its default adds no line, and a refused text is not saved.
+  // the fields; a choice left at its default adds no line, and a refused text is saved as typed.
   void EditsAreSavedWithTheDesign() {
     QVERIFY(!Form1->isWindowModified());
     Retype(KeyField("PrimaryLeads"), "2m");
     QVERIFY(Form1->isWindowModified());
-    Retype(KeyField("GapResistance"), "-3");  // refused: the design keeps no such line
+    Retype(KeyField("GapResistance"), "-3");  // refused, and the design's all the same
     const QString path = folder_.filePath("edited.qbx");
     QVERIFY(Form1->Designs->SaveTo(path));
     const QByteArray bytes = FileBytes(path);
     QVERIFY(bytes.contains("\nPrimaryLeads=2m\n"));
     QVERIFY(bytes.contains("\nSecondaryWire=AWG 26\n"));
-    QVERIFY(!bytes.contains("GapResistance"));
+    QVERIFY(bytes.contains("\nGapResistance=-3\n"));
     QVERIFY(!bytes.contains("\nConductor="));
     QVERIFY(!bytes.contains("SelfCapacitance="));
     QVERIFY(!Form1->isWindowModified());
@@ -407,6 +407,89 @@ class GeometryDialogTest : public QObject {
     KeyField("PrimaryLeads")->setText("");
     QVERIFY(Form1->Designs->Open(path));
     QCOMPARE(KeyField("PrimaryLeads")->text(), QString("2m"));
+  }
+
+  // A text the key refuses, typed and the dialog closed, is saved by Ctrl+S as typed: the
+  // design loses no line. Reopened, the dialog shows it refused again; the batch program keeps
+  // it through its own save and refuses it, naming the key and the line, when --geometry uses
+  // it.
+  void ARefusedTextIsSavedAsTyped_data() {
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("a length in a fraction") << "PrimaryConductor"
+                                            << "1/4 in";
+    QTest::newRow("turns in letters") << "SecondaryTurns"
+                                      << "abc";
+  }
+  void ARefusedTextIsSavedAsTyped() {
+    QFETCH(QString, key);
+    QFETCH(QString, text);
+    const QByteArray name = key.toLatin1();
+    const QByteArray line = "\n" + name + "=" + text.toLatin1() + "\n";
+    Retype(KeyField(name), text);
+    QVERIFY(FormGeometry->MessageLabel->text().contains(key));
+    QTest::mouseClick(FormGeometry->Bclose, Qt::LeftButton);
+    QVERIFY(!FormGeometry->isVisible());
+    Form1->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(Form1));
+    QVERIFY(Form1->isWindowModified());
+    QTest::keyClick(FieldOf(Edit::Ec1), Qt::Key_S, Qt::ControlModifier);
+    QVERIFY(!Form1->isWindowModified());
+    const QString path = Form1->Designs->path();
+    const QByteArray saved = FileBytes(path);
+    QVERIFY2(saved.contains(line), saved.constData());
+
+    KeyField(name)->setText("");
+    QVERIFY(Form1->Designs->Open(path));
+    QTest::keyClick(FieldOf(Edit::Ec1), Qt::Key_G, Qt::ControlModifier);
+    QVERIFY(QTest::qWaitForWindowExposed(FormGeometry));
+    QVERIFY(Settled());
+    QCOMPARE(KeyField(name)->text(), text);
+    QVERIFY2(FormGeometry->MessageLabel->text().contains(key),
+             qPrintable(FormGeometry->MessageLabel->text()));
+    QVERIFY(!FormGeometry->BapplyGeometry->isEnabled());
+    QVERIFY(!Form1->isWindowModified());
+
+    const QString again = folder_.filePath("batch_saved.qbx");
+    QProcess batch;
+    batch.setWorkingDirectory(folder_.path());
+    batch.start(QUIBREX_BATCH_PROGRAM, {"--file", path, "--save", again});
+    QVERIFY(batch.waitForFinished(60000));
+    QCOMPARE(batch.exitCode(), 0);
+    QCOMPARE(FileBytes(again), saved);
+    batch.start(QUIBREX_BATCH_PROGRAM, {"--file", path, "--geometry"});
+    QVERIFY(batch.waitForFinished(60000));
+    QCOMPARE(batch.exitCode(), 2);
+    const int number = 2 + int(saved.left(saved.indexOf(line)).count('\n'));
+    const QString error = QString::fromUtf8(batch.readAllStandardError());
+    QVERIFY2(error.contains(QString("%1:%2: \"%3\" is not a valid value for %4")
+                                .arg(QFileInfo(path).fileName())
+                                .arg(number)
+                                .arg(text, key)),
+             qPrintable(error));
+  }
+
+  // A choice the design file gives that is none of its box's stands in the box as an entry of
+  // its own, refused, and is saved as written; the next design's box has the choices alone.
+  void AChoiceThatIsNoneOfTheBoxsIsKept() {
+    const QString path = folder_.filePath("cube.qbx");
+    QByteArray bytes = kCoilFile;
+    bytes.replace("Topload=toroid", "Topload=cube");
+    WriteFile(path, bytes);
+    QVERIFY(Form1->Designs->Open(path));
+    QVERIFY(Settled());
+    auto* topload = FormGeometry->findChild<QComboBox*>("Topload");
+    QCOMPARE(topload->currentText(), QString("cube"));
+    QVERIFY2(FormGeometry->MessageLabel->text().contains("\"cube\" is not a choice for Topload"),
+             qPrintable(FormGeometry->MessageLabel->text()));
+    QVERIFY(!FormGeometry->BapplyGeometry->isEnabled());
+    const QString saved = folder_.filePath("cube_saved.qbx");
+    QVERIFY(Form1->Designs->SaveTo(saved));
+    QVERIFY(FileBytes(saved).contains("\nTopload=cube\n"));
+    QVERIFY(Form1->Designs->Open(folder_.filePath("coil.qbx")));
+    QVERIFY(Settled());
+    QCOMPARE(topload->count(), 3);
+    QCOMPARE(topload->currentText(), QString("toroid"));
   }
 
   // With the field solution, the default, the secondary's modes are shown with the first one's
