@@ -124,7 +124,8 @@ void SetTapLine(std::vector<DesignLine>& lines, long double tap) {
 
 // --geometry and --tap: the elements of the design files' coil with the field C1, the tap
 // found first when --tap asks, written into the fields L1, R1, C2, L2, R2 and k12 as the design
-// dialog writes its values. Every description line read is kept for --save.
+// dialog writes its values. Every description line read is kept for --save, one whose value
+// does not read too.
 void PlanGeometry(const BatchOptions& options, const DesignRead& read, Job& job) {
   job.geometry_lines = geometry::DesignLinesOf(read.coil);
   if (!options.geometry) return;
@@ -135,6 +136,8 @@ void PlanGeometry(const BatchOptions& options, const DesignRead& read, Job& job)
   }
   std::optional<ModeOption> mode;
   if (!options.tap_mode.empty()) mode = ReadMode(options.tap_mode, "--tap " + options.tap_mode);
+  // A line kept as written is refused here, where the description is used.
+  geometry::CheckTextsRead(read.coil);
   FpuFlagsKept keep;
   const long double c1 = FieldValue(Edit::Ec1, job.fields[static_cast<int>(Edit::Ec1)]);
   geometry::CoilElements e;

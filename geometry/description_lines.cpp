@@ -14,6 +14,7 @@ void Take(DescriptionLines& lines, int key, std::string_view name, std::string_v
   AssignDescription(lines.coil, name, value);
   lines.texts[key] = std::string(value);
   lines.places[key] = std::move(place);
+  lines.refused.erase(key);
 }
 
 }  // namespace
@@ -23,9 +24,24 @@ NumberedDesignLine DescriptionLineTaker(DescriptionLines& lines, const std::stri
   return [&lines, file](std::string_view name, std::string_view value, int line) {
     const int key = DescriptionKeyIndex(name);
     if (key < 0) return false;
-    Take(lines, key, name, value, {file, line});
+    try {
+      Take(lines, key, name, value, {file, line});
+    } catch (const DescriptionError& error) {
+      lines.texts[key] = std::string(value);
+      lines.places[key] = {file, line};
+      lines.refused[key] = error.what();
+    }
     return true;
   };
+}
+
+void CheckTextsRead(const DescriptionLines& lines) {
+  if (lines.refused.empty()) return;
+  const auto& [key, message] = *lines.refused.begin();
+  const auto place = lines.places.find(key);
+  if (place == lines.places.end() || place->second.line == 0)
+    throw DescriptionError(std::string(DescriptionKeyName(key)), message);
+  throw DesignLineError(place->second.file, place->second.line, message);
 }
 
 bool TakeDescriptionArgument(DescriptionLines& lines, std::string_view assignment) {

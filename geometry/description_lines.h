@@ -21,21 +21,30 @@ struct KeyPlace {
 
 // The description read from design files and arguments; the text of each key's last line by
 // the key's place in the list of keys, and where that line was; the last design file read.
+// A text that does not read is kept as it was written, with the reason it is refused, and coil
+// keeps the key's value before it: a design file is the user's, and what it holds is written
+// back whether or not it reads.
 struct DescriptionLines {
   CoilDescription coil;
   std::map<int, std::string> texts;
   std::map<int, KeyPlace> places;
+  std::map<int, std::string> refused;  // by place: the message of a text that does not read
   std::string file;
 };
 
-// The reader's hook that takes a line of the design file `file` into lines, checked as it is
-// read (AssignDescription throws for a wrong one); a name that is no key is left to the
-// reader. Records file as the last one read.
+// The reader's hook that takes a line of the design file `file` into lines, whether or not its
+// value reads (AssignDescription's refusal is kept in lines.refused until a later line of the
+// key reads); a name that is no key is left to the reader. Records file as the last one read.
 NumberedDesignLine DescriptionLineTaker(DescriptionLines& lines, const std::string& file = {});
 
-// Takes a NAME=VALUE argument whose name is a key into lines, as a design file's line is taken
-// (AssignDescription throws for a wrong value); returns false, taking nothing, for a text
-// without '=' or whose name is no key.
+// Throws the refusal of the first key in the list's order whose text does not read, where it
+// was given: DesignLineError "FILE:LINE: message" for a design file's line, the refusal itself
+// for a text with no place. Computing from the description calls it first.
+void CheckTextsRead(const DescriptionLines& lines);
+
+// Takes a NAME=VALUE argument whose name is a key into lines, checked as it is taken
+// (AssignDescription throws for a wrong value, taking nothing); returns false, taking nothing,
+// for a text without '=' or whose name is no key.
 bool TakeDescriptionArgument(DescriptionLines& lines, std::string_view assignment);
 
 // Throws a check between keys (CheckDescription) refused again with where its key was given:

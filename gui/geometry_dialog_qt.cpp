@@ -270,8 +270,16 @@ void GeometryDialog::SetKeyText(int index, const QString& text) {
     edits[index]->setText(text);
     return;
   }
-  const int at = choices[index]->findText(text.trimmed(), Qt::MatchFixedString);
-  choices[index]->setCurrentIndex(at < 0 ? 0 : at);
+  // A text that is none of the choices is kept as an entry of its own, refused when read.
+  QComboBox* box = choices[index];
+  const int count = int(geometry::DescriptionKeyChoices(index).size());
+  while (box->count() > count) box->removeItem(count);
+  int at = box->findText(text.trimmed(), Qt::MatchFixedString);
+  if (at < 0 && !text.trimmed().isEmpty()) {
+    box->addItem(text);
+    at = count;
+  }
+  box->setCurrentIndex(at < 0 ? 0 : at);
 }
 
 void GeometryDialog::Load(const geometry::DescriptionLines& lines) {
@@ -318,8 +326,8 @@ std::optional<long double> GeometryDialog::CircuitC1(std::string& message) const
 
 void GeometryDialog::Recompute() {
   FpuFlagsKept keep;
-  // Each field on its own: a text that does not read is marked and left out, and the others
-  // still draw. A choice's default is written only once the user has chosen one.
+  // Each field on its own: a text that does not read is marked and kept as typed, and the
+  // others still draw. A choice's default is written only once the user has chosen one.
   geometry::DescriptionLines read;
   QString refused;
   for (int i = 0; i < int(edits.size()); ++i) {
@@ -337,6 +345,8 @@ void GeometryDialog::Recompute() {
     } catch (const geometry::DescriptionError& error) {
       control->setStyleSheet(kRefusedLook);
       if (refused.isEmpty()) refused = QString::fromUtf8(error.what());
+      read.texts[i] = bytes;
+      read.refused[i] = error.what();
     }
   }
   lines_ = std::move(read);
@@ -436,7 +446,10 @@ void GeometryDialog::SetTap(long double tap) {
 }
 
 void GeometryDialog::TuneTap() {
+  // A tap search runs as a command does: from clean flags, whatever the toolkit left raised
+  // (a file dialog does), which are put back after it.
   FpuFlagsKept keep;
+  ClearFpu();
   std::string message;
   const std::optional<long double> c1 = CircuitC1(message);
   try {
@@ -459,6 +472,7 @@ void GeometryDialog::ModeTap() {
   int l = DesignMultiplier(Edit::DesignEl, 2);
   if (!AskMode(this, k, l)) return;
   FpuFlagsKept keep;
+  ClearFpu();  // as TuneTap: the search's own faults alone are its refusal
   std::string message;
   const std::optional<long double> c1 = CircuitC1(message);
   try {

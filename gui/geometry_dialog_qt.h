@@ -53,7 +53,8 @@ class GeometryDialog final : public QWidget {
   // Shows the description lines hold, as the design file gave them; computed at once when the
   // dialog is shown, else when it is next shown.
   void Load(const geometry::DescriptionLines& lines);
-  // The description as its fields read now: each key whose text reads, with that text.
+  // The description as its fields stand now: each key given, with its text as typed; one
+  // whose text does not read with its refusal, its value left out of the coil.
   const geometry::DescriptionLines& Lines() const { return lines_; }
   // The elements of the description with the main window's C1, once computed for the fields
   // as they stand; none while they do not read or are being computed.

@@ -1,9 +1,10 @@
 // The coil's description in design files: --geometry writes its elements into the fields and
-// reports them, --tap finds the tap first, a wrong line is named by file and line, and --save
-// carries the description back. The numbers are checked by the relations between them and by
-// hand-worked formulas, not against figures the program printed.
+// reports them, --tap finds the tap first, a wrong line is named by file and line where it is
+// used, and --save carries the description back. The numbers are checked by the relations
+// between them and by hand-worked formulas, not against figures the program printed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -239,7 +240,10 @@ TEST(Geometry, RefusalsNameTheirCause) {
        {"--geometry"},
        "SecondaryDiameter=-0.16m\n",
        "coil.txt:21: SecondaryDiameter must lie between 1 \xC2\xB5m and 500 m"},
-      {"a wrong line, without it", {"--report"}, "\nprimarytap = 16 turns\n", "coil.txt:22: "},
+      {"a text that does not read, with --tap",
+       {"--tap"},
+       "\nprimarytap = 16 turns\n",
+       "coil.txt:22: \"16 turns\" is not a valid value for PrimaryTap"},
       {"a tap beyond the wound turns", {"--geometry"}, "PrimaryTap=16\n", "PrimaryTap"},
       {"a name that is neither",
        {"--report"},
@@ -331,6 +335,65 @@ void WriteCoilWith(const std::string& key, const std::string& value) {
     }
   }
   WriteFile("coil.txt", text);
+}
+
+// A line whose value does not read is the user's still: without --geometry the run goes on
+// with the fields as they are, and --save writes the line back as it was written, byte for
+// byte through a second save. --geometry and --tap refuse it where they use it, by its file and
+// line, unless a later line or an argument of the key reads.
+TEST(Geometry, ALineThatDoesNotReadIsKeptUntilUsed) {
+  ScratchFolder folder;
+  WriteFile("plain.txt", "# the bench coil\nC1=15n\n");
+  const BatchResult plain = RunInProcess({"--file", "plain.txt", "--report"});
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  const struct {
+    const char* key;
+    const char* text;
+  } cases[] = {{"PrimaryConductor", "1/4 in"}, {"SecondaryTurns", "abc"}, {"Topload", "cube"}};
+  for (const auto& c : cases) {
+    const std::string line = std::string(c.key) + "=" + c.text + "\n";
+    WriteCoilWith(c.key, c.text);
+    const BatchResult kept =
+        RunInProcess({"--file", "coil.txt", "--report", "--save", "saved.txt"});
+    ASSERT_EQ(kept.status, 0) << c.key << ": " << kept.err;
+    EXPECT_EQ(kept.out, plain.out) << c.key;
+    const std::string saved = FileBytes("saved.txt");
+    EXPECT_NE(saved.find("\n" + line), std::string::npos) << saved;
+    const BatchResult resaved = RunInProcess({"--file", "saved.txt", "--save", "-"});
+    ASSERT_EQ(resaved.status, 0) << resaved.err;
+    EXPECT_EQ(resaved.out, saved) << c.key;
+
+    // Used, it is refused by its line: the saved file's, counted here.
+    const size_t at = saved.find("\n" + line);
+    const int number = 2 + int(std::count(saved.begin(), saved.begin() + long(at), '\n'));
+    for (const char* option : {"--geometry", "--tap"}) {
+      const BatchResult used = RunInProcess({"--file", "saved.txt", option, "--save", "out.txt"});
+      EXPECT_EQ(used.status, 2) << c.key << " " << option;
+      EXPECT_EQ(used.err.rfind("quibrex-batch: saved.txt:" + std::to_string(number) + ": \"" +
+                                   c.text + "\" is not a ",
+                               0),
+                0u)
+          << used.err;
+      EXPECT_NE(used.err.find(c.key), std::string::npos) << used.err;
+      EXPECT_FALSE(std::ifstream("out.txt").good()) << c.key;
+    }
+
+    // A later line or an argument that reads takes its place; a wrong line after a good one
+    // is refused by its own line.
+    std::string good;
+    for (const auto& [key, value] : kCoil)
+      if (key == c.key) good = key + "=" + value;
+    WriteFile("later.txt", saved + good + "\n");
+    EXPECT_EQ(RunInProcess({"--file", "later.txt", "--geometry"}).status, 0) << c.key;
+    EXPECT_EQ(RunInProcess({"--file", "saved.txt", "--geometry", good}).status, 0) << c.key;
+    WriteFile("again.txt", "C1=15n\n" + CoilLines() + line);
+    const BatchResult again = RunInProcess({"--file", "again.txt", "--geometry"});
+    EXPECT_EQ(again.status, 2);
+    EXPECT_EQ(
+        again.err.rfind("quibrex-batch: again.txt:" + std::to_string(kCoil.size() + 2) + ": ", 0),
+        0u)
+        << again.err;
+  }
 }
 
 // The keys as arguments come after the files' lines, as the fields' arguments do, wherever

@@ -213,14 +213,24 @@ class DesignFilesTest : public QObject {
     QVERIFY(Form1->Designs->SaveTo(window_saved));
     QCOMPARE(FileBytes(window_saved), bytes);
 
-    // A wrong line of the description is refused with its line, as a wrong field is.
+    // A line of the description whose value the key refuses is the design's still: it opens
+    // without a box, and the window's save writes it back as the batch program's does. The
+    // geometry dialog refuses it when it is shown (gui_geometry_dialog_test).
     test::BoxWatcher boxes;
-    const QString wrong = folder_.filePath("wrong.qbx");
-    WriteFile(wrong, "C1=22n\nSecondaryDiameter=-1\n");
-    QVERIFY(!Form1->Designs->Open(wrong));
-    QCOMPARE(int(boxes.seen.size()), 1);
-    QVERIFY2(boxes.seen[0].text.contains("line 2:"), qPrintable(boxes.seen[0].text));
-    QCOMPARE(FieldOf(Edit::Ec1)->text(), QString("15n"));
+    const QString wrong = folder_.filePath("wrong.qbx"), batch_wrong = folder_.filePath("bw.qbx");
+    WriteFile(wrong, "C1=22n\nSecondaryDiameter=-1\nTopload=cube\nPrimaryPitch=15 furlongs\n");
+    batch.start(QUIBREX_BATCH_PROGRAM, {"--file", wrong, "--save", batch_wrong});
+    QVERIFY(batch.waitForFinished(60000));
+    QCOMPARE(batch.exitCode(), 0);
+    const QByteArray kept = FileBytes(batch_wrong);
+    QVERIFY2(kept.endsWith("\nSecondaryDiameter=-1\nTopload=cube\nPrimaryPitch=15 furlongs\n"),
+             kept.constData());
+    QVERIFY(Form1->Designs->Open(wrong));
+    QVERIFY(boxes.seen.empty());
+    QCOMPARE(FieldOf(Edit::Ec1)->text(), QString("22n"));
+    const QString window_wrong = folder_.filePath("ww.qbx");
+    QVERIFY(Form1->Designs->SaveTo(window_wrong));
+    QCOMPARE(FileBytes(window_wrong), kept);
   }
 
   // A file with a wrong line, or none at all, is named in the box with the line, and no field

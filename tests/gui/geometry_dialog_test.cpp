@@ -2,11 +2,19 @@
 // description, the side view and the elements following what is typed, refusals naming the
 // key, the tap searches, Apply to the circuit as one undo step that plots, and the description
 // edited there saved with the design.
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSpinBox>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
+#include <cfenv>
 #include <cmath>
+#include <functional>
 #include <string>
 
 #include "app/parameters.h"
@@ -81,6 +89,51 @@ long double ShownValue(const QString& name) {
   return NAN;
 }
 
+// The value of the line NAME=VALUE in a design file's bytes, or NaN without one.
+double DesignValue(const QByteArray& bytes, const QByteArray& name) {
+  for (const QByteArray& line : bytes.split('\n'))
+    if (line.startsWith(name + "=")) return line.mid(name.size() + 1).toDouble();
+  return NAN;
+}
+
+// Answers the modal window of the class or object name name, once it is shown, by answer
+// (which types into it); answered counts the windows answered so.
+int answered = 0;
+void AnswerByKeys(const QString& name, const std::function<void(QWidget*)>& answer) {
+  QWidget* box = QApplication::activeModalWidget();
+  if (box == nullptr || !(box->objectName() == name || box->inherits(qPrintable(name))) ||
+      !box->isVisible()) {
+    QTimer::singleShot(20, [name, answer] { AnswerByKeys(name, answer); });
+    return;
+  }
+  ++answered;
+  answer(box);
+}
+
+// The file dialog of Open design, in the file's folder: its name typed into the file name
+// field, then Enter.
+void TypePath(QWidget* box, const QString& path) {
+  auto* dialog = qobject_cast<QFileDialog*>(box);
+  auto* name = box->findChild<QLineEdit*>("fileNameEdit");
+  if (dialog == nullptr || name == nullptr) return static_cast<void>(box->close());
+  const QFileInfo file(path);
+  dialog->setDirectory(file.absolutePath());
+  QTest::keyClicks(name, file.fileName());
+  QTest::keyClick(name, Qt::Key_Return);
+}
+
+// The box of Tap for mode k:l: k and l typed into its two boxes, then Enter.
+void TypeMode(QWidget* box, int k, int l) {
+  const QList<QSpinBox*> spins = box->findChildren<QSpinBox*>();
+  if (spins.size() != 2) return static_cast<void>(box->close());
+  for (int i = 0; i < 2; ++i) {
+    spins[i]->setFocus();
+    QTest::keyClick(spins[i], Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(spins[i], QString::number(i == 0 ? k : l));
+  }
+  QTest::keyClick(spins[1], Qt::Key_Return);
+}
+
 // The answer AskMode gives, and whether it was asked.
 int mode_k = 1, mode_l = 2;
 bool mode_answer = true, mode_asked = false;
@@ -99,6 +152,7 @@ class GeometryDialogTest : public QObject {
  private slots:
   void initTestCase() {
     QVERIFY(test::StartProgramAndWaitForFirstPicture());
+    ask_in_box_ = AskMode;
     AskMode = &AnswerModeForTest;
     QVERIFY(folder_.isValid());
   }
@@ -272,6 +326,56 @@ class GeometryDialogTest : public QObject {
     QVERIFY(!tap.isEmpty());
   }
 
+  // Tap for mode k:l as a user asks it: the design opened by Open design through its file
+  // dialog, Ctrl+G, the button and the mode box answered by keys. The search starts from
+  // clean flags, as a command does, whatever the toolkit left raised, and its tap is the batch
+  // program's for --tap 1:2 on the same design, run as a whole process.
+  void TapForAModeOfADesignOpenedByItsFileDialog() {
+    const QString design = folder_.filePath("dialog_opened.qbx");
+    const QString batch_saved = folder_.filePath("batch_tapped.qbx");
+    WriteFile(design, kCoilFile);
+    QProcess batch;
+    batch.setWorkingDirectory(folder_.path());
+    batch.start(QUIBREX_BATCH_PROGRAM,
+                {"--file", design, "--geometry", "--tap", "1:2", "--save", batch_saved});
+    QVERIFY(batch.waitForFinished(60000));
+    QCOMPARE(batch.exitCode(), 0);
+    const double batch_tap = DesignValue(FileBytes(batch_saved), "PrimaryTap");
+    QVERIFY2(batch_tap > 12 && batch_tap < 15, qPrintable(QString::number(batch_tap)));
+
+    FormGeometry->hide();
+    Form1->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(Form1));
+    answered = 0;
+    const QString file_dialog = "QFileDialog";
+    QTimer::singleShot(0, [file_dialog, design] {
+      AnswerByKeys(file_dialog, [design](QWidget* box) { TypePath(box, design); });
+    });
+    QTest::keyClick(FieldOf(Edit::Ec1), Qt::Key_O, Qt::ControlModifier);
+    QCOMPARE(answered, 1);
+    QCOMPARE(Form1->Designs->path(), design);
+    QTest::keyClick(FieldOf(Edit::Ec1), Qt::Key_G, Qt::ControlModifier);
+    QVERIFY(QTest::qWaitForWindowExposed(FormGeometry));
+    QVERIFY(Settled());
+
+    // What the toolkit leaves: shown for a while, the file dialog raises the invalid flag in
+    // its own arithmetic, and so may any Qt call between commands. Raised here, so that the
+    // test does not depend on how long the dialog stayed up.
+    std::feraiseexcept(FE_INVALID);
+    AskMode = ask_in_box_;
+    QTimer::singleShot(0,
+                       [] { AnswerByKeys("ModeBox", [](QWidget* box) { TypeMode(box, 1, 2); }); });
+    Click(FormGeometry->BmodeTap);
+    AskMode = &AnswerModeForTest;
+    QCOMPARE(answered, 2);
+    QVERIFY2(FormGeometry->MessageLabel->text().startsWith("Tap for mode 1:2: "),
+             qPrintable(FormGeometry->MessageLabel->text()));
+    std::feclearexcept(FE_INVALID);
+    const double tap = KeyField("PrimaryTap")->text().toDouble();
+    QVERIFY2(std::fabs(tap - batch_tap) < 1e-9, qPrintable(KeyField("PrimaryTap")->text() + " " +
+                                                           QString::number(batch_tap, 'g', 17)));
+  }
+
   // Apply writes L1, R1, C2, L2, R2 and k12, logs the Geometry block, plots, and is one undo
   // step.
   void ApplyWritesTheElementsLogsAndPlots() {
@@ -298,18 +402,18 @@ class GeometryDialogTest : public QObject {
   }
 
   // What is edited in the dialog is the design's: the title's star, and Save writes it after
-  // the fields; a choice left at its default adds no line, and a refused text is not saved.
+  // the fields; a choice left at its default adds no line, and a refused text is saved as typed.
   void EditsAreSavedWithTheDesign() {
     QVERIFY(!Form1->isWindowModified());
     Retype(KeyField("PrimaryLeads"), "2m");
     QVERIFY(Form1->isWindowModified());
-    Retype(KeyField("GapResistance"), "-3");  // refused: the design keeps no such line
+    Retype(KeyField("GapResistance"), "-3");  // refused, and the design's all the same
     const QString path = folder_.filePath("edited.qbx");
     QVERIFY(Form1->Designs->SaveTo(path));
     const QByteArray bytes = FileBytes(path);
     QVERIFY(bytes.contains("\nPrimaryLeads=2m\n"));
     QVERIFY(bytes.contains("\nSecondaryWire=AWG 26\n"));
-    QVERIFY(!bytes.contains("GapResistance"));
+    QVERIFY(bytes.contains("\nGapResistance=-3\n"));
     QVERIFY(!bytes.contains("\nConductor="));
     QVERIFY(!bytes.contains("SelfCapacitance="));
     QVERIFY(!Form1->isWindowModified());
@@ -318,6 +422,89 @@ class GeometryDialogTest : public QObject {
     KeyField("PrimaryLeads")->setText("");
     QVERIFY(Form1->Designs->Open(path));
     QCOMPARE(KeyField("PrimaryLeads")->text(), QString("2m"));
+  }
+
+  // A text the key refuses, typed and the dialog closed, is saved by Ctrl+S as typed: the
+  // design loses no line. Reopened, the dialog shows it refused again; the batch program keeps
+  // it through its own save and refuses it, naming the key and the line, when --geometry uses
+  // it.
+  void ARefusedTextIsSavedAsTyped_data() {
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("a length in a fraction") << "PrimaryConductor"
+                                            << "1/4 in";
+    QTest::newRow("turns in letters") << "SecondaryTurns"
+                                      << "abc";
+  }
+  void ARefusedTextIsSavedAsTyped() {
+    QFETCH(QString, key);
+    QFETCH(QString, text);
+    const QByteArray name = key.toLatin1();
+    const QByteArray line = "\n" + name + "=" + text.toLatin1() + "\n";
+    Retype(KeyField(name), text);
+    QVERIFY(FormGeometry->MessageLabel->text().contains(key));
+    QTest::mouseClick(FormGeometry->Bclose, Qt::LeftButton);
+    QVERIFY(!FormGeometry->isVisible());
+    Form1->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(Form1));
+    QVERIFY(Form1->isWindowModified());
+    QTest::keyClick(FieldOf(Edit::Ec1), Qt::Key_S, Qt::ControlModifier);
+    QVERIFY(!Form1->isWindowModified());
+    const QString path = Form1->Designs->path();
+    const QByteArray saved = FileBytes(path);
+    QVERIFY2(saved.contains(line), saved.constData());
+
+    KeyField(name)->setText("");
+    QVERIFY(Form1->Designs->Open(path));
+    QTest::keyClick(FieldOf(Edit::Ec1), Qt::Key_G, Qt::ControlModifier);
+    QVERIFY(QTest::qWaitForWindowExposed(FormGeometry));
+    QVERIFY(Settled());
+    QCOMPARE(KeyField(name)->text(), text);
+    QVERIFY2(FormGeometry->MessageLabel->text().contains(key),
+             qPrintable(FormGeometry->MessageLabel->text()));
+    QVERIFY(!FormGeometry->BapplyGeometry->isEnabled());
+    QVERIFY(!Form1->isWindowModified());
+
+    const QString again = folder_.filePath("batch_saved.qbx");
+    QProcess batch;
+    batch.setWorkingDirectory(folder_.path());
+    batch.start(QUIBREX_BATCH_PROGRAM, {"--file", path, "--save", again});
+    QVERIFY(batch.waitForFinished(60000));
+    QCOMPARE(batch.exitCode(), 0);
+    QCOMPARE(FileBytes(again), saved);
+    batch.start(QUIBREX_BATCH_PROGRAM, {"--file", path, "--geometry"});
+    QVERIFY(batch.waitForFinished(60000));
+    QCOMPARE(batch.exitCode(), 2);
+    const int number = 2 + int(saved.left(saved.indexOf(line)).count('\n'));
+    const QString error = QString::fromUtf8(batch.readAllStandardError());
+    QVERIFY2(error.contains(QString("%1:%2: \"%3\" is not a valid value for %4")
+                                .arg(QFileInfo(path).fileName())
+                                .arg(number)
+                                .arg(text, key)),
+             qPrintable(error));
+  }
+
+  // A choice the design file gives that is none of its box's stands in the box as an entry of
+  // its own, refused, and is saved as written; the next design's box has the choices alone.
+  void AChoiceThatIsNoneOfTheBoxsIsKept() {
+    const QString path = folder_.filePath("cube.qbx");
+    QByteArray bytes = kCoilFile;
+    bytes.replace("Topload=toroid", "Topload=cube");
+    WriteFile(path, bytes);
+    QVERIFY(Form1->Designs->Open(path));
+    QVERIFY(Settled());
+    auto* topload = FormGeometry->findChild<QComboBox*>("Topload");
+    QCOMPARE(topload->currentText(), QString("cube"));
+    QVERIFY2(FormGeometry->MessageLabel->text().contains("\"cube\" is not a choice for Topload"),
+             qPrintable(FormGeometry->MessageLabel->text()));
+    QVERIFY(!FormGeometry->BapplyGeometry->isEnabled());
+    const QString saved = folder_.filePath("cube_saved.qbx");
+    QVERIFY(Form1->Designs->SaveTo(saved));
+    QVERIFY(FileBytes(saved).contains("\nTopload=cube\n"));
+    QVERIFY(Form1->Designs->Open(folder_.filePath("coil.qbx")));
+    QVERIFY(Settled());
+    QCOMPARE(topload->count(), 3);
+    QCOMPARE(topload->currentText(), QString("toroid"));
   }
 
   // With the field solution, the default, the secondary's modes are shown with the first one's
@@ -391,6 +578,7 @@ class GeometryDialogTest : public QObject {
 
  private:
   QTemporaryDir folder_;
+  ModeQuestion ask_in_box_ = nullptr;  // the program's own AskMode
 };
 
 QTEST_MAIN(GeometryDialogTest)
