@@ -779,8 +779,9 @@ void ScanDrivenHalfCycle(long double t) {
     const int32_t c = v[3] > 0 ? 1 : -1;
     return AppendBridgeSegment(t_end, v, c, c * scan.volts, SegmentRole::kDiodes);
   }
-  if (driving && reached && scan.drive.limit_mode == LimitMode::kSkip) {
-    // The next half-cycle of IL1, the other way, with the bridge off.
+  if (reached && scan.drive.limit_mode == LimitMode::kSkip) {
+    // The next half-cycle of IL1, the other way, with the bridge off: after one driven, or one
+    // off whose current still reached the limit.
     return AppendBridgeSegment(t_end, v, -d, 0, SegmentRole::kFreewheel);
   }
   // Driven the other way; after one off, the way the current turns at its end.

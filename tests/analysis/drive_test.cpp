@@ -145,7 +145,8 @@ TEST_F(DriveTest, ALimitStopsTheBurstAtTheEndOfItsHalfCycle) {
 }
 
 // With skip, a half-cycle that reached the limit is followed by one with the bridge off, where
-// the lossless tank keeps its swing; then the drive resumes the way the current turns.
+// the tank freewheels about 0 V: lossless, its swing stays above the limit, so the bridge stays
+// off; with R1 the swing falls below it and the drive resumes the way the current turns.
 TEST_F(DriveTest, ALimitWithSkipLeavesTheNextHalfCycleUndriven) {
   DriveSettings d = Bridge(DriveKind::kFull, 100, 5.5L * Half());
   d.limited = true;
@@ -155,15 +156,24 @@ TEST_F(DriveTest, ALimitWithSkipLeavesTheNextHalfCycleUndriven) {
   FindDriveOutcome();
   const std::vector<DriveHalfCycle> cycles = DriveHalfCycles();
   ASSERT_EQ(cycles.size(), 6u);
-  // In V/Z: peaks 1, 3, then 5, which reaches the limit; off, the swing of 6 V about 0 V; driven
-  // again from the way the current turns, 7, which reaches it again; off, 8.
+  // In V/Z: peaks 1, 3, then 5, which reaches the limit; off, the swing of 6 V about 0 V, which
+  // reaches it too, and so on.
   const long double unit = 100 / Impedance();
-  const long double peaks[] = {1, 3, 5, 6, 7, 8};
-  const long double drives[] = {100, -100, 100, 0, 100, 0};
+  const long double peaks[] = {1, 3, 5, 6, 6, 6};
+  const long double drives[] = {100, -100, 100, 0, 0, 0};
   for (int n = 0; n < 6; ++n) {
     EXPECT_NEAR(cycles[n].peak, peaks[n] * unit, 1e-11L * unit) << n;
     EXPECT_EQ(cycles[n].drive, drives[n]) << n;
   }
+  // With 2 ohms in the primary each freewheeling half-cycle decays by e^(-pi R1 / (2 w L1)):
+  // the swing falls below the limit and the bridge drives again.
+  R1 = 2;
+  Build(d, 20 * Half());
+  FindDriveOutcome();
+  bool resumed = false;
+  for (size_t n = 1; n < DriveHalfCycles().size(); ++n)
+    resumed = resumed || (DriveHalfCycles()[n - 1].drive == 0 && DriveHalfCycles()[n].drive != 0);
+  EXPECT_TRUE(resumed);
 }
 
 }  // namespace
