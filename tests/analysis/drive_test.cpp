@@ -4,7 +4,9 @@
 // the burst the diodes take 2V of VC1's swing each half-cycle until it falls within V.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 #include "analysis/circuit.h"
@@ -13,6 +15,7 @@
 #include "app/command.h"
 #include "app/drive_settings.h"
 #include "app/parameters.h"
+#include "driven_reference.h"
 #include "support/headless_fixture.h"
 
 namespace quibrex {
@@ -174,6 +177,96 @@ TEST_F(DriveTest, ALimitWithSkipLeavesTheNextHalfCycleUndriven) {
   for (size_t n = 1; n < DriveHalfCycles().size(); ++n)
     resumed = resumed || (DriveHalfCycles()[n - 1].drive == 0 && DriveHalfCycles()[n].drive != 0);
   EXPECT_TRUE(resumed);
+}
+
+// Against the independent integration of the switched equations (driven_reference.h) on a table
+// of circuits: the README's half bridge with its 400 A limit, full and half bridges, tuned and
+// detuned 10 % low and high, on-times from one half-cycle to 500 us, leads of 0 to 500 ns, both
+// limit modes, each run on through the diodes' ring-down. Every half-cycle's switching instant
+// within 1e-13 s and its peak within 1e-10; the burst's end, the limit's trip and the diodes'
+// end within 1e-13 s; samples of the four outputs within 1e-10 of each one's peak.
+TEST_F(DriveTest, MatchesTheIndependentSolutionOnATableOfCircuits) {
+  struct Row {
+    const char* name;
+    long double l1;  // H, 6.3 uH tuned to the secondary
+    DriveKind kind;
+    long double bus, on_time, lead;
+    long double limit;  // A, 0 none
+    LimitMode mode;
+    long double t_end;
+  };
+  const Row rows[] = {
+      {"half 325 V, 80 us, 400 A stop", 6.3e-6L, DriveKind::kHalf, 325, 80e-6L, 0, 400,
+       LimitMode::kStop, 200e-6L},
+      {"full 325 V, one half-cycle", 6.3e-6L, DriveKind::kFull, 325, 0, 0, 0, LimitMode::kStop,
+       60e-6L},
+      {"full 200 V, 60 us, lead 200 ns", 6.3e-6L, DriveKind::kFull, 200, 60e-6L, 200e-9L, 0,
+       LimitMode::kStop, 150e-6L},
+      {"half 325 V, low 10 %, lead 300 ns, 300 A skip", 6.3e-6L * 1.21L, DriveKind::kHalf, 325,
+       100e-6L, 300e-9L, 300, LimitMode::kSkip, 200e-6L},
+      {"full 100 V, high 10 %, 500 us", 6.3e-6L / 1.21L, DriveKind::kFull, 100, 500e-6L, 0, 0,
+       LimitMode::kStop, 600e-6L},
+      {"full 150 V, lead 500 ns, 250 A stop", 6.3e-6L, DriveKind::kFull, 150, 100e-6L, 500e-9L, 250,
+       LimitMode::kStop, 200e-6L},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    L1 = row.l1, R1 = 0.05L, K12 = 0.2L;
+    DriveSettings d = Bridge(row.kind, row.bus, row.on_time);
+    d.lead_time = row.lead;
+    d.limited = row.limit > 0;
+    d.current_limit = row.limit;
+    d.limit_mode = row.mode;
+    reference::Bridge bridge;
+    bridge.voltage = d.DriveVoltage();
+    bridge.on_time = row.on_time;
+    bridge.lead_time = row.lead;
+    bridge.limited = d.limited;
+    bridge.current_limit = row.limit;
+    bridge.limit_mode = row.mode == LimitMode::kSkip ? reference::Bridge::Limit::kSkip
+                                                     : reference::Bridge::Limit::kStop;
+    const reference::Elements e{C1, L1, R1, C2, L2, R2, K12, 0};
+    std::vector<long double> t;
+    for (int k = 0; k <= 1500; ++k) t.push_back(row.t_end * k / 1500);
+    const reference::DrivenRun ref = reference::DrivenCircuit(e, bridge).Run(t, row.t_end);
+    ASSERT_FALSE(ref.failed);
+    Build(d, row.t_end);
+    const DriveOutcome outcome = FindDriveOutcome();
+    const std::vector<DriveHalfCycle> cycles = DriveHalfCycles();
+    ASSERT_EQ(cycles.size(), ref.half_cycles.size());
+    long double worst_time = 0, worst_peak = 0;
+    for (size_t n = 0; n < cycles.size(); ++n) {
+      const reference::HalfCycle& r = ref.half_cycles[n];
+      worst_time = std::max(worst_time, fabsl(cycles[n].end - r.end));
+      worst_peak = std::max(worst_peak, fabsl(cycles[n].peak - r.peak) / r.peak);
+      EXPECT_EQ(cycles[n].drive, r.drive * bridge.voltage) << n;
+      EXPECT_EQ(cycles[n].reached_limit, r.limit_reached) << n;
+    }
+    EXPECT_EQ(outcome.burst_ended, ref.burst_ended);
+    if (ref.burst_ended) EXPECT_NEAR(outcome.burst_end, ref.burst_end, 1e-13L);
+    EXPECT_EQ(outcome.limit_reached, ref.tripped);
+    if (ref.tripped) EXPECT_NEAR(outcome.limit_time, ref.trip_time, 1e-13L);
+    EXPECT_EQ(outcome.diodes_ended, ref.diodes_ended);
+    if (ref.diodes_ended) EXPECT_NEAR(outcome.diodes_end, ref.diodes_end, 1e-13L);
+    long double peak[5] = {}, worst[5] = {};
+    for (const reference::State& s : ref.samples) {
+      const long double v[5] = {0, s.vc1, s.vc2, s.il1, s.il2};
+      for (int i = 1; i <= 4; ++i) peak[i] = std::max(peak[i], fabsl(v[i]));
+    }
+    for (const reference::State& s : ref.samples) {
+      long double got[5];
+      OutputsAt(s.t, got);
+      const long double want[5] = {0, s.vc1, s.vc2, s.il1, s.il2};
+      for (int i = 1; i <= 4; ++i) worst[i] = std::max(worst[i], fabsl(got[i] - want[i]) / peak[i]);
+    }
+    std::printf(
+        "%-46s %3zu half-cycles: switchings %.1Le s, peaks %.1Le, samples %.1Le %.1Le "
+        "%.1Le %.1Le\n",
+        row.name, cycles.size(), worst_time, worst_peak, worst[1], worst[2], worst[3], worst[4]);
+    EXPECT_LE(worst_time, 1e-13L);
+    EXPECT_LE(worst_peak, 1e-10L);
+    for (int i = 1; i <= 4; ++i) EXPECT_LE(worst[i], 1e-10L) << "output " << i;
+  }
 }
 
 }  // namespace
