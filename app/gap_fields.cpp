@@ -52,7 +52,7 @@ std::string_view GapFieldName(GapField field) {
 
 long double ArcVoltageValue(std::string_view text) {
   const long double v = ParseQuantityField(text, "ArcVoltage", Unit::kVolt, "50");
-  if (!(v >= 0)) {
+  if (!(v >= 0 && v < HUGE_VALL)) {
     throw CommandError("\"" + QuotedText(text) +
                        "\" is not a valid value for ArcVoltage: write 0 or more volts, e.g. 50.");
   }

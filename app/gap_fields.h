@@ -32,8 +32,9 @@ std::optional<GapField> FindGapField(std::string_view name);
 // Its name as design files and sweep headers write it.
 std::string_view GapFieldName(GapField field);
 
-// The arc's drop a text gives, by the volt field rule, 0 or above; throws CommandError naming
-// ArcVoltage ("\"-5\" is not a valid value for ArcVoltage: write 0 or more volts, e.g. 50.").
+// The arc's drop a text gives, by the volt field rule, 0 or above and finite; throws
+// CommandError naming ArcVoltage ("\"-5\" is not a valid value for ArcVoltage: write 0 or more
+// volts, e.g. 50."), for a value beyond the range (1e4933) as for one below 0.
 long double ArcVoltageValue(std::string_view text);
 
 // The quench rule a text gives; throws CommandError naming Quench and what it accepts.
