@@ -61,7 +61,7 @@ void ReadDesignFile(const std::string& path, FieldTexts& texts, const NumberedDe
   }
 }
 
-void ReadDesignFile(const std::string& path, FieldTexts& texts, GapTexts& gap,
+void ReadDesignFile(const std::string& path, FieldTexts& texts, GapTexts& gap, DriveTexts& drive,
                     const OtherDesignLine& other) {
   NumberedDesignLine numbered;
   if (other) {
@@ -69,39 +69,54 @@ void ReadDesignFile(const std::string& path, FieldTexts& texts, GapTexts& gap,
       return other(name, value);
     };
   }
-  ReadDesignFile(path, texts, gap, numbered);
+  ReadDesignFile(path, texts, gap, drive, numbered);
 }
 
-void ReadDesignFile(const std::string& path, FieldTexts& texts, GapTexts& gap,
-                    const NumberedDesignLine& other) {
-  const NumberedDesignLine with_gap = [&](std::string_view name, std::string_view value,
-                                          int line) {
-    const std::optional<GapField> field = FindGapField(name);
-    if (!field) return other && other(name, value, line);
+namespace {
+
+// Sets the spark-gap or drive setting name stands for to value (UTF-8), checked; false when
+// name is neither's.
+bool TakeSetting(std::string_view name, std::string_view value, GapTexts& gap, DriveTexts& drive) {
+  if (const std::optional<GapField> field = FindGapField(name)) {
     std::string text = FieldTextFromUtf8(value);
     CheckGapText(*field, text);
     gap[static_cast<size_t>(*field)] = std::move(text);
     return true;
-  };
-  ReadDesignFile(path, texts, with_gap);
-}
-
-void AssignSetting(std::string_view assignment, FieldTexts& texts, GapTexts& gap) {
-  const size_t equals = assignment.find('=');
-  const std::optional<GapField> field =
-      equals == std::string_view::npos ? std::nullopt : FindGapField(assignment.substr(0, equals));
-  if (!field) {
-    AssignField(assignment, texts);
-    return;
   }
-  std::string text = FieldTextFromUtf8(TrimmedWhitespace(assignment.substr(equals + 1)));
-  CheckGapText(*field, text);
-  gap[static_cast<size_t>(*field)] = std::move(text);
+  if (const std::optional<DriveField> field = FindDriveField(name)) {
+    std::string text = FieldTextFromUtf8(value);
+    CheckDriveText(*field, text);
+    drive[static_cast<size_t>(*field)] = std::move(text);
+    return true;
+  }
+  return false;
 }
 
-std::string DesignFileText(const FieldTexts& texts, const GapTexts& gap,
+}  // namespace
+
+void ReadDesignFile(const std::string& path, FieldTexts& texts, GapTexts& gap, DriveTexts& drive,
+                    const NumberedDesignLine& other) {
+  const NumberedDesignLine with_settings = [&](std::string_view name, std::string_view value,
+                                               int line) {
+    return TakeSetting(name, value, gap, drive) || (other && other(name, value, line));
+  };
+  ReadDesignFile(path, texts, with_settings);
+}
+
+void AssignSetting(std::string_view assignment, FieldTexts& texts, GapTexts& gap,
+                   DriveTexts& drive) {
+  const size_t equals = assignment.find('=');
+  if (equals == std::string_view::npos ||
+      !TakeSetting(TrimmedWhitespace(assignment.substr(0, equals)),
+                   TrimmedWhitespace(assignment.substr(equals + 1)), gap, drive))
+    AssignField(assignment, texts);
+}
+
+std::string DesignFileText(const FieldTexts& texts, const GapTexts& gap, const DriveTexts& drive,
                            const std::vector<DesignLine>& other) {
   std::vector<DesignLine> lines = GapDesignLines(gap);
+  const std::vector<DesignLine> drive_lines = DriveDesignLines(drive);
+  lines.insert(lines.end(), drive_lines.begin(), drive_lines.end());
   lines.insert(lines.end(), other.begin(), other.end());
   return DesignFileText(texts, lines);
 }

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/drive_fields.h"
 #include "app/fields.h"
 #include "app/gap_fields.h"
 #include "app/input_error.h"
@@ -55,17 +56,20 @@ using NumberedDesignLine =
 void ReadDesignFile(const std::string& path, FieldTexts& texts, const OtherDesignLine& other = {});
 void ReadDesignFile(const std::string& path, FieldTexts& texts, const NumberedDesignLine& other);
 
-// ReadDesignFile with the spark gap's settings: a line named ArcVoltage or Quench sets its text
-// in gap (a value that is not one of the setting's is the line's reason), any other line as
-// ReadDesignFile reads it.
-void ReadDesignFile(const std::string& path, FieldTexts& texts, GapTexts& gap,
+// ReadDesignFile with the spark gap's and the driven coil's settings: a line named ArcVoltage or
+// Quench sets its text in gap, one named Drive, BusVoltage, OnTime, LeadTime, CurrentLimit or
+// LimitMode its text in drive (a value that is not one of the setting's is the line's reason),
+// any other line as ReadDesignFile reads it. Whether the drive may stand beside the gap is left
+// to the caller (CheckDriveBesideGap), once every file and argument is read.
+void ReadDesignFile(const std::string& path, FieldTexts& texts, GapTexts& gap, DriveTexts& drive,
                     const OtherDesignLine& other = {});
-void ReadDesignFile(const std::string& path, FieldTexts& texts, GapTexts& gap,
+void ReadDesignFile(const std::string& path, FieldTexts& texts, GapTexts& gap, DriveTexts& drive,
                     const NumberedDesignLine& other);
 
-// Sets the field or spark-gap setting named in a NAME=VALUE text (UTF-8), as AssignField does
-// for a field.
-void AssignSetting(std::string_view assignment, FieldTexts& texts, GapTexts& gap);
+// Sets the field, spark-gap or drive setting named in a NAME=VALUE text (UTF-8), as AssignField
+// does for a field.
+void AssignSetting(std::string_view assignment, FieldTexts& texts, GapTexts& gap,
+                   DriveTexts& drive);
 
 // NAME and VALUE of a line written after the fields, UTF-8.
 using DesignLine = std::pair<std::string, std::string>;
@@ -74,9 +78,10 @@ using DesignLine = std::pair<std::string, std::string>;
 // the seventeen fields in the window's order, then the other lines in their order.
 std::string DesignFileText(const FieldTexts& texts, const std::vector<DesignLine>& other = {});
 
-// DesignFileText with the spark gap's settings: their lines (GapDesignLines, none at the
-// defaults) right after the fields, then the other lines.
-std::string DesignFileText(const FieldTexts& texts, const GapTexts& gap,
+// DesignFileText with the spark gap's and the driven coil's settings: their lines
+// (GapDesignLines, then DriveDesignLines, none at the defaults) right after the fields, then
+// the other lines.
+std::string DesignFileText(const FieldTexts& texts, const GapTexts& gap, const DriveTexts& drive,
                            const std::vector<DesignLine>& other = {});
 
 }  // namespace quibrex

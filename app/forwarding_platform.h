@@ -43,6 +43,14 @@ class ForwardingPlatform : public Platform {
   void ShowFitProgress(int64_t iterations, long double rms) override {
     outer_.ShowFitProgress(iterations, rms);
   }
+  std::string GapText(GapField field) const override { return outer_.GapText(field); }
+  void SetGapText(GapField field, const std::string& text) override {
+    outer_.SetGapText(field, text);
+  }
+  std::string DriveText(DriveField field) const override { return outer_.DriveText(field); }
+  void SetDriveText(DriveField field, const std::string& text) override {
+    outer_.SetDriveText(field, text);
+  }
 
  protected:
   Platform& outer() const { return outer_; }

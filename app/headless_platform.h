@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/drive_fields.h"
 #include "app/elements.h"
 #include "app/gap_fields.h"
 #include "app/platform.h"
@@ -110,13 +111,20 @@ class HeadlessPlatform final : public Platform {
   void SetGapText(GapField field, const std::string& text) override {
     gap_texts[static_cast<size_t>(field)] = text;
   }
+  std::string DriveText(DriveField field) const override {
+    return drive_texts[static_cast<size_t>(field)];
+  }
+  void SetDriveText(DriveField field, const std::string& text) override {
+    drive_texts[static_cast<size_t>(field)] = text;
+  }
 
   bool ButtonEnabled(Button button) const { return enabled[static_cast<int>(button)]; }
   // Log lines added after the initial text.
   std::vector<std::string> NewLogLines() const;
 
   std::array<std::string, kEditCount> edits;
-  GapTexts gap_texts = DefaultGapTexts();  // the spark gap's settings, by GapField
+  GapTexts gap_texts = DefaultGapTexts();        // the spark gap's settings, by GapField
+  DriveTexts drive_texts = DefaultDriveTexts();  // the driven coil's settings, by DriveField
   ElementSet selected{};
   int radio_index = 0;
   bool update_checked = true;

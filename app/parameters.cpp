@@ -5,6 +5,7 @@
 
 #include "app/command.h"
 #include "app/controls.h"
+#include "app/drive_fields.h"
 #include "app/field_rules.h"
 #include "app/fpu.h"
 #include "app/gap_fields.h"
@@ -86,6 +87,11 @@ void ReadParameters() {
   if (points > 10000) Log("Points reduced to " + IntText(10000));
   const Platform& platform = ThePlatform();
   ReadGapSettings({platform.GapText(GapField::kArcVoltage), platform.GapText(GapField::kQuench)});
+  DriveTexts drive;
+  for (int i = 0; i < kDriveFieldCount; ++i)
+    drive[size_t(i)] = platform.DriveText(static_cast<DriveField>(i));
+  ReadDriveSettings(drive);
+  CheckDriveBesideGap();
 }
 
 }  // namespace quibrex

@@ -43,8 +43,9 @@ int32_t FieldCount(Edit edit, std::string_view text);
 // Reads all seventeen main-window fields into the set, storing each value at once, then keeps
 // Points within 2..10000 (logging "Points reduced to 10000" above; a count too large for 32
 // bits is above), then the spark gap's two settings (ReadGapSettings on the platform's
-// GapText). A text that is not a number stops the command with an error naming the field;
-// earlier fields keep their new values.
+// GapText) and the driven coil's six (ReadDriveSettings on its DriveText), refusing a drive
+// beside a gap (CheckDriveBesideGap). A text that is not a number stops the command with an
+// error naming the field; earlier fields keep their new values.
 void ReadParameters();
 
 }  // namespace quibrex

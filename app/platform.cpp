@@ -3,6 +3,7 @@
 #include <cassert>
 #include <chrono>
 
+#include "app/drive_fields.h"
 #include "app/gap_fields.h"
 
 namespace quibrex {
@@ -30,6 +31,12 @@ std::string Platform::GapText(GapField field) const {
 }
 
 void Platform::SetGapText(GapField, const std::string&) {}
+
+std::string Platform::DriveText(DriveField field) const {
+  return DefaultDriveTexts()[static_cast<size_t>(field)];
+}
+
+void Platform::SetDriveText(DriveField, const std::string&) {}
 
 void Platform::ReportFieldError(const std::string& message, Edit) {
   ReportError(message);

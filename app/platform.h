@@ -39,7 +39,8 @@ enum class Edit {
 inline constexpr int kEditCount = 22;
 inline constexpr int kMainEditCount = 17;
 
-enum class GapField;  // app/gap_fields.h
+enum class GapField;    // app/gap_fields.h
+enum class DriveField;  // app/drive_fields.h
 
 enum class Button { Bplot, Bdesign, Button1, Boptimize, Bstop, Bapply };
 
@@ -166,6 +167,9 @@ class Platform {
   virtual std::string GapText(GapField field) const;
   // Writes a spark-gap setting's field; by default nothing, for a platform without those fields.
   virtual void SetGapText(GapField field, const std::string& text);
+  // The same for a setting of the driven coil.
+  virtual std::string DriveText(DriveField field) const;
+  virtual void SetDriveText(DriveField field, const std::string& text);
 };
 
 // The platform in use on this thread. SetPlatform is called once by start-up, by each test

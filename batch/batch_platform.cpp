@@ -34,6 +34,7 @@ BatchPlatform::BatchPlatform(const FieldTexts& texts, std::FILE* log, std::FILE*
 BatchPlatform::BatchPlatform(const BatchPlatform& main, std::vector<HeldText>* held)
     : edits_(main.edits_),
       gap_texts_(main.gap_texts_),
+      drive_texts_(main.drive_texts_),
       selected_(main.selected_),
       criterion_(main.criterion_),
       log_(main.log_),

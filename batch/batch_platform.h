@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/discarding_canvas.h"
+#include "app/drive_fields.h"
 #include "app/elements.h"
 #include "app/fields.h"
 #include "app/gap_fields.h"
@@ -113,6 +114,14 @@ class BatchPlatform final : public Platform {
   void SetGapText(GapField field, const std::string& text) override {
     gap_texts_[static_cast<size_t>(field)] = text;
   }
+  // The driven coil's settings: as they stand, and := text.
+  std::string DriveText(DriveField field) const override {
+    return drive_texts_[static_cast<size_t>(field)];
+  }
+  const DriveTexts& DriveSettingTexts() const { return drive_texts_; }
+  void SetDriveText(DriveField field, const std::string& text) override {
+    drive_texts_[static_cast<size_t>(field)] = text;
+  }
   // The optimiser's element list and criterion group.
   void SetSelection(const ElementSet& selected) { selected_ = selected; }
   void SetCriterion(int index) { criterion_ = index; }
@@ -132,6 +141,7 @@ class BatchPlatform final : public Platform {
  private:
   std::array<std::string, kEditCount> edits_;
   GapTexts gap_texts_ = DefaultGapTexts();
+  DriveTexts drive_texts_ = DefaultDriveTexts();
   ElementSet selected_{};
   int criterion_ = 0;
   BlindCanvas blind_canvas_;

@@ -59,6 +59,8 @@ int RunJob(const Job& job, std::FILE* out, std::FILE* errors) {
   if (job.quiet) platform.Progress().Silence();
   for (int i = 0; i < kGapFieldCount; ++i)
     platform.SetGapText(static_cast<GapField>(i), job.gap[static_cast<size_t>(i)]);
+  for (int i = 0; i < kDriveFieldCount; ++i)
+    platform.SetDriveText(static_cast<DriveField>(i), job.drive[static_cast<size_t>(i)]);
   SetPlatform(&platform);
   RandomState = 0;
   ResumeRepaints();
@@ -82,8 +84,8 @@ int RunJob(const Job& job, std::FILE* out, std::FILE* errors) {
   if (!done) return 1;
 
   if (outputs.save)
-    outputs.save->Write(
-        DesignFileText(platform.MainFields(), platform.GapSettings(), job.geometry_lines));
+    outputs.save->Write(DesignFileText(platform.MainFields(), platform.GapSettings(),
+                                       platform.DriveSettingTexts(), job.geometry_lines));
   OutputFile* const files[] = {outputs.table.get(), outputs.plot.get(), outputs.save.get()};
   CommitOutputFiles(files, errors);
   return 0;

@@ -45,21 +45,25 @@ constexpr int kLargestPicture = 16384;  // pixels a side
 struct DesignRead {
   FieldTexts texts = DefaultFieldTexts();
   GapTexts gap = DefaultGapTexts();
+  DriveTexts drive = DefaultDriveTexts();
   geometry::DescriptionLines coil;
 };
 
 // The default texts, then the design files in order, then the NAME=VALUE arguments, each of
 // the fields or of the coil's description. A line or an argument of the description is read
 // into it, so that a wrong one is refused (with its file and line) whether or not --geometry
-// uses it.
+// uses it. A drive beside a spark gap is refused once all are read.
 DesignRead ReadFields(const BatchOptions& options) {
   DesignRead read;
-  for (const std::string& file : options.files)
-    ReadDesignFile(file, read.texts, read.gap, geometry::DescriptionLineTaker(read.coil, file));
+  for (const std::string& file : options.files) {
+    ReadDesignFile(file, read.texts, read.gap, read.drive,
+                   geometry::DescriptionLineTaker(read.coil, file));
+  }
   for (const std::string& assignment : options.assignments) {
     if (!geometry::TakeDescriptionArgument(read.coil, assignment))
-      AssignSetting(assignment, read.texts, read.gap);
+      AssignSetting(assignment, read.texts, read.gap, read.drive);
   }
+  CheckDriveBesideGap(read.drive, read.gap);
   return read;
 }
 
@@ -310,16 +314,40 @@ void PlanPlot(const BatchOptions& options, Job& job) {
   job.plot = options.plot;
 }
 
-// One sweep's NAME=FROM:TO:N: a field other than Points, finite ends, N at least 1.
+// The unit and an example of a driven coil's setting that a sweep takes.
+struct DriveAxisUnit {
+  Unit unit;
+  const char* example;
+};
+
+DriveAxisUnit DriveUnit(DriveField field) {
+  switch (field) {
+    case DriveField::kBusVoltage:
+      return {Unit::kVolt, "325"};
+    case DriveField::kOnTime:
+      return {Unit::kSecond, "100u"};
+    case DriveField::kLeadTime:
+      return {Unit::kSecond, "200n"};
+    default:
+      return {Unit::kAmpere, "400"};
+  }
+}
+
+// One sweep's NAME=FROM:TO:N: a field other than Points, or a setting with a number as its
+// value, finite ends, N at least 1.
 SweepAxis PlanAxis(const SweepOption& sweep) {
   const std::string option = (sweep.logarithmic ? "--sweep-log " : "--sweep ") + sweep.text;
   const size_t equals = sweep.text.find('=');
   if (equals == std::string::npos) throw UsageError(option + ": expected NAME=FROM:TO:N");
   const std::string name = sweep.text.substr(0, equals);
   const std::optional<GapField> gap = FindGapField(name);
+  const std::optional<DriveField> drive = FindDriveField(name);
+  if (drive && (*drive == DriveField::kDrive || *drive == DriveField::kLimitMode))
+    throw UsageError(option + ": " + std::string(DriveFieldName(*drive)) + " cannot be swept");
   // Quench sweeps the time of its rule "after T".
   const bool quench = gap && *gap == GapField::kQuench;
-  const std::optional<Edit> field = gap ? std::optional<Edit>(Edit::Evc1) : FindField(name);
+  const std::optional<Edit> field =
+      gap || drive ? std::optional<Edit>(Edit::Evc1) : FindField(name);
   if (!field) throw UsageError(option + ": unknown field name \"" + QuotedUtf8(name) + "\"");
   if (*field == Edit::Epts) throw UsageError(option + ": Points cannot be swept");
   const std::vector<std::string_view> parts =
@@ -328,10 +356,17 @@ SweepAxis PlanAxis(const SweepOption& sweep) {
   // A logarithmic sweep's end that reads as 0 only because it lies below the range is out of
   // range, as one above it is, rather than zero.
   const auto end = [&](std::string_view text) {
-    const long double value = quench
-                                  ? OptionQuantity(text, option, "Quench's T", Unit::kSecond, "40u")
-                              : gap ? OptionQuantity(text, option, "ArcVoltage", Unit::kVolt, "50")
-                                    : OptionReal(text, option, *field);
+    long double value;
+    if (quench) {
+      value = OptionQuantity(text, option, "Quench's T", Unit::kSecond, "40u");
+    } else if (gap) {
+      value = OptionQuantity(text, option, "ArcVoltage", Unit::kVolt, "50");
+    } else if (drive) {
+      const DriveAxisUnit unit = DriveUnit(*drive);
+      value = OptionQuantity(text, option, DriveFieldName(*drive), unit.unit, unit.example);
+    } else {
+      value = OptionReal(text, option, *field);
+    }
     if (sweep.logarithmic && value == 0 && NonzeroDigits(text))
       throw UsageError(option + ": " + std::string(text) + " is out of range");
     return value;
@@ -342,11 +377,16 @@ SweepAxis PlanAxis(const SweepOption& sweep) {
                  OptionInt(parts[2], option, "N", "10"),
                  sweep.logarithmic,
                  gap.has_value() && !quench,
-                 quench};
+                 quench,
+                 drive};
   if (axis.arc_voltage && (axis.from < 0 || axis.to < 0))
     throw UsageError(option + ": ArcVoltage cannot be below 0");
   if (axis.quench_after && (axis.from < 0 || axis.to < 0))
     throw UsageError(option + ": Quench's T (after T) cannot be below 0");
+  if (drive && *drive == DriveField::kCurrentLimit && !(axis.from > 0 && axis.to > 0))
+    throw UsageError(option + ": CurrentLimit must be above 0");
+  if (drive && (axis.from < 0 || axis.to < 0))
+    throw UsageError(option + ": " + std::string(DriveFieldName(*drive)) + " cannot be below 0");
   if (axis.count < 1) throw UsageError(option + ": N must be 1 or more");
   if (axis.logarithmic &&
       (axis.from == 0 || axis.to == 0 || std::signbit(axis.from) != std::signbit(axis.to)))
@@ -392,8 +432,20 @@ void PlanSweeps(const BatchOptions& options, Job& job) {
   // A sweep leaves the fields at its last row's values, which are no design to keep.
   if (!options.save.empty())
     throw UsageError("a sweep runs alone; it cannot be combined with --save");
-  for (const SweepOption& sweep : options.sweeps) job.sweeps.push_back(PlanAxis(sweep));
-  if (job.sweeps.size() == 2 && job.sweeps[0].field == job.sweeps[1].field)
+  for (const SweepOption& sweep : options.sweeps) {
+    job.sweeps.push_back(PlanAxis(sweep));
+    // Every row of a spark gap's axis but one at the default would set a gap beside the drive.
+    const SweepAxis& axis = job.sweeps.back();
+    if (axis.arc_voltage || axis.quench_after) {
+      const std::string refusal =
+          DriveBesideGapRefusal(DriveKindValue(job.drive[size_t(DriveField::kDrive)]),
+                                axis.arc_voltage ? 1.0L : 0.0L, {QuenchKind::kAfter});
+      if (!refusal.empty())
+        throw UsageError((sweep.logarithmic ? "--sweep-log " : "--sweep ") + sweep.text + ": " +
+                         refusal);
+    }
+  }
+  if (job.sweeps.size() == 2 && AxisName(job.sweeps[0]) == AxisName(job.sweeps[1]))
     throw UsageError("the two sweeps must be of different fields");
   PlanShard(options, job);
   job.sweep_threads = DefaultSweepThreads(job.shard);
@@ -480,6 +532,7 @@ Job PlanJob(const BatchOptions& options) {
   const DesignRead read = ReadFields(options);
   job.fields = read.texts;
   job.gap = read.gap;
+  job.drive = read.drive;
   job.report = options.report || (!options.any_action() && options.sweeps.empty());
   job.list = options.list;
   PlanTable(options, job);

@@ -25,7 +25,8 @@ enum class TableFormat { Ero, Csv };
 
 struct Job {
   FieldTexts fields;
-  GapTexts gap;  // the spark gap's settings
+  GapTexts gap;      // the spark gap's settings
+  DriveTexts drive;  // the driven coil's settings
   // The coil's description as the design files give it, each key once (the last line given)
   // as the list of keys spells and orders it, its text as written; --tap's tap replaces
   // PrimaryTap's. --save writes these after the fields.

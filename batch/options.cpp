@@ -24,6 +24,16 @@ constexpr const char* kFooter = R"help(Fields:
   the window's defaults. Values are read by the window's rules; files come first,
   then the arguments, a later setting winning.
 
+Spark gap and drive, as NAME=VALUE arguments and design-file lines too (any case):
+  ArcVoltage (V) and Quench (never, notch N or after T) make the spark gap behave as a
+  gap does. Drive (none, full or half) drives the primary with a bridge on the DC bus
+  BusVoltage (V, half of it for half), for OnTime (s), each reversal LeadTime (s)
+  before the zero of IL1 it answers, with CurrentLimit (none or A) and LimitMode (stop
+  or skip). A driven coil has no spark gap: Drive beside ArcVoltage or Quench is
+  refused. --save writes those away from their defaults after the fields; --sweep and
+  --sweep-log take ArcVoltage, Quench (the T of after T), BusVoltage, OnTime, LeadTime
+  and CurrentLimit, the column in V, s or A.
+
 A design file may also describe the coil, one NAME=VALUE line a key (any case):
 SecondaryDiameter SecondaryHeight SecondaryTurns SecondaryWire (a diameter or "AWG 26")
 SecondaryInsulation SecondaryBase SelfCapacitance (medhurst|knight), Topload

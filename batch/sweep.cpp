@@ -27,14 +27,14 @@
 
 namespace quibrex {
 
-namespace {
-
-// The axis's name in the header and the rows' prefix: the field's, or the spark gap's setting.
 std::string_view AxisName(const SweepAxis& axis) {
   if (axis.arc_voltage) return GapFieldName(GapField::kArcVoltage);
   if (axis.quench_after) return GapFieldName(GapField::kQuench);
+  if (axis.drive) return DriveFieldName(*axis.drive);
   return FieldName(axis.field);
 }
+
+namespace {
 
 constexpr int kRowValueCount = kSweepRowValueCount;
 
@@ -86,6 +86,8 @@ bool ComputeRow(const std::vector<SweepAxis>& axes, const int32_t* indices, Batc
       platform.SetGapText(GapField::kArcVoltage, text);
     } else if (axes[a].quench_after) {
       platform.SetGapText(GapField::kQuench, "after " + text);
+    } else if (axes[a].drive) {
+      platform.SetDriveText(*axes[a].drive, text);
     } else {
       platform.SetEditText(axes[a].field, text);
     }

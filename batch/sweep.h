@@ -5,9 +5,12 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "app/drive_fields.h"
 #include "app/platform.h"
 
 namespace quibrex {
@@ -24,7 +27,13 @@ struct SweepAxis {
   bool logarithmic;
   bool arc_voltage = false;   // the spark gap's ArcVoltage rather than field (volts all the same)
   bool quench_after = false;  // the spark gap's Quench as "after T", T the value (s)
+  // A setting of the driven coil rather than field: BusVoltage (V), OnTime, LeadTime (s) or
+  // CurrentLimit (A).
+  std::optional<DriveField> drive = std::nullopt;
 };
+
+// The axis's name in the header and the rows' prefix: the field's, or the setting's.
+std::string_view AxisName(const SweepAxis& axis);
 
 // Value i (0 .. count-1) of an axis: the ends exactly, between them from + (to-from)*f or
 // from * (to/from)^f for f = i/(count-1); where to-from or to/from is beyond the range,

@@ -86,6 +86,8 @@ DesignFiles::DesignFiles(TForm1& window) : QObject(&window), window_(window) {
     connect(edit, &QLineEdit::textChanged, this, [this] { ShowModified(); });
   for (QLineEdit* edit : window.gap_edits)
     connect(edit, &QLineEdit::textChanged, this, [this] { ShowModified(); });
+  for (QLineEdit* edit : window.drive_edits)
+    connect(edit, &QLineEdit::textChanged, this, [this] { ShowModified(); });
   RebuildRecentMenu();
 }
 
@@ -107,9 +109,17 @@ GapTexts DesignFiles::WindowGapTexts() const {
   return texts;
 }
 
+DriveTexts DesignFiles::WindowDriveTexts() const {
+  DriveTexts texts;
+  for (int i = 0; i < kDriveFieldCount; ++i)
+    texts[size_t(i)] = FieldBytes(window_.drive_edits[size_t(i)]->text());
+  return texts;
+}
+
 bool DesignFiles::Modified() const {
-  return !path_.isEmpty() && (WindowTexts() != saved_ || WindowGapTexts() != saved_gap_ ||
-                              geometry::DesignLinesOf(coil_) != saved_coil_);
+  return !path_.isEmpty() &&
+         (WindowTexts() != saved_ || WindowGapTexts() != saved_gap_ ||
+          WindowDriveTexts() != saved_drive_ || geometry::DesignLinesOf(coil_) != saved_coil_);
 }
 
 void DesignFiles::SetCoil(const geometry::DescriptionLines& coil) {
@@ -130,6 +140,7 @@ void DesignFiles::Take(const QString& path) {
   path_ = QFileInfo(path).absoluteFilePath();
   saved_ = WindowTexts();
   saved_gap_ = WindowGapTexts();
+  saved_drive_ = WindowDriveTexts();
   saved_coil_ = geometry::DesignLinesOf(coil_);
   Remember(path_);
   window_.ShowOwnTitle();
@@ -138,9 +149,11 @@ void DesignFiles::Take(const QString& path) {
 bool DesignFiles::Open(const QString& path) {
   FieldTexts texts = DefaultFieldTexts();
   GapTexts gap = DefaultGapTexts();
+  DriveTexts drive = DefaultDriveTexts();
   geometry::DescriptionLines coil;
   try {
-    ReadDesignFile(PathBytes(path), texts, gap, geometry::DescriptionLineTaker(coil));
+    ReadDesignFile(PathBytes(path), texts, gap, drive, geometry::DescriptionLineTaker(coil));
+    CheckDriveBesideGap(drive, gap);
   } catch (const DesignLineError& error) {
     ShowErrorBox(&window_, QString("The design file %1 cannot be opened:\nline %2: %3")
                                .arg(path)
@@ -157,6 +170,8 @@ bool DesignFiles::Open(const QString& path) {
         SetWindowTexts(texts);
         for (int i = 0; i < kGapFieldCount; ++i)
           window_.gap_edits[size_t(i)]->setText(FieldQString(gap[size_t(i)]));
+        for (int i = 0; i < kDriveFieldCount; ++i)
+          window_.drive_edits[size_t(i)]->setText(FieldQString(drive[size_t(i)]));
       },
       "Open design");
   coil_ = std::move(coil);
@@ -166,8 +181,8 @@ bool DesignFiles::Open(const QString& path) {
 }
 
 bool DesignFiles::SaveTo(const QString& path) {
-  const std::string text =
-      DesignFileText(WindowTexts(), WindowGapTexts(), geometry::DesignLinesOf(coil_));
+  const std::string text = DesignFileText(WindowTexts(), WindowGapTexts(), WindowDriveTexts(),
+                                          geometry::DesignLinesOf(coil_));
   PosixTextFile file;
   int code = file.Rewrite(PathBytes(path));
   if (code == 0) code = file.Write(text);

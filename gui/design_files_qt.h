@@ -90,6 +90,8 @@ class DesignFiles final : public QObject {
   void SetWindowTexts(const FieldTexts& texts);
   // The spark gap's settings as the window's fields hold them.
   GapTexts WindowGapTexts() const;
+  // The driven coil's settings as the window's fields hold them.
+  DriveTexts WindowDriveTexts() const;
   // The fields now are the design file's at path.
   void Take(const QString& path);
   void ShowModified();
@@ -104,6 +106,7 @@ class DesignFiles final : public QObject {
   QString path_;
   FieldTexts saved_;                    // the fields' texts as last opened or saved
   GapTexts saved_gap_{};                // the spark gap's settings as last opened or saved
+  DriveTexts saved_drive_{};            // the driven coil's settings as last opened or saved
   std::vector<DesignLine> saved_coil_;  // the description's lines as last opened or saved
   // The coil's description the design file held, written back after the fields on a save.
   geometry::DescriptionLines coil_;

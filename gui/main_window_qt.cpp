@@ -4,6 +4,7 @@
 #include <QBoxLayout>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QRadioButton>
@@ -98,8 +99,10 @@ TForm1::TForm1() {
   AddOptimizerInputs();
   AddPanes();
   AddSparkGap();
+  AddDrive();
   std::vector<QLineEdit*> recorded(edits.begin(), edits.end());
   recorded.insert(recorded.end(), gap_edits.begin(), gap_edits.end());
+  recorded.insert(recorded.end(), drive_edits.begin(), drive_edits.end());
   History = new FieldHistory(
       std::move(recorded),
       [this] {
@@ -118,6 +121,10 @@ TForm1::TForm1() {
                           {Designs->OpenAction, Designs->SaveAction, Designs->SaveAsAction});
   FileMenu->insertMenu(DesignFileEnd, Designs->RecentMenu);
   FileMenu->insertAction(DesignFileEnd, Designs->SaveTableAsAction);
+  // The keys of Plot, Undo, Redo and Save design work in the drive's window as in this one.
+  for (const char* name : {"MenuPlot", "MenuUndo", "MenuRedo"})
+    DriveWindow->addAction(findChild<QAction*>(name));
+  DriveWindow->addAction(Designs->SaveAction);
   AddTips();
   AddHelpActions();
   HelpMenu = MenuBar->addMenu("&Help");
@@ -379,6 +386,13 @@ void TForm1::AddRunMenu() {
   AddItem(RunMenu, "MenuGeometry", "&Geometry" + kMore,
           {QKeySequence(Qt::ControlModifier | Qt::Key_G)}, [] { ShowGeometryDialog(); })
       ->setStatusTip(CommandTip(Command::kGeometry));
+  AddItem(RunMenu, "MenuDrive", "D&rive" + kMore, {QKeySequence(Qt::ControlModifier | Qt::Key_D)},
+          [this] {
+            DriveWindow->show();
+            DriveWindow->raise();
+            DriveWindow->activateWindow();
+          })
+      ->setStatusTip(DriveWindowTip());
   add_button_item("MenuSaveTable", "Save &table", Button1, {});
   RunMenu->addSeparator();
   add_button_item("MenuOptimize", "&Optimize", Boptimize, {});
@@ -518,6 +532,43 @@ void TForm1::AddSparkGap() {
     connect(edit, &QLineEdit::returnPressed, this, [this] { Bplot->click(); });
     edit->installEventFilter(this);
     gap_edits[size_t(i)] = edit;
+  }
+}
+
+void TForm1::AddDrive() {
+  DriveWindow = new QDialog(this);
+  DriveWindow->setObjectName("DriveWindow");
+  DriveWindow->setWindowTitle("Drive \u2014 Quibrex");
+  auto* outer = new QVBoxLayout(DriveWindow);
+  DriveGroup = new QGroupBox("Drive", DriveWindow);
+  DriveGroup->setObjectName("DriveGroup");
+  outer->addWidget(DriveGroup);
+  auto* rows = new QGridLayout(DriveGroup);
+  const DriveTexts initial = DefaultDriveTexts();
+  const char* const names[kDriveFieldCount] = {"Edrive",    "EbusVoltage",   "EonTime",
+                                               "EleadTime", "EcurrentLimit", "ElimitMode"};
+  const char* const captions[kDriveFieldCount] = {"Drive",     "Bus voltage",   "On-time",
+                                                  "Lead time", "Current limit", "Limit mode"};
+  for (int i = 0; i < kDriveFieldCount; ++i) {
+    auto* label = new QLabel(captions[i], DriveGroup);
+    label->setObjectName(QString(names[i]) + "Label");
+    auto* edit = new QLineEdit(Latin1(initial[size_t(i)]), DriveGroup);
+    edit->setObjectName(names[i]);
+    edit->setMinimumWidth(121);
+    label->setBuddy(edit);
+    rows->addWidget(label, i, 0);
+    rows->addWidget(edit, i, 1);
+    const DriveField field = static_cast<DriveField>(i);
+    edit->setToolTip(DriveFieldTip(field));
+    edit->setStatusTip(DriveFieldHint(field));
+    label->setToolTip(DriveFieldTip(field));
+    connect(edit, &QLineEdit::textEdited, this, [] { ResumeRepaints(); });
+    // As the entry fields: an edit the user finishes is one undo step; Enter runs Plot.
+    connect(edit, &QLineEdit::editingFinished, this,
+            [this] { History->RecordChanges(QStringLiteral("Edit")); });
+    connect(edit, &QLineEdit::returnPressed, this, [this] { Bplot->click(); });
+    edit->installEventFilter(this);
+    drive_edits[size_t(i)] = edit;
   }
 }
 

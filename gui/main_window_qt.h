@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QButtonGroup>
+#include <QDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,6 +22,7 @@
 #include <functional>
 #include <vector>
 
+#include "app/drive_fields.h"
 #include "app/gap_fields.h"
 #include "app/platform.h"
 #include "gui/plot_box_qt.h"
@@ -58,6 +60,12 @@ class TForm1 final : public QWidget {
   // The "Spark gap" group under the element list: its two fields, by GapField.
   QGroupBox* GapGroup = nullptr;
   std::array<QLineEdit*, kGapFieldCount> gap_edits{};
+  // The driven coil's "Drive" group, by DriveField, in a window of its own that Run › Drive…
+  // shows: the button column has no room for six more fields at the window's first and
+  // smallest sizes. Its fields are the design's as the spark gap's are.
+  QDialog* DriveWindow = nullptr;
+  QGroupBox* DriveGroup = nullptr;
+  std::array<QLineEdit*, kDriveFieldCount> drive_edits{};
   QGroupBox* RGopt = nullptr;
   QButtonGroup* RGoptItems = nullptr;  // the group's radio buttons, ids 0..4
   PlotBox* PaintBox1 = nullptr;
@@ -108,6 +116,7 @@ class TForm1 final : public QWidget {
                          const std::function<void()>& click);
   // The "Spark gap" group in the button column, under the element list.
   void AddSparkGap();
+  void AddDrive();
   // Plot as its button runs it, then the frequencies in the status bar.
   void PlotClick();
   // An item of menu named name, running handler, with its shortcuts.

@@ -55,6 +55,16 @@ void QtPlatform::SetGapText(GapField field, const std::string& text) {
   form1_.gap_edits[static_cast<size_t>(field)]->setText(FieldQString(text));
 }
 
+std::string QtPlatform::DriveText(DriveField field) const {
+  FpuFlagsKept keep;
+  return FieldBytes(form1_.drive_edits[static_cast<size_t>(field)]->text());
+}
+
+void QtPlatform::SetDriveText(DriveField field, const std::string& text) {
+  FpuFlagsKept keep;
+  form1_.drive_edits[static_cast<size_t>(field)]->setText(FieldQString(text));
+}
+
 bool QtPlatform::ListSelected(int index) const {
   const QListWidgetItem* item = form1_.LBelemento->item(index);
   return item != nullptr && item->isSelected();

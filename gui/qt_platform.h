@@ -24,6 +24,8 @@ class QtPlatform final : public Platform {
   void SetEditText(Edit edit, const std::string& text) override;
   std::string GapText(GapField field) const override;
   void SetGapText(GapField field, const std::string& text) override;
+  std::string DriveText(DriveField field) const override;
+  void SetDriveText(DriveField field, const std::string& text) override;
   bool ListSelected(int index) const override;
   std::string ListItem(int index) const override;
   int RadioIndex() const override;

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "app/controls.h"
+#include "app/drive_fields.h"
 #include "app/gap_fields.h"
 #include "gui/latin1_qt.h"
 
@@ -195,6 +196,49 @@ QString GapFieldTip(GapField field) {
 QString GapFieldHint(GapField field) {
   const size_t i = static_cast<size_t>(field);
   return QString::fromUtf8(kGapHelp[i].hint).arg(kGapExamples[i]);
+}
+
+namespace {
+
+// The driven coil's six settings, in the order of DriveField.
+constexpr std::array<GapHelp, kDriveFieldCount> kDriveHelp = {{
+    {"Drive — a solid-state bridge that drives the primary with the DC bus, reversing at each "
+     "zero of IL1: none, full (a full bridge, ±BusVoltage) or half (a half bridge, "
+     "±BusVoltage/2), e.g. %1; a driven coil has no spark gap",
+     "Drive: none, full or half, e.g. %1"},
+    {"Bus voltage — the bridge's DC bus, in V, 0 or more, e.g. %1",
+     "Bus voltage: the DC bus, in V, e.g. %1"},
+    {"On-time — the interrupter's on-time: the burst ends at the first switching at or after "
+     "it, in s, 0 or more, e.g. %1",
+     "On-time: the burst's length, in s, e.g. %1"},
+    {"Lead time — each reversal comes this long before the zero of IL1 it answers, in s, 0 or "
+     "more and below a quarter of the primary's period, e.g. %1",
+     "Lead time: each reversal before its zero of IL1, in s, e.g. %1"},
+    {"Current limit — none, or the |IL1| in A above 0 at which the bridge stops or skips, "
+     "e.g. %1",
+     "Current limit: none or a current in A, e.g. %1"},
+    {"Limit mode — what the current limit does: stop (the burst ends at the end of the "
+     "half-cycle that reached it) or skip (the bridge is off for the next half-cycle, then "
+     "resumes), e.g. %1",
+     "Limit mode: stop or skip, e.g. %1"},
+}};
+constexpr std::array<const char*, kDriveFieldCount> kDriveExamples = {"full", "325", "100u",
+                                                                      "200n", "400", "skip"};
+
+}  // namespace
+
+QString DriveFieldTip(DriveField field) {
+  const size_t i = static_cast<size_t>(field);
+  return QString::fromUtf8(kDriveHelp[i].tip).arg(kDriveExamples[i]);
+}
+
+QString DriveFieldHint(DriveField field) {
+  const size_t i = static_cast<size_t>(field);
+  return QString::fromUtf8(kDriveHelp[i].hint).arg(kDriveExamples[i]);
+}
+
+QString DriveWindowTip() {
+  return "The driven coil's settings: the bridge, its bus, on-time, lead and current limit";
 }
 
 QString FieldHint(Edit edit) {

@@ -36,6 +36,11 @@ QString FieldHint(Edit edit);
 QString GapFieldTip(GapField field);
 QString GapFieldHint(GapField field);
 
+// The same for a setting of the driven coil, and the status hint of Run › Drive….
+QString DriveFieldTip(DriveField field);
+QString DriveFieldHint(DriveField field);
+QString DriveWindowTip();
+
 QString CommandTip(Command command);
 
 // What criterion index (the group's order, 0..4) keeps of a trial, in one sentence.

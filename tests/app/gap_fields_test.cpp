@@ -46,7 +46,8 @@ TEST(GapFields, QuenchReadsNeverNotchAndAfter) {
   }
 }
 
-// Each refusal names the setting and says what it accepts.
+// Each refusal names the setting and says what it accepts; a value beyond the range is refused
+// as one below it.
 TEST(GapFields, RefusalsNameTheSettingAndWhatItAccepts) {
   const std::string quench_rule =
       " is not a valid value for Quench: write never, notch N (N a whole number from 1) or "
@@ -59,6 +60,8 @@ TEST(GapFields, RefusalsNameTheSettingAndWhatItAccepts) {
   const Case cases[] = {
       {GapField::kArcVoltage, "-5",
        "\"-5\" is not a valid value for ArcVoltage: write 0 or more volts, e.g. 50."},
+      {GapField::kArcVoltage, "1e4933",
+       "\"1e4933\" is not a valid value for ArcVoltage: write 0 or more volts, e.g. 50."},
       {GapField::kArcVoltage, "50 A",
        "\"50 A\" has the unit A, but ArcVoltage is in V: write e.g. 50 or 50V."},
       {GapField::kQuench, "notch 0", "\"notch 0\"" + quench_rule},

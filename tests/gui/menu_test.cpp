@@ -114,6 +114,8 @@ class MenuTest : public QObject {
                           << "F5";
     QTest::newRow("Stop") << "MenuStop"
                           << "Esc";
+    QTest::newRow("Drive") << "MenuDrive"
+                           << "Ctrl+D";
     QTest::newRow("Open design") << "OpenDesign"
                                  << "Ctrl+O";
     QTest::newRow("Save design") << "SaveDesign"

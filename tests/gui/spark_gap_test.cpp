@@ -1,11 +1,16 @@
 // The window's "Spark gap" group: its two fields typed into with the keyboard, Enter there
 // running Plot with the report's Spark gap block, a refused text naming the setting, the group
 // within the window at its first size, and Save design and Open design carrying the settings.
+// The "Drive" group that Run › Drive… shows: its six fields typed into, saved, reopened, marked
+// in the title and undone, Enter there running Plot, and its refusals, a drive beside a spark
+// gap among them.
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <algorithm>
+#include <array>
 
+#include "app/drive_fields.h"
 #include "app/gap_fields.h"
 #include "app/parameters.h"
 #include "design/fit.h"
@@ -27,6 +32,13 @@ QLineEdit* GapEdit(GapField field) {
   return Form1->gap_edits[size_t(field)];
 }
 
+QLineEdit* DriveEdit(DriveField field) {
+  return Form1->drive_edits[size_t(field)];
+}
+
+// The texts typed into the drive's fields, by DriveField.
+void TypeDrive(const std::array<const char*, kDriveFieldCount>& texts);
+
 // Replaces the field's text by typing it key by key.
 void TypeInto(QLineEdit* field, const QString& text) {
   field->setFocus();
@@ -38,6 +50,21 @@ void TypeInto(QLineEdit* field, const QString& text) {
 bool Contains(const std::vector<std::string>& lines, const std::string& line) {
   return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
+
+void TypeDrive(const std::array<const char*, kDriveFieldCount>& texts) {
+  for (int i = 0; i < kDriveFieldCount; ++i) TypeInto(DriveEdit(DriveField(i)), texts[size_t(i)]);
+}
+
+// Run › Drive… by its key, Ctrl+D, in the main window; true when the drive's window is active.
+bool ShowDriveWindow() {
+  Form1->activateWindow();
+  if (!QTest::qWaitFor([] { return QApplication::activeWindow() == Form1; })) return false;
+  QTest::keyClick(Form1->edits[0], Qt::Key_D, Qt::ControlModifier);
+  return QTest::qWaitFor([] { return QApplication::activeWindow() == Form1->DriveWindow; });
+}
+
+constexpr std::array<const char*, kDriveFieldCount> kDriveDefaults = {"none", "0",    "0",
+                                                                      "0",    "none", "stop"};
 
 }  // namespace
 
@@ -184,6 +211,128 @@ class SparkGapTest : public QObject {
     QTest::keyClick(GapEdit(GapField::kQuench), Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(GapEdit(GapField::kArcVoltage)->text(), QString("0"));
     QVERIFY(!Form1->Designs->Modified());
+  }
+
+  // Ctrl+D, Run › Drive…, shows the "Drive" group in a window of its own (the button column has
+  // no room for six more fields at the window's first and smallest sizes): its six fields at
+  // their defaults with their tooltips, Tab going through them in order.
+  void CtrlDShowsTheDriveGroupWithItsDefaults() {
+    QVERIFY(!Form1->DriveWindow->isVisible());
+    QVERIFY(ShowDriveWindow());
+    QVERIFY(Form1->DriveGroup->isVisible());
+    QCOMPARE(Form1->DriveGroup->title(), QString("Drive"));
+    for (int i = 0; i < kDriveFieldCount; ++i) {
+      QCOMPARE(DriveEdit(DriveField(i))->text(), QString(kDriveDefaults[size_t(i)]));
+      QVERIFY(!DriveEdit(DriveField(i))->toolTip().isEmpty());
+    }
+    DriveEdit(DriveField::kDrive)->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), DriveEdit(DriveField::kDrive));
+    for (int i = 1; i < kDriveFieldCount; ++i) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      QCOMPARE(QApplication::focusWidget(), DriveEdit(DriveField(i)));
+    }
+  }
+
+  // Enter in a drive's field runs Plot; until the analysis uses the settings, its log is the
+  // plain one.
+  void EnterInADriveFieldPlots() {
+    QVERIFY(ShowDriveWindow());
+    test::BoxWatcher boxes;
+    int first = LogLines();
+    QTest::mouseClick(Form1->Bplot, Qt::LeftButton);
+    const std::vector<std::string> plain = LogFrom(first);
+    TypeDrive({"half", "325", "100u", "200n", "400", "skip"});
+    first = LogLines();
+    QTest::keyClick(DriveEdit(DriveField::kBusVoltage), Qt::Key_Return);
+    QCOMPARE(boxes.seen.size(), size_t(0));
+    QVERIFY(LogFrom(first).size() > 0);
+    QCOMPARE(LogFrom(first), plain);
+    TypeDrive(kDriveDefaults);
+  }
+
+  // The settings are the design's: typed key by key, they mark the title's star, Save design
+  // writes them after the fields in their order, a finished edit is one undo step (Ctrl+Z in the
+  // drive's window), and Open design brings them back; at the defaults no line is written.
+  void TypedDriveSettingsAreSavedMarkedUndoneAndReopened() {
+    QVERIFY(ShowDriveWindow());
+    QTemporaryDir folder;
+    Form1->History->RecordChanges("Before");
+    QVERIFY(Form1->Designs->SaveTo(folder.filePath("plain.txt")));
+    QVERIFY(!Form1->Designs->Modified());
+    TypeInto(DriveEdit(DriveField::kDrive), "full");
+    QVERIFY(Form1->Designs->Modified());
+    QVERIFY(Form1->isWindowModified());
+    QTest::keyClick(DriveEdit(DriveField::kDrive), Qt::Key_Tab);  // the edit is finished
+    TypeDrive({"full", "325", "100u", "200n", "0.4k", "skip"});
+    QTest::keyClick(DriveEdit(DriveField::kLimitMode), Qt::Key_Tab);
+    const QString path = folder.filePath("driven.txt");
+    QVERIFY(Form1->Designs->SaveTo(path));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    QVERIFY2(text.endsWith("\nAttempts=10\nDrive=full\nBusVoltage=325\nOnTime=100u\n"
+                           "LeadTime=200n\nCurrentLimit=0.4k\nLimitMode=skip\n"),
+             qPrintable(text));
+    QVERIFY(!Form1->Designs->Modified());
+    TypeInto(DriveEdit(DriveField::kLimitMode), "stop");
+    QTest::keyClick(DriveEdit(DriveField::kLimitMode), Qt::Key_Tab);
+    QVERIFY(Form1->Designs->Modified());
+    DriveEdit(DriveField::kLimitMode)->setFocus();
+    QTest::keyClick(DriveEdit(DriveField::kLimitMode), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(DriveEdit(DriveField::kLimitMode)->text(), QString("skip"));
+    QVERIFY(!Form1->Designs->Modified());
+    TypeDrive(kDriveDefaults);
+    QVERIFY(Form1->Designs->Open(path));
+    const char* const typed[] = {"full", "325", "100u", "200n", "0.4k", "skip"};
+    for (int i = 0; i < kDriveFieldCount; ++i)
+      QCOMPARE(DriveEdit(DriveField(i))->text(), QString(typed[i]));
+    QVERIFY(!Form1->Designs->Modified());
+    TypeDrive(kDriveDefaults);
+    const QString plain = folder.filePath("again.txt");
+    QVERIFY(Form1->Designs->SaveTo(plain));
+    QFile again(plain);
+    QVERIFY(again.open(QIODevice::ReadOnly));
+    const QString plain_text = QString::fromUtf8(again.readAll());
+    QVERIFY2(plain_text.endsWith("\nAttempts=10\n"), qPrintable(plain_text));
+  }
+
+  // A refused text, and a drive beside a spark gap, show the error box naming them when Enter
+  // runs Plot; a design file that sets both cannot be opened.
+  void DriveRefusalsShowTheBox() {
+    QCoreApplication::processEvents();  // the repaint the last Open asked for runs first
+    QVERIFY(ShowDriveWindow());
+    test::BoxWatcher boxes;
+    TypeInto(DriveEdit(DriveField::kBusVoltage), "-5");
+    QTest::keyClick(DriveEdit(DriveField::kBusVoltage), Qt::Key_Return);
+    QTRY_COMPARE(boxes.seen.size(), size_t(1));
+    QVERIFY2(boxes.seen[0].text.contains(
+                 "\"-5\" is not a valid value for BusVoltage: write 0 or more volts, e.g. 325."),
+             qPrintable(boxes.seen[0].text));
+    TypeInto(DriveEdit(DriveField::kBusVoltage), "325");
+    TypeInto(DriveEdit(DriveField::kDrive), "full");
+    TypeInto(GapEdit(GapField::kArcVoltage), "50");
+    QTest::keyClick(GapEdit(GapField::kArcVoltage), Qt::Key_Return);
+    QTRY_COMPARE(boxes.seen.size(), size_t(2));
+    QVERIFY2(boxes.seen[1].text.contains(
+                 "Drive and ArcVoltage cannot both be set: a driven coil has no spark gap."),
+             qPrintable(boxes.seen[1].text));
+    TypeInto(GapEdit(GapField::kArcVoltage), "0");
+    TypeDrive(kDriveDefaults);
+    QTemporaryDir folder;
+    const QString path = folder.filePath("both.txt");
+    {
+      QFile file(path);
+      QVERIFY(file.open(QIODevice::WriteOnly));
+      file.write("C1=1n\nDrive=full\nQuench=notch 1\n");
+    }
+    QVERIFY(!Form1->Designs->Open(path));
+    QTRY_COMPARE(boxes.seen.size(), size_t(3));
+    QVERIFY2(boxes.seen[2].text.contains("cannot be opened") &&
+                 boxes.seen[2].text.contains(
+                     "Drive and Quench cannot both be set: a driven coil has no spark gap."),
+             qPrintable(boxes.seen[2].text));
+    QCOMPARE(DriveEdit(DriveField::kDrive)->text(), QString("none"));
+    QCOMPARE(GapEdit(GapField::kQuench)->text(), QString("never"));
   }
 };
 

@@ -1,0 +1,211 @@
+// The driven coil's settings in the batch program: NAME=VALUE arguments and design-file lines
+// (after the spark gap's, saved only away from the defaults, read back to the same file),
+// refusals with exit status 2, a drive beside a spark gap refused, and BusVoltage, OnTime,
+// LeadTime and CurrentLimit as swept values, on every thread of a sweep.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/drive_fields.h"
+#include "app/fields.h"
+#include "app/platform.h"
+#include "batch/batch_platform.h"
+#include "batch/sweep.h"
+#include "batch_support.h"
+#include "results/plot.h"
+
+namespace quibrex::testing {
+namespace {
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::stringstream stream(text);
+  for (std::string line; std::getline(stream, line);) lines.push_back(line);
+  return lines;
+}
+
+std::vector<std::string> With(std::vector<std::string> arguments,
+                              const std::vector<std::string>& more) {
+  arguments.insert(arguments.end(), more.begin(), more.end());
+  return arguments;
+}
+
+// The lines after the header's two and the seventeen fields.
+std::vector<std::string> SettingLines(const std::string& file) {
+  const std::vector<std::string> lines = Lines(file);
+  return std::vector<std::string>(lines.begin() + std::min<size_t>(lines.size(), 2 + 17),
+                                  lines.end());
+}
+
+// Each setting saved as typed, in the settings' order after the gap's lines, whatever the order
+// of the arguments; the file read back saves the same bytes, and the settings at their defaults
+// save no line.
+TEST(DriveSettingsBatch, SettingsAreSavedAfterTheGapsLinesAndReadBack) {
+  ScratchFolder folder;
+  const BatchResult beside_gap =
+      RunInProcess({"limitmode=Skip", " CurrentLimit = 0.4k", "BusVoltage=325 V", "ArcVoltage=50",
+                    "--save", "gap.txt"});
+  ASSERT_EQ(beside_gap.status, 0) << beside_gap.err;
+  EXPECT_EQ(SettingLines(FileBytes("gap.txt")),
+            (std::vector<std::string>{"ArcVoltage=50", "BusVoltage=325 V", "CurrentLimit=0.4k",
+                                      "LimitMode=Skip"}));
+
+  const BatchResult driven =
+      RunInProcess({"OnTime=100u", "Drive=half", "LeadTime=200 ns", "BusVoltage=0.4k",
+                    "CurrentLimit=350", "LimitMode=skip", "--save", "driven.txt"});
+  ASSERT_EQ(driven.status, 0) << driven.err;
+  const std::string saved = FileBytes("driven.txt");
+  EXPECT_EQ(SettingLines(saved),
+            (std::vector<std::string>{"Drive=half", "BusVoltage=0.4k", "OnTime=100u",
+                                      "LeadTime=200 ns", "CurrentLimit=350", "LimitMode=skip"}));
+  const BatchResult again = RunInProcess({"--file", "driven.txt", "--save", "again.txt"});
+  ASSERT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(FileBytes("again.txt"), saved);
+  // Until the analysis uses them, the report is the plain one.
+  EXPECT_EQ(again.out, RunInProcess({}).out);
+
+  const BatchResult plain =
+      RunInProcess({"--file", "driven.txt", "Drive=none", "BusVoltage=0", "OnTime=0 s",
+                    "LeadTime=", "CurrentLimit=NONE", "LimitMode=stop", "--save", "plain.txt"});
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  EXPECT_EQ(Lines(FileBytes("plain.txt")).size(), 2u + 17);
+}
+
+// Each wrong value, as an argument, a design file's line or a sweep, stops the run with status
+// 2 and a message naming what is wrong.
+TEST(DriveSettingsBatch, WrongValuesAreRefusedWithStatusTwo) {
+  ScratchFolder folder;
+  std::ofstream("bad.txt") << "C1=1n\nLimitMode=pause\n";
+  std::ofstream("driven.txt") << "Drive=full\nBusVoltage=325\n";
+  std::ofstream("gap.txt") << "Quench=notch 1\n";
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"BusVoltage=-5"},
+       "\"-5\" is not a valid value for BusVoltage: write 0 or more volts, e.g. 325."},
+      {{"OnTime=1e4933"},
+       "\"1e4933\" is not a valid value for OnTime: write 0 or more seconds, e.g. 100u."},
+      {{"LeadTime=nan"}, "\"nan\" is not a valid value for LeadTime"},
+      {{"CurrentLimit=0"}, "\"0\" is not a valid value for CurrentLimit: write none or a current"},
+      {{"Drive=quarter"}, "\"quarter\" is not a valid value for Drive: write none, full"},
+      {{"--file", "bad.txt"},
+       "bad.txt:2: \"pause\" is not a valid value for LimitMode: write stop or skip."},
+      {{"Drive=full", "ArcVoltage=50"},
+       "Drive and ArcVoltage cannot both be set: a driven coil has no spark gap."},
+      {{"--file", "driven.txt", "--file", "gap.txt"},
+       "Drive and Quench cannot both be set: a driven coil has no spark gap."},
+      {{"--file", "driven.txt", "--sweep", "ArcVoltage=0:50:3"},
+       "--sweep ArcVoltage=0:50:3: Drive and ArcVoltage cannot both be set"},
+      {{"Drive=half", "--sweep-log", "Quench=1u:10u:3"},
+       "--sweep-log Quench=1u:10u:3: Drive and Quench cannot both be set"},
+      {{"--sweep", "Drive=0:1:2"}, "--sweep Drive=0:1:2: Drive cannot be swept"},
+      {{"--sweep", "LimitMode=0:1:2"}, "--sweep LimitMode=0:1:2: LimitMode cannot be swept"},
+      {{"--sweep", "CurrentLimit=0:400:3"},
+       "--sweep CurrentLimit=0:400:3: CurrentLimit must be above 0"},
+      {{"--sweep", "BusVoltage=-1:1:3"}, "--sweep BusVoltage=-1:1:3: BusVoltage cannot be below 0"},
+      {{"--sweep", "OnTime=1 V:2 V:2"}, "OnTime"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.back());
+    const BatchResult run = RunInProcess(c.arguments);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+  }
+  // A later setting takes a drive's file back to none, and the gap may stand.
+  const BatchResult taken_back =
+      RunInProcess({"--file", "driven.txt", "--file", "gap.txt", "Drive=none"});
+  EXPECT_EQ(taken_back.status, 0) << taken_back.err;
+}
+
+// Each numeric setting is an axis: its name heads the column, which holds the value in V, s or
+// A, on a linear or a logarithmic scale; a grid of two settings, or of a setting and a field,
+// is allowed.
+TEST(DriveSettingsBatch, TheNumericSettingsAreSwept) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string header;
+    std::vector<std::string> values;  // each row's first columns
+  };
+  const Case cases[] = {
+      {{"Drive=full", "--sweep", "BusVoltage=0.2k:0.4k:3"}, "BusVoltage", {"200", "300", "400"}},
+      {{"--sweep", "OnTime=100u:300u:3"}, "OnTime", {"0.0001", "0.0002", "0.0003"}},
+      {{"--sweep", "LeadTime=0:200n:2"}, "LeadTime", {"0", "2e-07"}},
+      {{"--sweep-log", "CurrentLimit=1:100:3"}, "CurrentLimit", {"1", "10", "100"}},
+      {{"--sweep", "BusVoltage=100:200:2", "--sweep", "OnTime=1u:2u:2"},
+       "BusVoltage,OnTime",
+       {"100,1e-06", "100,2e-06", "200,1e-06", "200,2e-06"}},
+      {{"--sweep", "ArcVoltage=0:50:2", "--sweep", "Vc10=1:2:2"},
+       "ArcVoltage,Vc10",
+       {"0,1", "0,2", "50,1", "50,2"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.header);
+    const BatchResult run = RunInProcess(With(c.arguments, {"--threads", "2"}));
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<std::string> lines = Lines(run.out);
+    ASSERT_EQ(lines.size(), c.values.size() + 1);
+    EXPECT_EQ(lines[0].rfind(c.header + ",t_peak_s,", 0), 0u) << lines[0];
+    for (size_t k = 0; k < c.values.size(); ++k)
+      EXPECT_EQ(lines[k + 1].rfind(c.values[k] + ",", 0), 0u) << lines[k + 1];
+  }
+}
+
+// The captured bytes of a stream in memory.
+class MemoryFile {
+ public:
+  MemoryFile() : file_(open_memstream(&buffer_, &size_)) {}
+  ~MemoryFile() {
+    std::fclose(file_);
+    std::free(buffer_);
+  }
+  MemoryFile(const MemoryFile&) = delete;
+  MemoryFile& operator=(const MemoryFile&) = delete;
+  std::FILE* get() const { return file_; }
+  std::string Text() {
+    std::fflush(file_);
+    return std::string(buffer_, size_);
+  }
+
+ private:
+  char* buffer_ = nullptr;
+  size_t size_ = 0;
+  std::FILE* file_;
+};
+
+// Each row's thread reads the drive's settings of the sweep's platform: a drive set there beside
+// the rows' arc voltage (which the program's own planning refuses before any row) fails every
+// row but the one without an arc, on four threads as on one.
+TEST(DriveSettingsBatch, EverySweepThreadReadsTheDrivesSettings) {
+  const SweepAxis axis{Edit::Evc1, 0, 70, 8, false, true};
+  for (const int32_t threads : {1, 4}) {
+    SCOPED_TRACE(threads);
+    MemoryFile out, log;
+    BatchPlatform platform(DefaultFieldTexts(), log.get(), log.get());
+    platform.SetDriveText(DriveField::kDrive, "full");
+    SetPlatform(&platform);
+    ResumeRepaints();
+    const int64_t failed = RunSweep({axis}, Shard{}, threads, platform, out.get());
+    SetPlatform(nullptr);
+    EXPECT_EQ(failed, 7);
+    const std::vector<std::string> rows = Lines(out.Text());
+    ASSERT_EQ(rows.size(), 9u);
+    EXPECT_EQ(rows[1].find("nan"), std::string::npos) << rows[1];
+    for (size_t k = 2; k < rows.size(); ++k)
+      EXPECT_NE(rows[k].find(",nan,"), std::string::npos) << rows[k];
+    const std::string errors = log.Text();
+    EXPECT_NE(errors.find("ArcVoltage=10: Drive and ArcVoltage cannot both be set: a driven "
+                          "coil has no spark gap."),
+              std::string::npos)
+        << errors;
+    EXPECT_NE(errors.find("ArcVoltage=70: Drive and ArcVoltage"), std::string::npos) << errors;
+  }
+}
+
+}  // namespace
+}  // namespace quibrex::testing
