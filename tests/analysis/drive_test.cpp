@@ -243,11 +243,17 @@ TEST_F(DriveTest, MatchesTheIndependentSolutionOnATableOfCircuits) {
       EXPECT_EQ(cycles[n].reached_limit, r.limit_reached) << n;
     }
     EXPECT_EQ(outcome.burst_ended, ref.burst_ended);
-    if (ref.burst_ended) EXPECT_NEAR(outcome.burst_end, ref.burst_end, 1e-13L);
+    if (ref.burst_ended) {
+      EXPECT_NEAR(outcome.burst_end, ref.burst_end, 1e-13L);
+    }
     EXPECT_EQ(outcome.limit_reached, ref.tripped);
-    if (ref.tripped) EXPECT_NEAR(outcome.limit_time, ref.trip_time, 1e-13L);
+    if (ref.tripped) {
+      EXPECT_NEAR(outcome.limit_time, ref.trip_time, 1e-13L);
+    }
     EXPECT_EQ(outcome.diodes_ended, ref.diodes_ended);
-    if (ref.diodes_ended) EXPECT_NEAR(outcome.diodes_end, ref.diodes_end, 1e-13L);
+    if (ref.diodes_ended) {
+      EXPECT_NEAR(outcome.diodes_end, ref.diodes_end, 1e-13L);
+    }
     long double peak[5] = {}, worst[5] = {};
     for (const reference::State& s : ref.samples) {
       const long double v[5] = {0, s.vc1, s.vc2, s.il1, s.il2};

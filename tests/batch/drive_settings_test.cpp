@@ -65,8 +65,9 @@ TEST(DriveSettingsBatch, SettingsAreSavedAfterTheGapsLinesAndReadBack) {
   const BatchResult again = RunInProcess({"--file", "driven.txt", "--save", "again.txt"});
   ASSERT_EQ(again.status, 0) << again.err;
   EXPECT_EQ(FileBytes("again.txt"), saved);
-  // Until the analysis uses them, the report is the plain one.
-  EXPECT_EQ(again.out, RunInProcess({}).out);
+  // The file read back runs the same driven coil.
+  EXPECT_EQ(again.out, driven.out);
+  EXPECT_NE(again.out.find("\nDrive:\nBurst: "), std::string::npos) << again.out;
 
   const BatchResult plain =
       RunInProcess({"--file", "driven.txt", "Drive=none", "BusVoltage=0", "OnTime=0 s",

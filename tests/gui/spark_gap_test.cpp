@@ -233,8 +233,8 @@ class SparkGapTest : public QObject {
     }
   }
 
-  // Enter in a drive's field runs Plot; until the analysis uses the settings, its log is the
-  // plain one.
+  // Enter in a drive's field runs Plot, of the driven coil: its report gains the Drive block
+  // after the plain report's lines.
   void EnterInADriveFieldPlots() {
     QVERIFY(ShowDriveWindow());
     test::BoxWatcher boxes;
@@ -245,8 +245,10 @@ class SparkGapTest : public QObject {
     first = LogLines();
     QTest::keyClick(DriveEdit(DriveField::kBusVoltage), Qt::Key_Return);
     QCOMPARE(boxes.seen.size(), size_t(0));
-    QVERIFY(LogFrom(first).size() > 0);
-    QCOMPARE(LogFrom(first), plain);
+    const std::vector<std::string> driven = LogFrom(first);
+    QVERIFY(driven.size() > plain.size());
+    QVERIFY(std::find(driven.begin(), driven.end(), "Drive:") != driven.end());
+    QVERIFY(std::find(plain.begin(), plain.end(), "Drive:") == plain.end());
     TypeDrive(kDriveDefaults);
   }
 
