@@ -96,7 +96,7 @@ int32_t AppendSegment() {
   }
   std::vector<GapSegment>& storage = SegmentStorage();
   if (static_cast<size_t>(k) >= storage.size()) {
-    storage.resize(std::max<size_t>(2 * storage.size(), 2048));
+    storage.resize(std::max<size_t>(2 * storage.size(), 256));
     GapSegments = storage.data();
   }
   GapSegmentCount = k;
@@ -1007,6 +1007,15 @@ long double StepTau() {
   return 3.14159265358979323846264338327950288L / (kStepsPerHalfTurn * fastest);
 }
 
+// The four outputs at the last instant GapOutputOf was asked for: the plot asks for each of the
+// four at one instant in turn. Cleared by each build.
+struct LastOutputs {
+  bool valid;
+  long double t;
+  long double values[5];
+};
+constinit thread_local LastOutputs last_outputs{};
+
 // A driven run's samples, a table's or a plot's, come at even steps through many segments:
 // within a segment each pole's factor e^(p Tau) is stepped from the last sample's by e^(p h)
 // (formed once for the step h) and formed exactly every kAnchorSteps samples, as the scan's
@@ -1131,6 +1140,7 @@ void BuildGapResponse() {
   ExpandFreeResponses();
   scan = Scan{};
   stepper = Stepper{};
+  last_outputs.valid = false;
   scan.step_tau = StepTau();
   scan.simple = true;
   for (int32_t j = 1; j <= DenDegree; ++j) {
@@ -1209,6 +1219,15 @@ long double GapOutput(int32_t i, long double t) {
     value = ConductingOutput(s, i, (t - s.T0) * TimeScale);
   }
   return i >= 3 ? value * RFactor : value;
+}
+
+long double GapOutputOf(int32_t i, long double t) {
+  if (!(last_outputs.valid && last_outputs.t == t)) {
+    GapOutputs(t, last_outputs.values);
+    last_outputs.t = t;
+    last_outputs.valid = true;
+  }
+  return last_outputs.values[i];
 }
 
 void GapOutputs(long double t, long double (&values)[5]) {

@@ -120,6 +120,10 @@ long double GapOutput(int32_t i, long double t);
 // The four outputs at time t (s) as GapOutput gives each, in one evaluation of the segment.
 void GapOutputs(long double t, long double (&values)[5]);
 
+// Output i at time t (s) as GapOutputs gives it, the four kept from the last instant asked for,
+// so that the four outputs of one instant cost one evaluation.
+long double GapOutputOf(int32_t i, long double t);
+
 // Finds the segments up to the run's end and says what the gap did within the run: quenched
 // only when it went out at or before GapRunEnd(), the arc's loss up to the quench, or else up to
 // the run's end.

@@ -42,7 +42,7 @@ TermFactors FactorsAt(long double t, int32_t first, int32_t last) {
 }
 
 long double OutputFrom(int32_t i, const TermFactors& factors) {
-  if (GapPiecewise) return GapOutput(i, factors.T);
+  if (GapPiecewise) return GapOutputOf(i, factors.T);
   const OutputChannel& out = Outputs[i];
   const long double tau = factors.Tau;
   long double sum = 0;
