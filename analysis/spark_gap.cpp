@@ -679,16 +679,15 @@ void DiodesFrom(long double t0, const long double (&state)[5]) {
 }
 
 // Scans closed segment k for the zero at which IL1 leaves the direction d, first passing the
-// zero where it turns to d when it starts the other way: its Tau into *tau_turn (0 when it
-// starts so), the zero's into *tau_zero, the largest d IL1 between into *peak, made exact.
-ScanEnd ScanToLeaving(int32_t k, int32_t d, long double until_tau, long double* tau_turn,
-                      long double* tau_zero, HalfCyclePeak* peak) {
+// zero where it turns to d when it starts the other way (from its start state: the segment's
+// own value there differs only by rounding): its Tau into *tau_turn (0 when it starts so), the
+// zero's into *tau_zero, the largest d IL1 between into *peak, made exact when exact_peak.
+ScanEnd ScanToLeaving(int32_t k, int32_t d, long double until_tau, bool exact_peak,
+                      long double* tau_turn, long double* tau_zero, HalfCyclePeak* peak) {
   const GapSegment& s = GapSegments[k];
-  const long double i0 = d * ConductingOutput(s, 3, 0);
-  long double v[5];
-  ConductingStates(s, 0, v);
+  const long double i0 = d * s.Start[3];
   *tau_turn = 0;
-  if (i0 < 0 || (i0 == 0 && d * PrimarySlope(v, s.Rest) < 0)) {
+  if (i0 < 0 || (i0 == 0 && d * PrimarySlope(s.Start, s.Rest) < 0)) {
     HalfCyclePeak before{};
     const ScanEnd end = ScanHalfCycle(k, -d, 0, -i0, until_tau, tau_turn, &before);
     if (end != ScanEnd::kZero) {
@@ -697,7 +696,7 @@ ScanEnd ScanToLeaving(int32_t k, int32_t d, long double until_tau, long double* 
     }
   }
   const ScanEnd end = ScanHalfCycle(k, d, *tau_turn, 0, until_tau, tau_zero, peak);
-  if (end == ScanEnd::kZero) RefinePeak(*peak);
+  if (end == ScanEnd::kZero && exact_peak) RefinePeak(*peak);
   return end;
 }
 
@@ -725,7 +724,8 @@ void ScanDrivenHalfCycle(long double t) {
   const bool driving = s.role == SegmentRole::kDrive;
   long double tau_turn = 0, tau_zero = 0;
   HalfCyclePeak peak{};
-  const ScanEnd end = ScanToLeaving(k, d, (t - s.T0) * TimeScale, &tau_turn, &tau_zero, &peak);
+  const ScanEnd end =
+      ScanToLeaving(k, d, (t - s.T0) * TimeScale, true, &tau_turn, &tau_zero, &peak);
   if (end != ScanEnd::kZero) {
     scan.final_until = std::max(t, s.T0 + tau_zero / TimeScale);
     return;
@@ -795,7 +795,8 @@ void ScanDiodes(long double t) {
   const GapSegment& s = GapSegments[k];
   long double tau_turn = 0, tau_zero = 0;
   HalfCyclePeak peak{};
-  const ScanEnd end = ScanToLeaving(k, s.sign, (t - s.T0) * TimeScale, &tau_turn, &tau_zero, &peak);
+  const ScanEnd end =
+      ScanToLeaving(k, s.sign, (t - s.T0) * TimeScale, false, &tau_turn, &tau_zero, &peak);
   if (end == ScanEnd::kAtRest) return EndOpen();
   if (end == ScanEnd::kReached) {
     scan.final_until = std::max(t, s.T0 + tau_zero / TimeScale);
