@@ -53,7 +53,7 @@ grep -E 'tests passed|tests failed|Total Test time|^\s+[0-9]+ - .*\((Failed|Time
 echo
 echo "== threaded sweeps (ThreadSanitizer) =="
 TSAN_DIR="${TSAN_DIR:-build-tsan}"
-TSAN_TESTS=(batch_sweep_threads_test batch_sweep_test batch_spark_gap_test)
+TSAN_TESTS=(batch_sweep_threads_test batch_sweep_test batch_spark_gap_test batch_drive_settings_test)
 cmake -S . -B "$TSAN_DIR" -DQUIBREX_BENCH=OFF -DCMAKE_CXX_FLAGS="-fsanitize=thread" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=thread"
 cmake --build "$TSAN_DIR" -j "$(nproc)" --target "${TSAN_TESTS[@]}"

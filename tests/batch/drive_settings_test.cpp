@@ -157,6 +157,17 @@ TEST(DriveSettingsBatch, TheNumericSettingsAreSwept) {
   }
 }
 
+// --help names every setting of the gap and the drive, and says a drive beside a gap is
+// refused.
+TEST(DriveSettingsBatch, TheHelpNamesTheSettings) {
+  const BatchResult help = RunInProcess({"--help"});
+  ASSERT_EQ(help.status, 0);
+  for (const char* name : {"ArcVoltage", "Quench", "Drive", "BusVoltage", "OnTime", "LeadTime",
+                           "CurrentLimit", "LimitMode"})
+    EXPECT_NE(help.out.find(name), std::string::npos) << name;
+  EXPECT_NE(help.out.find("A driven coil has no spark gap"), std::string::npos);
+}
+
 // The captured bytes of a stream in memory.
 class MemoryFile {
  public:

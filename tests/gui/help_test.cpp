@@ -2,14 +2,18 @@
 // that F1 opens, the About box, and the design dialog's Close, Esc, "From the circuit" and its
 // line on mode k:l.
 #include <QHelpEvent>
+#include <QLabel>
 #include <QMenuBar>
+#include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QToolTip>
 #include <QtTest>
 
 #include "app/controls.h"
+#include "app/drive_fields.h"
 #include "app/fpu.h"
+#include "app/input_error.h"
 #include "app/parameters.h"
 #include "gui/design_dialog_qt.h"
 #include "gui/latin1_qt.h"
@@ -70,6 +74,28 @@ class HelpTest : public QObject {
 
  private slots:
   void initTestCase() { QVERIFY(test::StartProgramAndWaitForFirstPicture()); }
+
+  // Each drive field's tip and hint begin with its label's caption, and the tip's example is a
+  // value the setting takes.
+  void EveryDriveFieldsTipNamesItAndGivesAnExampleItTakes() {
+    for (int i = 0; i < kDriveFieldCount; ++i) {
+      const QLineEdit* field = Form1->drive_edits[size_t(i)];
+      const auto* label = Form1->DriveGroup->findChild<QLabel*>(field->objectName() + "Label");
+      QVERIFY(label != nullptr);
+      const QString tip = field->toolTip();
+      QVERIFY2(tip.startsWith(label->text() + QString::fromUtf8(" — ")), qPrintable(tip));
+      QVERIFY2(field->statusTip().startsWith(label->text() + ":"), qPrintable(field->statusTip()));
+      QCOMPARE(label->toolTip(), tip);
+      const qsizetype at = tip.indexOf("e.g. ");
+      QVERIFY2(at >= 0, qPrintable(tip));
+      const QString example = tip.mid(at + 5).section(QRegularExpression("[ ;]"), 0, 0);
+      try {
+        CheckDriveText(DriveField(i), FieldBytes(example));
+      } catch (const InputError& error) {
+        QFAIL(qPrintable(tip + ": " + error.what()));
+      }
+    }
+  }
 
   void EveryFieldsTipNamesItsQuantityUnitAndAnExampleTheFieldTakes() {
     struct Case {
@@ -211,11 +237,12 @@ class HelpTest : public QObject {
     for (QTextBlock block = browser->document()->begin(); block.isValid(); block = block.next()) {
       if (block.blockFormat().headingLevel() == 2) headings << block.text();
     }
-    const QStringList expected = {"The circuit",        "The fields",
-                                  "R factor",           "Mode k:l and the energy transfer",
-                                  "The design dialog",  "The geometry dialog",
-                                  "The spark gap",      "The optimiser",
-                                  "Reading the report", "The plot area"};
+    const QStringList expected = {"The circuit",       "The fields",
+                                  "R factor",          "Mode k:l and the energy transfer",
+                                  "The design dialog", "The geometry dialog",
+                                  "The spark gap",     "The driven coil",
+                                  "The optimiser",     "Reading the report",
+                                  "The plot area"};
     QCOMPARE(headings, expected);
     // Once more from the main window: the same window, not a second one; Esc closes it.
     QVERIFY(QTest::qWaitForWindowActive(HelpWindow()));
@@ -237,6 +264,10 @@ class HelpTest : public QObject {
       QVERIFY2(page.contains(QString(kEdits[i].label.data())), kEdits[i].label.data());
     for (std::string_view item : kCriterionItems)
       QVERIFY2(page.contains(QString(item.data())), item.data());
+    // The drive's window, its group and its six captions.
+    QVERIFY(page.contains(QString::fromUtf8("Run › Drive…")));
+    for (const QLabel* label : Form1->DriveGroup->findChildren<QLabel*>())
+      QVERIFY2(page.contains(label->text()), qPrintable(label->text()));
     for (QAction* action : Form1->PaintBox1->menu()->actions()) {
       if (!action->isSeparator())
         QVERIFY2(page.contains(action->text()), qPrintable(action->text()));
