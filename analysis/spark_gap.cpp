@@ -91,8 +91,11 @@ std::vector<GapSegment>& SegmentStorage() {
 int32_t AppendSegment() {
   const int32_t k = GapSegmentCount + 1;
   if (k > kMaxGapSegments) {
-    throw CommandError("The spark gap conducts for more than " + std::to_string(kMaxGapSegments) +
-                       " half-cycles of IL1 within the run: shorten Tmax");
+    throw CommandError(
+        Driven ? "The bridge's response needs more than " + std::to_string(kMaxGapSegments) +
+                     " segments within the run: shorten Tmax"
+               : "The spark gap conducts for more than " + std::to_string(kMaxGapSegments) +
+                     " half-cycles of IL1 within the run: shorten Tmax");
   }
   std::vector<GapSegment>& storage = SegmentStorage();
   if (static_cast<size_t>(k) >= storage.size()) {
@@ -258,7 +261,8 @@ long double BracketedRoot(G g, long double a, long double ga, long double b, lon
   long double fa = ga, fb = gb;  // g at the ends, as the rule's weights are not
   int32_t side = 0;
   for (int32_t n = 0; n < 400 && fb != 0 && b - a > width; ++n) {
-    long double m = (a * gb - b * ga) / (gb - ga);
+    // Ends of one value (a start at a zero, where g is 0 at both) leave no secant: halved.
+    long double m = gb != ga ? (a * gb - b * ga) / (gb - ga) : a + (b - a) / 2;
     if (!(m > a && m < b)) m = a + (b - a) / 2;
     if (!(m > a && m < b)) break;
     const long double gm = g(m);
@@ -331,6 +335,9 @@ void CurrentDerivatives(const CurrentTerms& c, long double tau, long double (&d)
 // f and its derivative.
 template <class FD>
 long double NewtonRoot(FD fd, long double a, long double fa, long double b, long double fb) {
+  // f(a) at 0 (a start at a zero whose current turned back within the bracket) leaves the
+  // secant no slope when f(b) is 0 too: b is a root then.
+  if (fb == fa) return b;
   long double x = (a * fb - b * fa) / (fb - fa);
   if (!(x > a && x < b)) x = a + (b - a) / 2;
   for (int32_t n = 0; n < 100; ++n) {
@@ -342,9 +349,11 @@ long double NewtonRoot(FD fd, long double a, long double fa, long double b, long
     } else {
       b = x;
     }
-    long double next = x - f / df;
-    if (next == x) return x;  // a step below the point's rounding
-    const bool newton = next > a && next < b;
+    // A flat point (the current's own extremum, where a start at a zero turns) is halved from.
+    const bool sloped = df != 0;
+    long double next = sloped ? x - f / df : x;
+    if (sloped && next == x) return x;  // a step below the point's rounding
+    const bool newton = sloped && next > a && next < b;
     if (!newton) next = a + (b - a) / 2;
     if (!(next > a && next < b)) return x;
     // Quadratic convergence: after a Newton step below 2^-36 of the point, the next one would
@@ -496,7 +505,10 @@ ScanEnd ScanHalfCycle(int32_t k, long double sigma, long double from_tau, long d
     }
     return {best, true, k, 0, 0, 0, 0, sigma, best_tau};
   };
+  // From a zero the current leaves in the direction sigma: a slope there that rounds below 0
+  // (a start where the drive only just exceeds what holds the current) counts as none.
   long double prev_tau = from_tau, prev_f = from_f, prev_g = slope(from_tau);
+  if (from_f == 0 && prev_g < 0) prev_g = 0;
   for (int64_t n = 1;; ++n) {
     if (n > kMaxScanSteps) {
       throw CommandError("The primary current finds no zero within " +
@@ -687,7 +699,10 @@ ScanEnd ScanToLeaving(int32_t k, int32_t d, long double until_tau, bool exact_pe
   const GapSegment& s = GapSegments[k];
   const long double i0 = d * s.Start[3];
   *tau_turn = 0;
-  if (i0 < 0 || (i0 == 0 && d * PrimarySlope(s.Start, s.Rest) < 0)) {
+  // Only the bridge's own half-cycles may start with the current the other way; the diodes
+  // conduct in theirs alone.
+  const bool bridge = s.role != SegmentRole::kDiodes;
+  if (bridge && (i0 < 0 || (i0 == 0 && d * PrimarySlope(s.Start, s.Rest) < 0))) {
     HalfCyclePeak before{};
     const ScanEnd end = ScanHalfCycle(k, -d, 0, -i0, until_tau, tau_turn, &before);
     if (end != ScanEnd::kZero) {
@@ -789,6 +804,19 @@ void ScanDrivenHalfCycle(long double t) {
   AppendBridgeSegment(t_end, v, next, -next * scan.volts, SegmentRole::kDrive);
 }
 
+// Appends an open segment from s's start, its state with IL1 at 0: the diodes' conduction there
+// only grazed the bus's voltage and takes no charge.
+void OpenInstead(const GapSegment& s) {
+  long double v[5];
+  std::copy(std::begin(s.Start), std::end(s.Start), v);
+  v[3] = 0;
+  const long double t0 = s.T0;
+  const int32_t k = AppendSegment();
+  SetQuenched(k, t0, v);
+  GapSegments[k].sign = 1;  // not armed: ScanOpen waits for the voltage to fall below the bus's
+  scan.final_until = t0;
+}
+
 // Scans the diodes' segment k to the zero of IL1 that ends it, and applies their rule there.
 void ScanDiodes(long double t) {
   const int32_t k = GapSegmentCount;
@@ -802,10 +830,14 @@ void ScanDiodes(long double t) {
     scan.final_until = std::max(t, s.T0 + tau_zero / TimeScale);
     return;
   }
+  // A zero within the rounding of the start: the primary stays open until the open-circuit
+  // voltage rises through the bus's again.
+  const long double t_zero = s.T0 + tau_zero / TimeScale;
+  if (!(t_zero > s.T0)) return OpenInstead(s);
   long double v[5];
   ConductingStates(s, tau_zero, v);
   v[3] = 0;
-  DiodesFrom(s.T0 + tau_zero / TimeScale, v);
+  DiodesFrom(t_zero, v);
 }
 
 // The open-circuit voltage of the primary with the secondary alone from segment s, dt (s) after
@@ -838,6 +870,9 @@ void ScanOpen(long double t) {
   long double prev_dt = 0, prev_w, prev_slope;
   bool for_good = false;
   OpenVoltage(s, 0, &prev_w, &prev_slope, &for_good);
+  // A crossing counts once |w| has been below V: an open start where it only grazed V waits
+  // for it to fall away first.
+  bool armed = s.sign == 0 && fabsl(prev_w) < volts;
   for (int64_t n = 1;; ++n) {
     if (n > kMaxScanSteps) {
       throw CommandError("The bridge's diodes find no end within " + std::to_string(kMaxScanSteps) +
@@ -856,6 +891,17 @@ void ScanOpen(long double t) {
     // The crossing lies where |w| rises through V: at a sample beyond it, or at a largest |w|
     // between two samples that is beyond it.
     long double b = dt;
+    if (!armed) {
+      armed = fabsl(w) < volts;
+      if (s.T0 + dt > t && !armed) {
+        scan.final_until = std::max(t, s.T0 + dt);
+        return;
+      }
+      prev_dt = dt;
+      prev_w = w;
+      prev_slope = slope;
+      continue;
+    }
     bool crossed = fabsl(w) > volts;
     if (!crossed && prev_slope * slope < 0 && (prev_w > 0) == (prev_slope > 0)) {
       const long double sign = prev_slope > 0 ? 1 : -1;

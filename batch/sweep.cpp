@@ -11,7 +11,9 @@
 #include <thread>
 
 #include "analysis/circuit.h"
+#include "analysis/spark_gap.h"
 #include "app/command.h"
+#include "app/drive_fields.h"
 #include "app/fields.h"
 #include "app/fpu.h"
 #include "app/gap_fields.h"
@@ -23,6 +25,7 @@
 #include "batch/csv_table.h"
 #include "batch/progress_line.h"
 #include "batch/progress_text.h"
+#include "results/drive_report.h"
 #include "results/report.h"
 
 namespace quibrex {
@@ -40,12 +43,37 @@ constexpr int kRowValueCount = kSweepRowValueCount;
 
 // The results of the last row: t_peak, the four responses at it and the six energy shares.
 constinit thread_local long double row_values[kRowValueCount];
+// A driven row's: the burst's figures (DriveReportFigures).
+constinit thread_local DriveFigures row_drive{};
 
 // One row: the Plot command's analysis and report, its lines dropped, then the row's numbers.
 void SweepRowClick() {
   BatchAnalyseClick();
   const std::array<long double, kRowValueCount> values = PeakRowValues();
   for (int k = 0; k < kRowValueCount; ++k) row_values[k] = checked(values[size_t(k)]);
+  if (Driven) row_drive = DriveReportFigures();
+}
+
+// Whether the sweep's rows are a driven coil's: its Drive is not none (Drive is no axis).
+bool DrivenRows(const Platform& platform) {
+  return DriveKindValue(platform.DriveText(DriveField::kDrive)) != DriveKind::kNone;
+}
+
+// A driven row's columns after the report's, as SweepHeader names them: nan for a figure the
+// run does not reach (the burst going on past Tmax, the limit not reached) and for a failed row.
+std::string DriveColumns(bool done) {
+  const DriveFigures& f = row_drive;
+  const auto real = [&](bool known, long double x) { return done && known ? CsvReal(x) : "nan"; };
+  std::string line = ",";
+  line += done ? std::to_string(f.half_cycles) : "nan";
+  line += ',' + real(f.burst_ended, f.burst_end);
+  line += ',' + real(true, f.peak_il1);
+  line += ',' + real(f.limit_reached, f.limit_time);
+  line += ',' + real(true, f.peak_vc2);
+  line += ',' + real(true, f.mean_frequency);
+  line += ',';
+  line += !done || f.mode_count == 0 ? "" : f.lower_mode ? "lower" : "upper";
+  return line;
 }
 
 // The row's index along each axis, the first axis outer; row counted from 0.
@@ -105,8 +133,10 @@ bool ComputeRow(const std::vector<SweepAxis>& axes, const int32_t* indices, Batc
   platform.SetRowPrefix("");
   for (int k = 0; k < kRowValueCount; ++k) {
     line += done ? CsvReal(row_values[k]) : "nan";
-    line += k + 1 < kRowValueCount ? ',' : '\n';
+    if (k + 1 < kRowValueCount) line += ',';
   }
+  if (DrivenRows(platform)) line += DriveColumns(done);
+  line += '\n';
   return !done;
 }
 
@@ -279,14 +309,16 @@ long double AxisValue(const SweepAxis& axis, int32_t i) {
   return axis.from * (1 - f) + axis.to * f;
 }
 
-std::string SweepHeader(const std::vector<SweepAxis>& axes) {
+std::string SweepHeader(const std::vector<SweepAxis>& axes, bool driven) {
   std::string header;
   for (const SweepAxis& axis : axes) {
     header += AxisName(axis);
     header += ',';
   }
-  return header +
-         "t_peak_s,vc2_V,vc1_V,il1_A,il2_A,l1_pct,l2_pct,m12_pct,c1_pct,c2_pct,remaining_pct\n";
+  header += "t_peak_s,vc2_V,vc1_V,il1_A,il2_A,l1_pct,l2_pct,m12_pct,c1_pct,c2_pct,remaining_pct";
+  if (driven)
+    header += ",half_cycles,burst_end_s,peak_il1_A,limit_time_s,peak_vc2_V,mean_frequency_Hz,pole";
+  return header + "\n";
 }
 
 int32_t DefaultSweepThreads(const Shard& shard) {
@@ -305,7 +337,7 @@ int64_t RunSweep(const std::vector<SweepAxis>& axes, const Shard& shard, int32_t
   const int64_t shard_rows = ShardRows(rows, shard);
   const int64_t started = progress.Now();
   int64_t done_rows = 0;
-  if (shard.index == 1) WriteRow(SweepHeader(axes), out, progress);
+  if (shard.index == 1) WriteRow(SweepHeader(axes, DrivenRows(platform)), out, progress);
   int64_t failed = 0;
   // Writes a computed row after what its command logged and reported, and steps the progress.
   const auto write = [&](const std::string& line, bool row_failed) {

@@ -47,8 +47,10 @@ struct Shard {
 };
 
 // The CSV header: the swept fields' names, then t_peak_s, vc2_V, vc1_V, il1_A, il2_A and the
-// six energies in percent (l1_pct l2_pct m12_pct c1_pct c2_pct remaining_pct).
-std::string SweepHeader(const std::vector<SweepAxis>& axes);
+// six energies in percent (l1_pct l2_pct m12_pct c1_pct c2_pct remaining_pct); for a driven coil
+// then the burst's half_cycles, burst_end_s, peak_il1_A, limit_time_s, peak_vc2_V,
+// mean_frequency_Hz and pole (lower or upper).
+std::string SweepHeader(const std::vector<SweepAxis>& axes, bool driven = false);
 
 // A row's numbers after its values, from the analysis the Plot command leaves: t_peak, the
 // four responses at it (currents in amperes) and the six energy shares, as the header names them.

@@ -188,7 +188,8 @@ TEST_F(DriveTest, ALimitWithSkipLeavesTheNextHalfCycleUndriven) {
 TEST_F(DriveTest, MatchesTheIndependentSolutionOnATableOfCircuits) {
   struct Row {
     const char* name;
-    long double l1;  // H, 6.3 uH tuned to the secondary
+    long double c1;  // F, 68 nF tuned to the secondary with L1 6.3 uH
+    long double l1;  // H
     DriveKind kind;
     long double bus, on_time, lead;
     long double limit;  // A, 0 none
@@ -196,22 +197,28 @@ TEST_F(DriveTest, MatchesTheIndependentSolutionOnATableOfCircuits) {
     long double t_end;
   };
   const Row rows[] = {
-      {"half 325 V, 80 us, 400 A stop", 6.3e-6L, DriveKind::kHalf, 325, 80e-6L, 0, 400,
+      {"half 325 V, 80 us, 400 A stop", 68e-9L, 6.3e-6L, DriveKind::kHalf, 325, 80e-6L, 0, 400,
        LimitMode::kStop, 200e-6L},
-      {"full 325 V, one half-cycle", 6.3e-6L, DriveKind::kFull, 325, 0, 0, 0, LimitMode::kStop,
-       60e-6L},
-      {"full 200 V, 60 us, lead 200 ns", 6.3e-6L, DriveKind::kFull, 200, 60e-6L, 200e-9L, 0,
+      {"full 325 V, one half-cycle", 68e-9L, 6.3e-6L, DriveKind::kFull, 325, 0, 0, 0,
+       LimitMode::kStop, 60e-6L},
+      {"full 200 V, 60 us, lead 200 ns", 68e-9L, 6.3e-6L, DriveKind::kFull, 200, 60e-6L, 200e-9L, 0,
        LimitMode::kStop, 150e-6L},
-      {"half 325 V, low 10 %, lead 300 ns, 300 A skip", 6.3e-6L * 1.21L, DriveKind::kHalf, 325,
-       100e-6L, 300e-9L, 300, LimitMode::kSkip, 200e-6L},
-      {"full 100 V, high 10 %, 500 us", 6.3e-6L / 1.21L, DriveKind::kFull, 100, 500e-6L, 0, 0,
-       LimitMode::kStop, 600e-6L},
-      {"full 150 V, lead 500 ns, 250 A stop", 6.3e-6L, DriveKind::kFull, 150, 100e-6L, 500e-9L, 250,
-       LimitMode::kStop, 200e-6L},
+      {"half 325 V, low 10 %, lead 300 ns, 300 A skip", 68e-9L, 6.3e-6L * 1.21L, DriveKind::kHalf,
+       325, 100e-6L, 300e-9L, 300, LimitMode::kSkip, 200e-6L},
+      {"full 100 V, high 10 %, 500 us", 68e-9L, 6.3e-6L / 1.21L, DriveKind::kFull, 100, 500e-6L, 0,
+       0, LimitMode::kStop, 600e-6L},
+      {"full 150 V, lead 500 ns, 250 A stop", 68e-9L, 6.3e-6L, DriveKind::kFull, 150, 100e-6L,
+       500e-9L, 250, LimitMode::kStop, 200e-6L},
+      // The ring-down's open-circuit voltage only grazing the bus's, where the diodes take no
+      // charge: the scan once divided by zero there, or reopened them at one instant for ever.
+      {"half 325 V, C1 68.73 nF, 400 A stop", 6.87272727272727e-8L, 6.3e-6L, DriveKind::kHalf, 325,
+       80e-6L, 0, 400, LimitMode::kStop, 200e-6L},
+      {"half 325 V, C1 73.90 nF, 400 A stop", 7.38989898989899e-8L, 6.3e-6L, DriveKind::kHalf, 325,
+       80e-6L, 0, 400, LimitMode::kStop, 200e-6L},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    L1 = row.l1, R1 = 0.05L, K12 = 0.2L;
+    C1 = row.c1, L1 = row.l1, R1 = 0.05L, K12 = 0.2L;
     DriveSettings d = Bridge(row.kind, row.bus, row.on_time);
     d.lead_time = row.lead;
     d.limited = row.limit > 0;

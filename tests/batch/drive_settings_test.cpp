@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -159,6 +160,44 @@ TEST(DriveSettingsBatch, TheNumericSettingsAreSwept) {
 
 // --help names every setting of the gap and the drive, and says a drive beside a gap is
 // refused.
+// A driven coil's sweep rows carry the burst's columns after the report's, each row's figures
+// those --json gives for its values alone; the limit's time nan where it is not reached.
+TEST(DriveSettingsBatch, ASweepOfADrivenCoilCarriesTheBurstsColumns) {
+  const std::vector<std::string> coil = {
+      "C1=68n",         "L1=6.3u",    "R1=0.05",         "C2=14.4p", "L2=30m",
+      "R2=40",          "k12=0.2",    "Vc10=0",          "Tmax=80u", "Drive=half",
+      "BusVoltage=325", "OnTime=60u", "CurrentLimit=400"};
+  const BatchResult run = RunInProcess(With(coil, {"--sweep", "LeadTime=0:200n:3"}));
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::vector<std::string> rows = Lines(run.out);
+  ASSERT_EQ(rows.size(), 4u);
+  const std::string tail =
+      ",half_cycles,burst_end_s,peak_il1_A,limit_time_s,peak_vc2_V,mean_frequency_Hz,pole";
+  ASSERT_GE(rows[0].size(), tail.size());
+  EXPECT_EQ(rows[0].substr(rows[0].size() - tail.size()), tail);
+  for (size_t k = 1; k < rows.size(); ++k) {
+    std::vector<std::string> columns;
+    std::stringstream row(rows[k]);
+    for (std::string column; std::getline(row, column, ',');) columns.push_back(column);
+    ASSERT_EQ(columns.size(), 1u + 11 + 7) << rows[k];
+    const BatchResult alone = RunInProcess(With(coil, {"LeadTime=" + columns[0], "--json"}));
+    ASSERT_EQ(alone.status, 0) << alone.err;
+    const nlohmann::json drive = nlohmann::json::parse(alone.out).at("drive");
+    EXPECT_EQ(std::stoi(columns[12]), drive.at("half_cycles").get<int>());
+    EXPECT_DOUBLE_EQ(std::stod(columns[14]), drive.at("peak_il1").get<double>());
+    EXPECT_DOUBLE_EQ(std::stod(columns[16]), drive.at("peak_vc2").get<double>());
+    if (drive.at("limit_time").is_null()) {
+      EXPECT_EQ(columns[15], "nan");
+    } else {
+      EXPECT_DOUBLE_EQ(std::stod(columns[15]), drive.at("limit_time").get<double>());
+    }
+    EXPECT_EQ(columns[18], drive.at("pole").get<std::string>());
+  }
+  // Without a drive the rows keep the report's columns alone.
+  const BatchResult plain = RunInProcess({"--sweep", "k12=0.2:0.3:2"});
+  EXPECT_EQ(Lines(plain.out)[0].find("half_cycles"), std::string::npos);
+}
+
 TEST(DriveSettingsBatch, TheHelpNamesTheSettings) {
   const BatchResult help = RunInProcess({"--help"});
   ASSERT_EQ(help.status, 0);
@@ -207,7 +246,13 @@ TEST(DriveSettingsBatch, EverySweepThreadReadsTheDrivesSettings) {
     EXPECT_EQ(failed, 7);
     const std::vector<std::string> rows = Lines(out.Text());
     ASSERT_EQ(rows.size(), 9u);
-    EXPECT_EQ(rows[1].find("nan"), std::string::npos) << rows[1];
+    // The row that runs: the axis and the report's eleven columns all numbers (of the drive's
+    // after them, the limit's time is nan: there is none).
+    std::vector<std::string> columns;
+    std::stringstream row(rows[1]);
+    for (std::string column; std::getline(row, column, ',');) columns.push_back(column);
+    ASSERT_GE(columns.size(), 12u) << rows[1];
+    for (size_t c = 0; c < 12; ++c) EXPECT_NE(columns[c], "nan") << rows[1];
     for (size_t k = 2; k < rows.size(); ++k)
       EXPECT_NE(rows[k].find(",nan,"), std::string::npos) << rows[k];
     const std::string errors = log.Text();
