@@ -3,6 +3,7 @@
 #include <string>
 
 #include "analysis/circuit.h"
+#include "analysis/spark_gap.h"
 #include "app/command.h"
 #include "app/parameters.h"
 #include "batch/csv_table.h"
@@ -45,6 +46,32 @@ void EroTableClick() {
 void CsvTableClick() {
   ReadAndBuild();
   WriteCsvTable(*csv_output);
+}
+
+// --half-cycles: the burst's half-cycles found to the run's end, one CSV row each.
+std::string half_cycle_rows;
+
+void HalfCyclesClick() {
+  ReadAndBuild();
+  FindDriveOutcome();
+  std::string rows = "index,start_s,end_s,drive_V,peak_il1_A,peak_time_s,switch_current_A\n";
+  int32_t index = 0;
+  for (const DriveHalfCycle& h : DriveHalfCycles()) {
+    rows += std::to_string(++index);
+    for (const long double x : {h.start, h.end, h.drive, h.peak, h.peak_time, h.switch_current}) {
+      rows += ',';
+      rows += CsvReal(checked(x));
+    }
+    rows += '\n';
+  }
+  half_cycle_rows = std::move(rows);
+}
+
+bool HalfCycles(OutputFile& output) {
+  if (!RunCommand(&HalfCyclesClick)) return false;
+  output.Write(half_cycle_rows);
+  half_cycle_rows.clear();
+  return true;
 }
 
 // --json: the report's analysis, its lines dropped, then the object.
@@ -156,6 +183,7 @@ bool RunActions(const Job& job, BatchPlatform& batch_platform, const ActionOutpu
   if (done && job.report) done = RunCommand(&BatchReportClick);
   if (done && job.list) done = RunCommand(&BatchListClick);
   if (done && !job.table.empty()) done = Table(job, outputs);
+  if (done && !job.half_cycles.empty()) done = HalfCycles(*outputs.half_cycles);
   if (done && job.design) done = Design(job);
   if (done && job.optimize) done = Optimize(job);
   if (done && !job.plot.empty()) done = Plot(job, *outputs.pictures, *outputs.plot);

@@ -18,6 +18,7 @@ struct ActionOutputs {
   OutputFile* plot = nullptr;
   std::FILE* json = nullptr;
   PictureMaker* pictures = nullptr;
+  OutputFile* half_cycles = nullptr;
 };
 
 // Runs the job's actions in order on the platform, which must be installed, until one fails.

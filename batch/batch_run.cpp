@@ -27,12 +27,14 @@ namespace {
 
 // The output files the job names, each opened (and so checked) before any work is done.
 struct JobOutputs {
-  std::unique_ptr<OutputFile> table, plot, save;
+  std::unique_ptr<OutputFile> table, half_cycles, plot, save;
 };
 
 JobOutputs OpenOutputs(const Job& job, std::FILE* out) {
   JobOutputs outputs;
   if (!job.table.empty()) outputs.table = std::make_unique<OutputFile>(job.table, out);
+  if (!job.half_cycles.empty())
+    outputs.half_cycles = std::make_unique<OutputFile>(job.half_cycles, out);
   if (!job.plot.empty()) outputs.plot = std::make_unique<OutputFile>(job.plot, out);
   if (!job.save.empty()) outputs.save = std::make_unique<OutputFile>(job.save, out);
   return outputs;
@@ -71,13 +73,15 @@ int RunJob(const Job& job, std::FILE* out, std::FILE* errors) {
   if (!job.sweeps.empty()) {
     done = RunSweep(job.sweeps, job.shard, job.sweep_threads, platform, out) == 0;
   } else {
-    done =
-        RunActions(job, platform, {outputs.table.get(), outputs.plot.get(), out, pictures.get()});
+    done = RunActions(
+        job, platform,
+        {outputs.table.get(), outputs.plot.get(), out, pictures.get(), outputs.half_cycles.get()});
   }
   SetPlatform(nullptr);
   // A write that failed fails the run as a file it could not write, whatever the action made
   // of it.
-  for (const OutputFile* output : {outputs.table.get(), outputs.plot.get()}) {
+  for (const OutputFile* output :
+       {outputs.table.get(), outputs.half_cycles.get(), outputs.plot.get()}) {
     if (output != nullptr) output->CheckWritten();
   }
   if (std::fflush(out) != 0 || std::ferror(out)) ThrowStandardOutputUnwritable(errno);
@@ -86,7 +90,8 @@ int RunJob(const Job& job, std::FILE* out, std::FILE* errors) {
   if (outputs.save)
     outputs.save->Write(DesignFileText(platform.MainFields(), platform.GapSettings(),
                                        platform.DriveSettingTexts(), job.geometry_lines));
-  OutputFile* const files[] = {outputs.table.get(), outputs.plot.get(), outputs.save.get()};
+  OutputFile* const files[] = {outputs.table.get(), outputs.half_cycles.get(), outputs.plot.get(),
+                               outputs.save.get()};
   CommitOutputFiles(files, errors);
   return 0;
 }

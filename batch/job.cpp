@@ -15,6 +15,7 @@
 #include "app/ascii_text.h"
 #include "app/controls.h"
 #include "app/design_file.h"
+#include "app/drive_fields.h"
 #include "app/elements.h"
 #include "app/field_rules.h"
 #include "app/fpu.h"
@@ -400,11 +401,20 @@ std::string FirstAction(const BatchOptions& options) {
   if (options.report) return "--report";
   if (options.list) return "--list";
   if (!options.table.empty()) return "--table";
+  if (!options.half_cycles.empty()) return "--half-cycles";
   if (!options.design.empty()) return "--design";
   if (!options.optimize.empty()) return "--optimize";
   if (!options.plot.empty()) return "--plot";
   if (options.json) return "--json";
   return "";
+}
+
+// --half-cycles: a driven coil's only.
+void PlanHalfCycles(const BatchOptions& options, Job& job) {
+  if (options.half_cycles.empty()) return;
+  if (DriveKindValue(job.drive[static_cast<size_t>(DriveField::kDrive)]) == DriveKind::kNone)
+    throw UsageError("--half-cycles belongs to a driven coil: set Drive to full or half");
+  job.half_cycles = options.half_cycles;
 }
 
 // --shard I/N of a sweep.
@@ -506,8 +516,10 @@ bool SamePlace(const OutputPlace& a, const OutputPlace& b) {
 // --table, --plot and --save each name a file of their own: two outputs written to one file
 // would leave only the one renamed last. Standard output ("-") is the data streams' concern.
 void CheckDistinctOutputs(const Job& job) {
-  const std::pair<const char*, const std::string*> outputs[] = {
-      {"--table", &job.table}, {"--plot", &job.plot}, {"--save", &job.save}};
+  const std::pair<const char*, const std::string*> outputs[] = {{"--table", &job.table},
+                                                                {"--half-cycles", &job.half_cycles},
+                                                                {"--plot", &job.plot},
+                                                                {"--save", &job.save}};
   for (size_t i = 0; i < std::size(outputs); ++i) {
     const std::string& first = *outputs[i].second;
     if (first.empty() || first == "-") continue;
@@ -524,7 +536,7 @@ void CheckDistinctOutputs(const Job& job) {
 }  // namespace
 
 bool Job::DataOnStandardOutput() const {
-  return json || table == "-" || !sweeps.empty() || save == "-";
+  return json || table == "-" || half_cycles == "-" || !sweeps.empty() || save == "-";
 }
 
 Job PlanJob(const BatchOptions& options) {
@@ -536,6 +548,7 @@ Job PlanJob(const BatchOptions& options) {
   job.report = options.report || (!options.any_action() && options.sweeps.empty());
   job.list = options.list;
   PlanTable(options, job);
+  PlanHalfCycles(options, job);
   PlanDesign(options, job);
   PlanOptimize(options, job);
   PlanFit(options, job);
@@ -547,11 +560,12 @@ Job PlanJob(const BatchOptions& options) {
   job.quiet = options.quiet;
   PlanGeometry(options, read, job);
   CheckFitStart(job);
-  const int data_streams =
-      int(job.json) + int(job.table == "-") + int(!job.sweeps.empty()) + int(job.save == "-");
+  const int data_streams = int(job.json) + int(job.table == "-") + int(job.half_cycles == "-") +
+                           int(!job.sweeps.empty()) + int(job.save == "-");
   if (data_streams > 1)
     throw UsageError(
-        "only one of --json, --table -, --save - and a sweep can write to standard output");
+        "only one of --json, --table -, --half-cycles -, --save - and a sweep can write to "
+        "standard output");
   CheckDistinctOutputs(job);
   return job;
 }

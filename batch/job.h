@@ -35,7 +35,8 @@ struct Job {
   std::vector<std::string> geometry_log;           // its log block, Latin-1
   bool report = false;
   bool list = false;
-  std::string table;  // "" none, "-" standard output
+  std::string table;        // "" none, "-" standard output
+  std::string half_cycles;  // --half-cycles: "" none, "-" standard output
   TableFormat table_format = TableFormat::Ero;
   bool design = false;
   std::string design_k, design_l;  // the dialog's multiplier texts

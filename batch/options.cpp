@@ -161,6 +161,14 @@ void Describe(CLI::App& app, Parsed& parsed) {
                  Described("The sampled waveforms ('-': standard output)", "--table wave.ero"))
       ->type_name("FILE")
       ->group(actions);
+  app.add_option(
+         "--half-cycles", options.half_cycles,
+         Described("A driven coil's burst, one CSV row a half-cycle: index, start_s, end_s,\n"
+                   "drive_V, peak_il1_A, peak_time_s, switch_current_A ('-': standard\n"
+                   "output)",
+                   "--half-cycles burst.csv Drive=half BusVoltage=325 OnTime=80u"))
+      ->type_name("FILE")
+      ->group(actions);
   app.add_option("--format", options.format,
                  Described("Table format: ero, the window's file byte for byte (default), or csv:\n"
                            "t,vc1,vc2,il1,il2 with 17 significant digits, the currents multiplied\n"
@@ -298,6 +306,7 @@ constexpr Needed kNeeded[] = {
     {"--file", "a file name"},
     {"--save", "a file name"},
     {"--table", "a file name"},
+    {"--half-cycles", "a file name"},
     {"--format", "ero or csv"},
     {"--design", "K:L"},
     {"--optimize", "a list of elements"},

@@ -22,20 +22,21 @@ struct BatchOptions {
   std::string tap_mode;                  // --tap K:L, empty for the secondary
   bool report = false;
   bool list = false;
-  std::string table;      // --table FILE or "-"
-  std::string format;     // --format ero|csv, empty when not given (ero)
-  std::string design;     // --design K:L
-  std::string optimize;   // --optimize C1,L1,...
-  std::string criterion;  // --criterion N or name
-  std::string fit;        // --fit R1,R2,K
-  std::string measured;   // --measured FILE
-  std::string channel;    // --channel VC1|VC2|IL1|IL2
-  std::string column;     // --column NAME|N
-  std::string scale;      // --scale X
-  std::string offset;     // --offset T
-  std::string plot;       // --plot FILE.png|FILE.svg
-  std::string size;       // --size WxH
-  bool light = false;     // --light
+  std::string table;        // --table FILE or "-"
+  std::string half_cycles;  // --half-cycles FILE or "-"
+  std::string format;       // --format ero|csv, empty when not given (ero)
+  std::string design;       // --design K:L
+  std::string optimize;     // --optimize C1,L1,...
+  std::string criterion;    // --criterion N or name
+  std::string fit;          // --fit R1,R2,K
+  std::string measured;     // --measured FILE
+  std::string channel;      // --channel VC1|VC2|IL1|IL2
+  std::string column;       // --column NAME|N
+  std::string scale;        // --scale X
+  std::string offset;       // --offset T
+  std::string plot;         // --plot FILE.png|FILE.svg
+  std::string size;         // --size WxH
+  bool light = false;       // --light
   bool json = false;
   std::vector<SweepOption> sweeps;  // --sweep and --sweep-log, in order
   std::string shard;                // --shard I/N
@@ -44,8 +45,8 @@ struct BatchOptions {
   bool help = false;
   bool version = false;
   bool any_action() const {
-    return !fit.empty() || report || list || !table.empty() || !design.empty() ||
-           !optimize.empty() || !plot.empty() || json;
+    return !fit.empty() || report || list || !table.empty() || !half_cycles.empty() ||
+           !design.empty() || !optimize.empty() || !plot.empty() || json;
   }
 };
 

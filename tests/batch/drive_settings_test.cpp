@@ -4,6 +4,7 @@
 // LeadTime and CurrentLimit as swept values, on every thread of a sweep.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -196,6 +197,41 @@ TEST(DriveSettingsBatch, ASweepOfADrivenCoilCarriesTheBurstsColumns) {
   // Without a drive the rows keep the report's columns alone.
   const BatchResult plain = RunInProcess({"--sweep", "k12=0.2:0.3:2"});
   EXPECT_EQ(Lines(plain.out)[0].find("half_cycles"), std::string::npos);
+}
+
+// --half-cycles writes the burst one row a half-cycle, its ends and peaks those of --json's
+// switch_times and peaks; without a drive it is a usage error.
+TEST(DriveSettingsBatch, TheHalfCyclesFileHoldsTheBurst) {
+  ScratchFolder folder;
+  const std::vector<std::string> coil = {
+      "C1=68n",         "L1=6.3u",    "R1=0.05",          "C2=14.4p",     "L2=30m",
+      "R2=40",          "k12=0.2",    "Vc10=0",           "Tmax=200u",    "Drive=half",
+      "BusVoltage=325", "OnTime=80u", "CurrentLimit=400", "LeadTime=100n"};
+  const BatchResult run = RunInProcess(With(coil, {"--half-cycles", "burst.csv", "--json"}));
+  ASSERT_EQ(run.status, 0) << run.err;
+  const nlohmann::json drive = nlohmann::json::parse(run.out).at("drive");
+  const std::vector<std::string> rows = Lines(FileBytes("burst.csv"));
+  ASSERT_EQ(rows.size(), 1 + drive.at("half_cycles").get<size_t>());
+  EXPECT_EQ(rows[0], "index,start_s,end_s,drive_V,peak_il1_A,peak_time_s,switch_current_A");
+  double start = 0;
+  for (size_t k = 1; k < rows.size(); ++k) {
+    std::vector<std::string> c;
+    std::stringstream row(rows[k]);
+    for (std::string column; std::getline(row, column, ',');) c.push_back(column);
+    ASSERT_EQ(c.size(), 7u) << rows[k];
+    EXPECT_EQ(std::stoul(c[0]), k);
+    EXPECT_DOUBLE_EQ(std::stod(c[1]), start);
+    EXPECT_DOUBLE_EQ(std::stod(c[2]), drive.at("switch_times")[k - 1].get<double>());
+    EXPECT_EQ(std::abs(std::stod(c[3])), 162.5);
+    EXPECT_DOUBLE_EQ(std::stod(c[4]), drive.at("peaks")[k - 1].get<double>());
+    EXPECT_DOUBLE_EQ(std::stod(c[6]), drive.at("switch_currents")[k - 1].get<double>());
+    EXPECT_NE(std::stod(c[6]), 0) << "a lead switches before the zero";
+    start = std::stod(c[2]);
+  }
+  const BatchResult plain = RunInProcess({"--half-cycles", "plain.csv"});
+  EXPECT_EQ(plain.status, 2);
+  EXPECT_EQ(plain.err,
+            "quibrex-batch: --half-cycles belongs to a driven coil: set Drive to full or half\n");
 }
 
 TEST(DriveSettingsBatch, TheHelpNamesTheSettings) {
