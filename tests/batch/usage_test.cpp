@@ -122,13 +122,15 @@ const UsageCase kUsageCases[] = {
     {{"--sweep", "k12=0:1:3", "--shard", "1"}, "--shard 1: expected I/N, as 1/4"},
     {{"--shard", "1/4"}, "--shard belongs to a sweep"},
     {{"--json", "--table", "-"},
-     "only one of --json, --table -, --save - and a sweep can write to standard output"},
+     "only one of --json, --table -, --half-cycles -, --save - and a sweep can write to standard "
+     "output"},
     {{"--sweep", "k12=0:1:3", "--save", "d.txt"},
      "a sweep runs alone; it cannot be combined with --save"},
     {{"--sweep", "k12=0:1:3", "--save", "-"},
      "a sweep runs alone; it cannot be combined with --save"},
     {{"--json", "--save", "-"},
-     "only one of --json, --table -, --save - and a sweep can write to standard output"},
+     "only one of --json, --table -, --half-cycles -, --save - and a sweep can write to standard "
+     "output"},
     {{"--report", "--save", ""}, "--save needs a file name, not an empty text"},
     {{"--table", ""}, "--table needs a file name, not an empty text"},
     {{"--plot", ""}, "--plot needs a file name, not an empty text"},
