@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "analysis/circuit.h"
+#include "app/drive_fields.h"
 #include "app/parameters.h"
 #include "capture_support.h"
 #include "design/fit.h"
@@ -298,6 +299,40 @@ bool SaveSparkGap(const QString& folder) {
   return saved;
 }
 
+// A half bridge on a 325 V bus driving 68 nF and 6.3 uH into a secondary of 30 mH and 14.4 pF
+// (k12 0.2) from rest for 80 us with a 400 A limit that stops the burst, plotted over 100 us with
+// the currents at R factor 1000 and fitted to its traces: the bridge's strip under the frame,
+// the limit's line and the Drive block in the log (driven.png, the whole window). The settings
+// go back to their defaults after.
+bool SaveDriven(const QString& folder) {
+  const char* const drive[] = {"half", "325", "80u", "0", "400", "stop"};
+  for (int i = 0; i < kDriveFieldCount; ++i) Form1->drive_edits[size_t(i)]->setText(drive[i]);
+  const bool plotted = PlotFields({{Edit::Ec1, "68n"},
+                                   {Edit::El1, "6.3u"},
+                                   {Edit::Er1, "0.05"},
+                                   {Edit::Ec2, "14.4p"},
+                                   {Edit::El2, "30m"},
+                                   {Edit::Er2, "40"},
+                                   {Edit::Ek12, "0.2"},
+                                   {Edit::Evc1, "0"},
+                                   {Edit::Ert, "1000"},
+                                   {Edit::Etmin, "0"},
+                                   {Edit::Etmax, "100u"},
+                                   {Edit::Eymin, "-11"},
+                                   {Edit::Eymax, "11"},
+                                   {Edit::Epts, "2000"}});
+  PlotBox* box = Form1->PaintBox1;
+  const int runs = box->repaint_runs();
+  bool saved = plotted && box->FitToTraces() && Repainted(runs);
+  QTest::mouseMove(box, QPoint(20, box->height() - 5));  // off the frame: no readout
+  QTest::qWait(50);
+  saved = Save(Form1, folder, "driven.png") && saved;
+  const DriveTexts defaults = DefaultDriveTexts();
+  for (int i = 0; i < kDriveFieldCount; ++i)
+    Form1->drive_edits[size_t(i)]->setText(QString::fromLatin1(defaults[size_t(i)].c_str()));
+  return saved;
+}
+
 // The README's coil from its geometry: a 1000-turn secondary with a toroid and a 15-turn flat
 // primary, C1 15 nF, the tap tuned to the secondary, in the geometry dialog (geometry.png).
 bool SaveGeometryDialog(const QString& folder) {
@@ -341,6 +376,7 @@ bool SaveRealCoil(const QString& folder) {
   saved = SaveMenusAndHelp(folder) && saved;
   saved = ZoomFirst12us(folder) && saved;
   saved = SaveSparkGap(folder) && saved;
+  saved = SaveDriven(folder) && saved;
   return SaveGeometryDialog(folder) && saved;
 }
 
