@@ -391,16 +391,10 @@ void DrawMarker(Canvas& canvas, long double px, long double py) {
   canvas.Arc(x - 3, y - 3, x + 3, y + 3, x + 3, y, x + 3, y);
 }
 
-// The spark gap's quench, when it lies in the window: a thin dotted vertical line over the
-// frame's height in the marker's colour and "quench" beside its top, in the text colour.
-void DrawQuenchMarker(Canvas& canvas, const PlotScales& s) {
-  if (!GapPiecewise) return;
-  const GapOutcome outcome = GapOutcomeSoFar();
-  const long double t_min = TMin, t_max = TMax;  // copies, as DrawMeasuredTrace says
-  if (!outcome.quenched || outcome.time < std::min(t_min, t_max) ||
-      outcome.time > std::max(t_min, t_max))
-    return;
-  const int32_t x = RoundPixel(s.sx * outcome.time + s.ox);
+// An event at time t (s): a thin dotted vertical line over the frame's height in the marker's
+// colour and its label beside its top, in the text colour.
+void DrawEventLine(Canvas& canvas, const PlotScales& s, long double t, std::string_view label) {
+  const int32_t x = RoundPixel(s.sx * t + s.ox);
   const int32_t top = ClampPixel(std::min(s.sy * VMax + s.oy, s.sy * VMin + s.oy));
   const int32_t bottom = ClampPixel(std::max(s.sy * VMax + s.oy, s.sy * VMin + s.oy));
   CheckFpu();
@@ -411,7 +405,18 @@ void DrawQuenchMarker(Canvas& canvas, const PlotScales& s) {
   canvas.LineTo(x, bottom + 1);
   canvas.SetPenStyle(PenStyle::Solid);
   canvas.SetFontColor(ThePlotColors().text);
-  canvas.TextOut(x + 3, top + 2, "quench");
+  canvas.TextOut(x + 3, top + 2, label);
+}
+
+// The spark gap's quench, when it lies in the window, as an event labelled "quench".
+void DrawQuenchMarker(Canvas& canvas, const PlotScales& s) {
+  if (!GapPiecewise) return;
+  const GapOutcome outcome = GapOutcomeSoFar();
+  const long double t_min = TMin, t_max = TMax;  // copies, as DrawMeasuredTrace says
+  if (!outcome.quenched || outcome.time < std::min(t_min, t_max) ||
+      outcome.time > std::max(t_min, t_max))
+    return;
+  DrawEventLine(canvas, s, outcome.time, "quench");
 }
 
 // The driven coil's marks, when the last build is driven: under the frame's bottom edge a strip
@@ -420,7 +425,8 @@ void DrawQuenchMarker(Canvas& canvas, const PlotScales& s) {
 // trip, when it lies in the window, as the quench's line labelled "limit".
 void DrawDriveMarks(Canvas& canvas, const PlotScales& s) {
   if (!Driven) return;
-  const long double t0 = std::min(TMin, TMax), t1 = std::max(TMin, TMax);
+  const long double t_min = TMin, t_max = TMax;  // copies, as DrawMeasuredTrace says
+  const long double t0 = std::min(t_min, t_max), t1 = std::max(t_min, t_max);
   const int32_t bottom = ClampPixel(std::max(s.sy * VMax + s.oy, s.sy * VMin + s.oy));
   const auto x_of = [&](long double t) { return RoundPixel(s.sx * std::clamp(t, t0, t1) + s.ox); };
   const auto level = [&](long double drive) {
@@ -449,16 +455,7 @@ void DrawDriveMarks(Canvas& canvas, const PlotScales& s) {
   canvas.LineTo(x_of(t1) + 1, level(0));
   const DriveOutcome outcome = FindDriveOutcome();
   if (!outcome.limit_reached || outcome.limit_time < t0 || outcome.limit_time > t1) return;
-  const int32_t lx = RoundPixel(s.sx * outcome.limit_time + s.ox);
-  const int32_t top = ClampPixel(std::min(s.sy * VMax + s.oy, s.sy * VMin + s.oy));
-  CheckFpu();
-  canvas.SetPenStyle(PenStyle::Dotted);
-  canvas.SetPenColor(ThePlotColors().marker);
-  canvas.MoveTo(lx, top);
-  canvas.LineTo(lx, bottom + 1);
-  canvas.SetPenStyle(PenStyle::Solid);
-  canvas.SetFontColor(ThePlotColors().text);
-  canvas.TextOut(lx + 3, top + 2, "limit");
+  DrawEventLine(canvas, s, outcome.limit_time, "limit");
 }
 
 // The VC2 peak from the kept samples: TPeak by the golden-section search in the bracket of the

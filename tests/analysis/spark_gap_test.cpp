@@ -20,6 +20,7 @@
 #include "app/gap_settings.h"
 #include "app/parameters.h"
 #include "reference_circuit.h"
+#include "segment_losses.h"
 #include "support/headless_fixture.h"
 #include "switched_reference.h"
 
@@ -425,12 +426,6 @@ TEST_F(SparkGapTest, AnArcAboveTheChargeNeverFires) {
 // Varc |VC1 change| C1 of each conducting segment, as the outcome reports it; and the arc's share
 // agrees with the integration's.
 TEST_F(SparkGapTest, TheEnergyBalanceCloses) {
-  const long double x[8] = {0.0950125098376374L, 0.2816035507792589L, 0.4580167776572274L,
-                            0.6178762444026438L, 0.7554044083550030L, 0.8656312023878318L,
-                            0.9445750230732326L, 0.9894009349916499L};
-  const long double w[8] = {0.1894506104550685L, 0.1826034150449236L, 0.1691565193950025L,
-                            0.1495959888165767L, 0.1246289712555339L, 0.0951585116824928L,
-                            0.0622535239386479L, 0.0271524594117541L};
   struct Case {
     const char* name;
     Elements e;
@@ -451,24 +446,8 @@ TEST_F(SparkGapTest, TheEnergyBalanceCloses) {
     const GapOutcome outcome = FindGapQuench();
     ASSERT_TRUE(outcome.quenched);
     const long double piece = 0.1L * 2 * 3.14159265358979L * sqrtl(c.e.L1 * c.e.C1);
-    long double r1_loss = 0, r2_loss = 0;
-    for (int32_t k = 1; k <= GapSegmentCount; ++k) {
-      const long double from = GapSegments[k].T0;
-      const long double to = k < GapSegmentCount ? GapSegments[k + 1].T0 : t_end;
-      const int pieces = std::max(1, static_cast<int>(ceill((to - from) / piece)));
-      const long double h = (to - from) / pieces;
-      for (int p = 0; p < pieces; ++p) {
-        const long double mid = from + (p + 0.5L) * h;
-        for (int g = 0; g < 8; ++g) {
-          for (const long double sign : {-1.0L, 1.0L}) {
-            long double v[5];
-            GapStateIn(k, mid + sign * x[g] * h / 2, v);
-            r1_loss += w[g] * h / 2 * c.e.R1 * v[3] * v[3];
-            r2_loss += w[g] * h / 2 * c.e.R2 * v[4] * v[4];
-          }
-        }
-      }
-    }
+    const testing::ResistorLosses losses = testing::LossesUpTo(t_end, piece, c.e.R1, c.e.R2);
+    const long double r1_loss = losses.r1, r2_loss = losses.r2;
     long double v[5];
     GapStateIn(GapSegmentCount, t_end, v);
     const long double mutual = c.e.K12 * sqrtl(c.e.L1 * c.e.L2);

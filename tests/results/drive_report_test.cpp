@@ -23,6 +23,7 @@
 #include "results/plot.h"
 #include "results/plot_scale.h"
 #include "results/report.h"
+#include "segment_losses.h"
 #include "support/headless_fixture.h"
 
 namespace quibrex {
@@ -101,32 +102,10 @@ TEST_F(DriveReportTest, TheBusEnergyBalancesTheLossesAndWhatIsHeld) {
   ASSERT_EQ(cycles.size(), static_cast<size_t>(f.half_cycles));
   for (size_t n = 1; n < cycles.size(); ++n) EXPECT_EQ(cycles[n].start, cycles[n - 1].end);
   EXPECT_EQ(cycles.back().end, f.burst_end);
-  const long double x[8] = {0.0950125098376374L, 0.2816035507792589L, 0.4580167776572274L,
-                            0.6178762444026438L, 0.7554044083550030L, 0.8656312023878318L,
-                            0.9445750230732326L, 0.9894009349916499L};
-  const long double w[8] = {0.1894506104550685L, 0.1826034150449236L, 0.1691565193950025L,
-                            0.1495959888165767L, 0.1246289712555339L, 0.0951585116824928L,
-                            0.0622535239386479L, 0.0271524594117541L};
   const long double t_end = 200e-6L;
   const long double piece = 0.05L * 2 * 3.14159265358979L * sqrtl(L1 * C1);
-  long double r1_loss = 0, r2_loss = 0;
-  for (int32_t k = 1; k <= GapSegmentCount && GapSegments[k].T0 < t_end; ++k) {
-    const long double from = GapSegments[k].T0;
-    const long double to = k < GapSegmentCount ? std::min(GapSegments[k + 1].T0, t_end) : t_end;
-    const int pieces = std::max(1, static_cast<int>(ceill((to - from) / piece)));
-    const long double h = (to - from) / pieces;
-    for (int p = 0; p < pieces; ++p) {
-      const long double mid = from + (p + 0.5L) * h;
-      for (int g = 0; g < 8; ++g) {
-        for (const long double sign : {-1.0L, 1.0L}) {
-          long double v[5];
-          GapStateIn(k, mid + sign * x[g] * h / 2, v);
-          r1_loss += w[g] * h / 2 * R1 * v[3] * v[3];
-          r2_loss += w[g] * h / 2 * R2 * v[4] * v[4];
-        }
-      }
-    }
-  }
+  const testing::ResistorLosses losses = testing::LossesUpTo(t_end, piece, R1, R2);
+  const long double r1_loss = losses.r1, r2_loss = losses.r2;
   long double v[5];
   GapStateIn(GapSegmentAt(t_end), t_end, v);
   const long double mutual = K12 * sqrtl(L1 * L2);

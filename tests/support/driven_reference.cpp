@@ -4,68 +4,19 @@
 
 #include <algorithm>
 
+#include "switched_modes.h"
+
 namespace quibrex::reference {
 
 namespace {
 
-using Quad = __float128;
+using modes::Balance;
+using modes::BalanceOf;
+using modes::Mode;
+using modes::Quad;
+using modes::RowNorm;
 
 constexpr int kOrder = 32;  // Taylor terms 0..kOrder
-
-// States balanced by energy, z = (sqrt(C1) VC1, sqrt(C2) VC2, sqrt(L1) IL1, sqrt(L2) IL2), so
-// that every entry of the state matrix is a frequency; dz/dt = B z + d in one mode.
-struct Mode {
-  Quad b[4][4] = {};
-  Quad d[4] = {};
-};
-
-struct Balance {
-  Quad s[4];  // z_k = s_k state_k
-  Quad mutual;
-};
-
-Balance BalanceOf(const Elements& e) {
-  return {{sqrtq(Quad(e.C1)), sqrtq(Quad(e.C2)), sqrtq(Quad(e.L1)), sqrtq(Quad(e.L2))},
-          Quad(e.K12) * sqrtq(Quad(e.L1) * Quad(e.L2))};
-}
-
-// The primary loop closed through the source u.
-Mode Closed(const Elements& e, const Balance& bal, Quad u) {
-  const Quad l1 = e.L1, l2 = e.L2, c1 = e.C1, c2 = e.C2, r1 = e.R1, r2 = e.R2, m = bal.mutual;
-  const Quad det = l1 * l2 - m * m;
-  const Quad g11 = l2 / det, g12 = -m / det, g22 = l1 / det;
-  const Quad a[4][4] = {{0, 0, -1 / c1, 0},
-                        {0, 0, 0, -1 / c2},
-                        {g11, g12, -g11 * r1, -g12 * r2},
-                        {g12, g22, -g12 * r1, -g22 * r2}};
-  const Quad f[4] = {0, 0, g11 * u, g12 * u};
-  Mode mode;
-  for (int r = 0; r < 4; ++r) {
-    for (int c = 0; c < 4; ++c) mode.b[r][c] = bal.s[r] * a[r][c] / bal.s[c];
-    mode.d[r] = bal.s[r] * f[r];
-  }
-  return mode;
-}
-
-// The primary open: IL1 0, C1 held, the secondary alone.
-Mode Open(const Elements& e) {
-  const Quad w = 1 / sqrtq(Quad(e.L2) * Quad(e.C2));
-  Mode mode;
-  mode.b[1][3] = -w;
-  mode.b[3][1] = w;
-  mode.b[3][3] = -Quad(e.R2) / Quad(e.L2);
-  return mode;
-}
-
-Quad RowNorm(const Mode& m) {
-  Quad best = 0;
-  for (int r = 0; r < 4; ++r) {
-    Quad row = 0;
-    for (int c = 0; c < 4; ++c) row += fabsq(m.b[r][c]);
-    best = std::max(best, row);
-  }
-  return best;
-}
 
 // One state's Taylor polynomial over a step, in SI units, lowest power first.
 struct Poly {
@@ -229,7 +180,7 @@ class Sim {
         t_end_(t_end),
         v_(bridge.voltage),
         lead_(bridge.lead_time),
-        open_(Open(e)),
+        open_(modes::Open(e)),
         ts_(instants) {}
 
   DrivenRun Go() {
@@ -344,7 +295,7 @@ class Sim {
   // Runs the closed primary with the source u until IL1 leaves sigma: true at that zero (IL1
   // then 0), false at the run's end.
   bool ToZero(int sigma, Quad u) {
-    const Mode mode = Closed(e_, bal_, u);
+    const Mode mode = modes::Closed(e_, bal_, u);
     bool entered = sigma * x_[2] > 0;
     while (t_ < t_end_) {
       const Quad len = std::min(h0_, t_end_ - t_);
@@ -364,7 +315,7 @@ class Sim {
   // the switching instant, false at the run's end or when the lead reaches back too far.
   bool ToLead(Work& w) {
     const Quad u = w.drive * v_;
-    const Mode mode = Closed(e_, bal_, u);
+    const Mode mode = modes::Closed(e_, bal_, u);
     bool entered = w.lobe * x_[2] > 0;
     std::vector<Step> steps;
     Quad x[4] = {x_[0], x_[1], x_[2], x_[3]};
@@ -538,7 +489,7 @@ DrivenCircuit::DrivenCircuit(const Elements& elements, const Bridge& bridge)
 DrivenRun DrivenCircuit::Run(const std::vector<long double>& instants, long double t_end,
                              double steps_scale) const {
   const Balance bal = BalanceOf(e_);
-  const Quad norm = std::max(RowNorm(Closed(e_, bal, 0)), RowNorm(Open(e_)));
+  const Quad norm = std::max(RowNorm(modes::Closed(e_, bal, 0)), RowNorm(modes::Open(e_)));
   const Quad h0 = Quad(0.2) * Quad(steps_scale) / norm;
   Sim sim(e_, bridge_, h0, instants, Quad(t_end));
   return sim.Go();

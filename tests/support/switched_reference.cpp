@@ -4,67 +4,28 @@
 
 #include <algorithm>
 
+#include "switched_modes.h"
+
 namespace quibrex::reference {
 
 namespace {
 
-using Quad = __float128;
+using modes::Balance;
+using modes::BalanceOf;
+using modes::Mode;
+using modes::Quad;
+using modes::RowNorm;
 
 constexpr int kOrder = 32;  // Taylor terms 0..kOrder
 
-// One mode of the switched system in the balanced states z = (sqrt(C1) VC1, sqrt(C2) VC2,
-// sqrt(L1) IL1, sqrt(L2) IL2): dz/dt = B z + d.
-struct Mode {
-  Quad b[4][4] = {};
-  Quad d[4] = {};
-};
-
-struct Balance {
-  Quad s[4];  // z_k = s_k state_k
-  Quad mutual;
-};
-
-Balance BalanceOf(const Elements& e) {
-  return {{sqrtq(Quad(e.C1)), sqrtq(Quad(e.C2)), sqrtq(Quad(e.L1)), sqrtq(Quad(e.L2))},
-          Quad(e.K12) * sqrtq(Quad(e.L1) * Quad(e.L2))};
-}
-
-// The gap conducting, IL1 in direction sigma.
+// The gap conducting, IL1 in direction sigma: the arc's drop against it as the source.
 Mode Conducting(const Elements& e, const Balance& bal, int sigma, Quad varc) {
-  const Quad l1 = e.L1, l2 = e.L2, c1 = e.C1, c2 = e.C2, r1 = e.R1, r2 = e.R2, m = bal.mutual;
-  const Quad det = l1 * l2 - m * m;
-  const Quad g11 = l2 / det, g12 = -m / det, g22 = l1 / det;
-  const Quad a[4][4] = {{0, 0, -1 / c1, 0},
-                        {0, 0, 0, -1 / c2},
-                        {g11, g12, -g11 * r1, -g12 * r2},
-                        {g12, g22, -g12 * r1, -g22 * r2}};
-  const Quad f[4] = {0, 0, -g11 * sigma * varc, -g12 * sigma * varc};
-  Mode mode;
-  for (int r = 0; r < 4; ++r) {
-    for (int c = 0; c < 4; ++c) mode.b[r][c] = bal.s[r] * a[r][c] / bal.s[c];
-    mode.d[r] = bal.s[r] * f[r];
-  }
-  return mode;
+  return modes::Closed(e, bal, -sigma * varc);
 }
 
 // The gap out: IL1 0, C1 kept, the secondary alone.
 Mode Out(const Elements& e) {
-  const Quad w = 1 / sqrtq(Quad(e.L2) * Quad(e.C2));
-  Mode mode;
-  mode.b[1][3] = -w;
-  mode.b[3][1] = w;
-  mode.b[3][3] = -Quad(e.R2) / Quad(e.L2);
-  return mode;
-}
-
-Quad RowNorm(const Mode& m) {
-  Quad best = 0;
-  for (int r = 0; r < 4; ++r) {
-    Quad row = 0;
-    for (int c = 0; c < 4; ++c) row += fabsq(m.b[r][c]);
-    best = std::max(best, row);
-  }
-  return best;
+  return modes::Open(e);
 }
 
 // The Taylor coefficients a[k] = z^(k)/k! at the step's start.
