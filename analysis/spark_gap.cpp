@@ -843,17 +843,23 @@ void ScanDiodes(long double t) {
 // The open-circuit voltage of the primary with the secondary alone from segment s, dt (s) after
 // its start, and its slope (V/s); with for_good given, whether it can never again exceed V from
 // there: the secondary's energy only falls, so |VC2| and |IL2| stay within what it holds then.
-void OpenVoltage(const GapSegment& s, long double dt, long double* w, long double* slope,
-                 bool* for_good = nullptr) {
-  long double vc2, il2;
-  SecondaryAlone(s.Start[2], s.Start[4], dt, &vc2, &il2);
+void OpenVoltageAt(long double vc1, long double vc2, long double il2, long double* w,
+                   long double* slope, bool* for_good) {
   const long double m = scan.mutual / L2;
-  *w = s.Start[1] - m * (vc2 - R2 * il2);
+  *w = vc1 - m * (vc2 - R2 * il2);
   // d(VC2 - R2 IL2)/dt = -IL2/C2 - (R2/L2)(VC2 - R2 IL2).
   *slope = m * (il2 / C2 + R2 / L2 * (vc2 - R2 * il2));
   if (for_good == nullptr) return;
   const long double held = C2 * vc2 * vc2 + L2 * il2 * il2;
-  *for_good = fabsl(s.Start[1]) + m * (sqrtl(held / C2) + R2 * sqrtl(held / L2)) <= scan.volts;
+  *for_good = fabsl(vc1) + m * (sqrtl(held / C2) + R2 * sqrtl(held / L2)) <= scan.volts;
+}
+
+// The same for open segment s, dt (s) after its start, exactly.
+void OpenVoltage(const GapSegment& s, long double dt, long double* w, long double* slope,
+                 bool* for_good = nullptr) {
+  long double vc2, il2;
+  SecondaryAlone(s.Start[2], s.Start[4], dt, &vc2, &il2);
+  OpenVoltageAt(s.Start[1], vc2, il2, w, slope, for_good);
 }
 
 // Scans the open segment k for the instant the open-circuit voltage exceeds V, up to t: the
@@ -866,6 +872,11 @@ void ScanOpen(long double t) {
   const long double turn = w2 > 0 ? 3.14159265358979323846264338327950288L / sqrtl(w2) : 1 / a;
   const long double h = turn / 8;
   const long double volts = scan.volts;
+  // The samples' secondary stepped by its transition over h, formed exactly every kAnchorSteps.
+  long double ring[2][2];
+  SecondaryAlone(1, 0, h, &ring[0][0], &ring[1][0]);
+  SecondaryAlone(0, 1, h, &ring[0][1], &ring[1][1]);
+  long double vc2 = s.Start[2], il2 = s.Start[4];
   // g = V - |w| in the direction of w's sign at the sample: above 0 while the diodes block.
   long double prev_dt = 0, prev_w, prev_slope;
   bool for_good = false;
@@ -886,8 +897,15 @@ void ScanOpen(long double t) {
       return;
     }
     const long double dt = static_cast<long double>(n) * h;
+    if (n % kAnchorSteps == 0) {
+      SecondaryAlone(s.Start[2], s.Start[4], dt, &vc2, &il2);
+    } else {
+      const long double v = ring[0][0] * vc2 + ring[0][1] * il2;
+      il2 = ring[1][0] * vc2 + ring[1][1] * il2;
+      vc2 = v;
+    }
     long double w, slope;
-    OpenVoltage(s, dt, &w, &slope, &for_good);
+    OpenVoltageAt(s.Start[1], vc2, il2, &w, &slope, &for_good);
     // The crossing lies where |w| rises through V: at a sample beyond it, or at a largest |w|
     // between two samples that is beyond it.
     long double b = dt;
@@ -1098,29 +1116,51 @@ void StepFactorsFor(long double h) {
 }
 
 // The states of segment k at t (s), stepped from the last sample where they follow it evenly.
+// The states of closed segment s from the stepper's factors e^(p Tau) of its terms.
+void StatesFromFactors(const GapSegment& s, long double (&v)[5]) {
+  const OutputChannel& layout = Layout();
+  long double sum[5] = {0, s.Rest, 0, 0, 0};
+  for (int32_t j = 1; j <= DenDegree; ++j) {
+    const TermKind kind = layout.TermKind[j];
+    if (kind == TermKind::RealPole) {
+      for (int32_t i = 1; i <= 4; ++i) sum[i] = sum[i] + s.CoefRe[i][j] * stepper.z_re[j];
+    } else if (kind == TermKind::ComplexPole) {
+      for (int32_t i = 1; i <= 4; ++i)
+        sum[i] = sum[i] + 2 * (s.CoefRe[i][j] * stepper.z_re[j] - s.CoefIm[i][j] * stepper.z_im[j]);
+    }
+  }
+  for (int32_t i = 1; i <= 4; ++i) v[i] = sum[i];
+}
+
 void SteppedStates(int32_t k, long double t, long double (&v)[5]) {
   const GapSegment& s = GapSegments[k];
   const long double h = t - stepper.t;
   const bool follows = stepper.segment == k && h > 0 && stepper.steps < kAnchorSteps &&
                        scan.simple && (stepper.h == 0 || fabsl(h - stepper.h) <= 1e-15L * h);
   if (!follows) {
-    GapStateIn(k, t, v);
     stepper.segment = k;
     stepper.t = t;
     stepper.h = 0;
     stepper.steps = 0;
+    if (s.kind == SegmentKind::kQuenched || !scan.simple) {
+      GapStateIn(k, t, v);
+      stepper.vc2 = v[2];
+      stepper.il2 = v[4];
+      return;
+    }
+    const OutputChannel& layout = Layout();
     const long double tau = (t - s.T0) * TimeScale;
     for (int32_t j = 1; j <= DenDegree; ++j) {
+      const TermKind kind = layout.TermKind[j];
+      if (kind != TermKind::RealPole && kind != TermKind::ComplexPole) continue;
       const long double x = PoleRe[j] * tau;
       const long double e = x > kExponentCutOff ? ExpX(x) : 0.0L;
       long double sine = 0, cosine = 1;
-      SinCosX(PoleIm[j] * tau, &sine, &cosine);
+      if (kind == TermKind::ComplexPole) SinCosX(PoleIm[j] * tau, &sine, &cosine);
       stepper.z_re[j] = e * cosine;
       stepper.z_im[j] = e * sine;
     }
-    stepper.vc2 = v[2];
-    stepper.il2 = v[4];
-    return;
+    return StatesFromFactors(s, v);
   }
   StepFactorsFor(h);
   stepper.t = t;
@@ -1138,7 +1178,6 @@ void SteppedStates(int32_t k, long double t, long double (&v)[5]) {
     return;
   }
   const OutputChannel& layout = Layout();
-  long double sum[5] = {0, s.Rest, 0, 0, 0};
   for (int32_t j = 1; j <= DenDegree; ++j) {
     const TermKind kind = layout.TermKind[j];
     if (kind != TermKind::RealPole && kind != TermKind::ComplexPole) continue;
@@ -1146,14 +1185,8 @@ void SteppedStates(int32_t k, long double t, long double (&v)[5]) {
         stepper.z_re[j] * stepper.step_re[j] - stepper.z_im[j] * stepper.step_im[j];
     stepper.z_im[j] = stepper.z_re[j] * stepper.step_im[j] + stepper.z_im[j] * stepper.step_re[j];
     stepper.z_re[j] = re;
-    if (kind == TermKind::RealPole) {
-      for (int32_t i = 1; i <= 4; ++i) sum[i] = sum[i] + s.CoefRe[i][j] * stepper.z_re[j];
-    } else {
-      for (int32_t i = 1; i <= 4; ++i)
-        sum[i] = sum[i] + 2 * (s.CoefRe[i][j] * stepper.z_re[j] - s.CoefIm[i][j] * stepper.z_im[j]);
-    }
   }
-  for (int32_t i = 1; i <= 4; ++i) v[i] = sum[i];
+  StatesFromFactors(s, v);
 }
 
 // The energy (J) the arc took from 0 to t, the segments found up to t: ArcVoltage times the
