@@ -8,6 +8,7 @@
 #include "analysis/circuit.h"
 #include "analysis/elementary.h"
 #include "analysis/expansion.h"
+#include "analysis/pole_term.h"
 #include "app/drive_settings.h"
 #include "app/fpu.h"
 #include "app/gap_settings.h"
@@ -22,8 +23,7 @@ constinit thread_local bool Driven;
 
 namespace {
 
-constexpr long double kExponentCutOff = -88.0L;  // as the plain response's
-constexpr int32_t kStepsPerHalfTurn = 8;         // samples per half-turn of the fastest pole
+constexpr int32_t kStepsPerHalfTurn = 8;  // samples per half-turn of the fastest pole
 // Samples of one half-cycle before the run fails: some seconds of scanning, four million
 // half-turns of the fastest pole.
 constexpr int64_t kMaxScanSteps = int64_t{1} << 25;
@@ -122,7 +122,7 @@ void SetLinear(int32_t k, long double t0, const long double (&state)[5], int32_t
   for (int32_t i = 1; i <= 4; ++i) {
     for (int32_t j = 1; j <= DenDegree; ++j) {
       const TermKind kind = Layout().TermKind[j];
-      if (kind != TermKind::RealPole && kind != TermKind::ComplexPole) continue;
+      if (!HasPoleTerm(kind)) continue;
       long double re = 0, im = 0;
       for (int32_t q = 1; q <= 4; ++q) {
         re = re + BasisRe[(i - 1) * 4 + q - 1][j] * y[q];
@@ -159,20 +159,10 @@ void ConductingStates(const GapSegment& s, long double tau, long double (&v)[5])
   long double sum[5] = {0, s.Rest, 0, 0, 0};
   for (int32_t j = 1; j <= DenDegree; ++j) {
     const TermKind kind = layout.TermKind[j];
-    if (kind != TermKind::RealPole && kind != TermKind::ComplexPole) continue;
-    const long double x = PoleRe[j] * tau;
-    const long double e = x > kExponentCutOff ? ExpX(x) : 0.0L;
-    long double f = 1;
-    for (int32_t k = 1; k <= layout.Order[j] - 1; ++k) f = f * tau / k;
-    if (kind == TermKind::RealPole) {
-      for (int32_t i = 1; i <= 4; ++i) sum[i] = sum[i] + (f * e) * s.CoefRe[i][j];
-    } else {
-      long double sine, cosine;
-      SinCosX(PoleIm[j] * tau, &sine, &cosine);
-      const long double g = (2 * f) * e;
-      for (int32_t i = 1; i <= 4; ++i)
-        sum[i] = sum[i] + (cosine * s.CoefRe[i][j] - sine * s.CoefIm[i][j]) * g;
-    }
+    if (!HasPoleTerm(kind)) continue;
+    const PoleTerm term = PoleTermAt(j, kind, layout.Order[j], tau);
+    for (int32_t i = 1; i <= 4; ++i)
+      sum[i] = sum[i] + TermValue(term, kind, s.CoefRe[i][j], s.CoefIm[i][j]);
   }
   for (int32_t i = 1; i <= 4; ++i) v[i] = sum[i];
 }
@@ -183,20 +173,9 @@ long double ConductingOutput(const GapSegment& s, int32_t i, long double tau) {
   long double sum = i == 1 ? s.Rest : 0;
   for (int32_t j = 1; j <= DenDegree; ++j) {
     const TermKind kind = layout.TermKind[j];
-    if (kind != TermKind::RealPole && kind != TermKind::ComplexPole) continue;
-    long double a;
-    if (kind == TermKind::ComplexPole) {
-      long double sine, cosine;
-      SinCosX(PoleIm[j] * tau, &sine, &cosine);
-      a = cosine * s.CoefRe[i][j] - sine * s.CoefIm[i][j];
-    } else {
-      a = s.CoefRe[i][j];
-    }
-    const long double x = PoleRe[j] * tau;
-    const long double e = x > kExponentCutOff ? ExpX(x) : 0.0L;
-    long double f = 1;
-    for (int32_t k = 1; k <= layout.Order[j] - 1; ++k) f = f * tau / k;
-    sum = sum + (kind == TermKind::RealPole ? (f * e) * a : a * ((2 * f) * e));
+    if (!HasPoleTerm(kind)) continue;
+    sum = sum + TermValue(PoleTermAt(j, kind, layout.Order[j], tau), kind, s.CoefRe[i][j],
+                          s.CoefIm[i][j]);
   }
   return sum;
 }
@@ -224,7 +203,7 @@ void SecondaryAlone(long double vc2, long double il2, long double dt, long doubl
     s = dt;
   }
   const long double x = -a * dt;
-  const long double e = x > kExponentCutOff ? ExpX(x) : 0.0L;
+  const long double e = GrowthAt(x);
   *v = e * (vc2 * c + (a * vc2 - il2 / C2) * s);
   *i = e * (il2 * (c - a * s) + vc2 * s / L2);
 }
@@ -297,7 +276,7 @@ CurrentTerms CurrentTermsOf(const GapSegment& s) {
   CurrentTerms c{};
   for (int32_t j = 1; j <= DenDegree; ++j) {
     const TermKind kind = layout.TermKind[j];
-    if (kind != TermKind::RealPole && kind != TermKind::ComplexPole) continue;
+    if (!HasPoleTerm(kind)) continue;
     const int32_t u = c.count++;
     c.pole[u] = j;
     const long double f = kind == TermKind::ComplexPole ? 2 : 1;
@@ -318,7 +297,7 @@ void CurrentDerivatives(const CurrentTerms& c, long double tau, long double (&d)
   for (int32_t u = 0; u < c.count; ++u) {
     const int32_t j = c.pole[u];
     const long double x = PoleRe[j] * tau;
-    const long double e = x > kExponentCutOff ? ExpX(x) : 0.0L;
+    const long double e = GrowthAt(x);
     long double sine = 0, cosine = 1;
     if (c.a_im[u] != 0 || c.b_im[u] != 0) SinCosX(PoleIm[j] * tau, &sine, &cosine);
     const long double zr = e * cosine, zi = e * sine;
@@ -373,7 +352,7 @@ long double ConductingSlope(const CurrentTerms& c, long double tau) {
   for (int32_t u = 0; u < c.count; ++u) {
     const int32_t j = c.pole[u];
     const long double x = PoleRe[j] * tau;
-    const long double e = x > kExponentCutOff ? ExpX(x) : 0.0L;
+    const long double e = GrowthAt(x);
     if (c.a_im[u] == 0 && c.b_im[u] == 0) {
       sum = sum + c.b_re[u] * e;
     } else {
@@ -530,15 +509,13 @@ ScanEnd ScanHalfCycle(int32_t k, long double sigma, long double from_tau, long d
         const int32_t j = terms.pole[u];
         if (anchor) {
           const long double x = PoleRe[j] * tau;
-          const long double e = x > kExponentCutOff ? ExpX(x) : 0.0L;
+          const long double e = GrowthAt(x);
           long double sine = 0, cosine = 1;
           if (terms.a_im[u] != 0 || terms.b_im[u] != 0) SinCosX(PoleIm[j] * tau, &sine, &cosine);
           z_re[u] = e * cosine;
           z_im[u] = e * sine;
         } else {
-          const long double re = z_re[u] * scan.step_re[j] - z_im[u] * scan.step_im[j];
-          z_im[u] = z_re[u] * scan.step_im[j] + z_im[u] * scan.step_re[j];
-          z_re[u] = re;
+          StepFactor(z_re[u], z_im[u], scan.step_re[j], scan.step_im[j]);
         }
         f = f + (terms.a_re[u] * z_re[u] - terms.a_im[u] * z_im[u]);
         g = g + (terms.b_re[u] * z_re[u] - terms.b_im[u] * z_im[u]);
@@ -1040,7 +1017,7 @@ void ExpandFreeResponses() {
   // differences from the other poles.
   for (int32_t j = 1; j <= DenDegree; ++j) {
     const TermKind kind = Layout().TermKind[j];
-    if (kind != TermKind::RealPole && kind != TermKind::ComplexPole) continue;
+    if (!HasPoleTerm(kind)) continue;
     const long double pr = PoleRe[j], pi = PoleIm[j];
     long double dr = 1, di = 0;
     for (int32_t k = 1; k <= DenDegree; ++k) {
@@ -1152,9 +1129,9 @@ void SteppedStates(int32_t k, long double t, long double (&v)[5]) {
     const long double tau = (t - s.T0) * TimeScale;
     for (int32_t j = 1; j <= DenDegree; ++j) {
       const TermKind kind = layout.TermKind[j];
-      if (kind != TermKind::RealPole && kind != TermKind::ComplexPole) continue;
+      if (!HasPoleTerm(kind)) continue;
       const long double x = PoleRe[j] * tau;
-      const long double e = x > kExponentCutOff ? ExpX(x) : 0.0L;
+      const long double e = GrowthAt(x);
       long double sine = 0, cosine = 1;
       if (kind == TermKind::ComplexPole) SinCosX(PoleIm[j] * tau, &sine, &cosine);
       stepper.z_re[j] = e * cosine;
@@ -1180,11 +1157,8 @@ void SteppedStates(int32_t k, long double t, long double (&v)[5]) {
   const OutputChannel& layout = Layout();
   for (int32_t j = 1; j <= DenDegree; ++j) {
     const TermKind kind = layout.TermKind[j];
-    if (kind != TermKind::RealPole && kind != TermKind::ComplexPole) continue;
-    const long double re =
-        stepper.z_re[j] * stepper.step_re[j] - stepper.z_im[j] * stepper.step_im[j];
-    stepper.z_im[j] = stepper.z_re[j] * stepper.step_im[j] + stepper.z_im[j] * stepper.step_re[j];
-    stepper.z_re[j] = re;
+    if (!HasPoleTerm(kind)) continue;
+    StepFactor(stepper.z_re[j], stepper.z_im[j], stepper.step_re[j], stepper.step_im[j]);
   }
   StatesFromFactors(s, v);
 }

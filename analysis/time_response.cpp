@@ -5,17 +5,10 @@
 
 #include "analysis/circuit.h"
 #include "analysis/elementary.h"
+#include "analysis/pole_term.h"
 #include "analysis/spark_gap.h"
 
 namespace quibrex {
-
-namespace {
-
-// e^-88 is about 6e-39 of a term's coefficient, far below what a plot or report resolves: at or
-// below this exponent the term is taken as 0 and its exponential is not computed.
-constexpr long double kExponentCutOff = -88.0L;
-
-}  // namespace
 
 TermFactors FactorsAt(long double t, int32_t first, int32_t last) {
   TermFactors factors;
@@ -34,8 +27,7 @@ TermFactors FactorsAt(long double t, int32_t first, int32_t last) {
       turn = turn || kind == TermKind::ComplexPole;
     }
     if (!growth) continue;
-    const long double x = PoleRe[j] * tau;
-    factors.Growth[j] = x > kExponentCutOff ? ExpX(x) : 0.0L;
+    factors.Growth[j] = GrowthAt(PoleRe[j] * tau);
     if (turn) SinCosX(PoleIm[j] * tau, &factors.Sine[j], &factors.Cosine[j]);
   }
   return factors;
@@ -48,16 +40,10 @@ long double OutputFrom(int32_t i, const TermFactors& factors) {
   long double sum = 0;
   for (int32_t j = 1; j <= DenDegree; ++j) {
     const TermKind kind = out.TermKind[j];
-    if (kind != TermKind::RealPole && kind != TermKind::ComplexPole) continue;
-    long double f = 1;  // tau^(Order - 1)/(Order - 1)!
-    for (int32_t k = 1; k <= out.Order[j] - 1; ++k) f = f * tau / k;
-    const long double e = factors.Growth[j];
-    if (kind == TermKind::RealPole) {
-      sum = sum + (f * e) * out.ResRe[j];
-    } else {
-      sum =
-          sum + (factors.Cosine[j] * out.ResRe[j] - factors.Sine[j] * out.ResIm[j]) * ((2 * f) * e);
-    }
+    if (!HasPoleTerm(kind)) continue;
+    const PoleTerm term = PoleTermFrom(kind, out.Order[j], tau, factors.Growth[j],
+                                       factors.Cosine[j], factors.Sine[j]);
+    sum = sum + TermValue(term, kind, out.ResRe[j], out.ResIm[j]);
   }
   return sum;
 }
@@ -78,22 +64,15 @@ void OutputsAt(long double t, long double (&values)[5]) {
       turn = turn || kind == TermKind::ComplexPole;
     }
     if (!growth) continue;
-    const long double x = PoleRe[j] * tau;
-    const long double e = x > kExponentCutOff ? ExpX(x) : 0.0L;
+    const long double e = GrowthAt(PoleRe[j] * tau);
     long double sine = 0, cosine = 0;
     if (turn) SinCosX(PoleIm[j] * tau, &sine, &cosine);
     for (int32_t i = 1; i <= 4; ++i) {
       const OutputChannel& out = Outputs[i];
       const TermKind kind = out.TermKind[j];
-      if (kind != TermKind::RealPole && kind != TermKind::ComplexPole) continue;
-      long double f = 1;  // tau^(Order - 1)/(Order - 1)!
-      for (int32_t k = 1; k <= out.Order[j] - 1; ++k) f = f * tau / k;
-      long double& sum = *sums[i];
-      if (kind == TermKind::RealPole) {
-        sum = sum + (f * e) * out.ResRe[j];
-      } else {
-        sum = sum + (cosine * out.ResRe[j] - sine * out.ResIm[j]) * ((2 * f) * e);
-      }
+      if (!HasPoleTerm(kind)) continue;
+      const PoleTerm term = PoleTermFrom(kind, out.Order[j], tau, e, cosine, sine);
+      *sums[i] = *sums[i] + TermValue(term, kind, out.ResRe[j], out.ResIm[j]);
     }
   }
   values[1] = sum1;
@@ -104,33 +83,15 @@ void OutputsAt(long double t, long double (&values)[5]) {
 
 long double EvalOutput(int32_t i, long double t) {
   // FactorsAt and OutputFrom in one pass over the poles, without the factors going through
-  // memory: the same operations on the same values. A complex term's sine and cosine are
-  // combined with its coefficient before the exponential is formed, so that fewer values are
-  // live at once on the eight-register stack.
+  // memory: the same operations on the same values, each term by PoleTermAt and TermValue.
   if (GapPiecewise) return GapOutput(i, t);
   const OutputChannel& out = Outputs[i];
   const long double tau = t * TimeScale;
   long double sum = 0;
   for (int32_t j = 1; j <= DenDegree; ++j) {
     const TermKind kind = out.TermKind[j];
-    if (kind != TermKind::RealPole && kind != TermKind::ComplexPole) continue;
-    long double a;
-    if (kind == TermKind::ComplexPole) {
-      long double sine, cosine;
-      SinCosX(PoleIm[j] * tau, &sine, &cosine);
-      a = cosine * out.ResRe[j] - sine * out.ResIm[j];
-    } else {
-      a = out.ResRe[j];
-    }
-    const long double x = PoleRe[j] * tau;
-    const long double e = x > kExponentCutOff ? ExpX(x) : 0.0L;
-    long double f = 1;
-    for (int32_t k = 1; k <= out.Order[j] - 1; ++k) f = f * tau / k;
-    if (kind == TermKind::RealPole) {
-      sum = sum + (f * e) * a;
-    } else {
-      sum = sum + a * ((2 * f) * e);
-    }
+    if (!HasPoleTerm(kind)) continue;
+    sum = sum + TermValue(PoleTermAt(j, kind, out.Order[j], tau), kind, out.ResRe[j], out.ResIm[j]);
   }
   return sum;
 }
