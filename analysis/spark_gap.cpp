@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -390,22 +391,155 @@ long double CubicPeak(long double fa, long double ga, long double fb, long doubl
   return std::max({fa + u * (ga + u * (c + u * d)), fa, fb});
 }
 
+// How a half-cycle's scan ended.
+enum class ScanEnd {
+  kZero,     // at the zero of IL1 that ends it
+  kAtRest,   // no zero up to the instant asked for, and the circuit at rest: none counts
+  kReached,  // at the instant asked for, no zero before it: *tau_zero holds the Tau reached
+};
+
+// One closed segment's current in the direction sigma, as the scan follows it: its exact values
+// and slopes (with their derivatives, for Newton's steps where every pole is simple), its
+// samples stepped from one exact anchor to the next, and the largest value met so far.
+class CurrentScan {
+ public:
+  CurrentScan(int32_t k, long double sigma)
+      : k_(k), s_(GapSegments[k]), sigma_(sigma), terms_(CurrentTermsOf(s_)) {}
+
+  // sigma IL1 at Tau, exactly.
+  long double Current(long double tau) const { return sigma_ * ConductingOutput(s_, 3, tau); }
+
+  // sigma dIL1/dTau at Tau, up to a positive factor, exactly.
+  long double Slope(long double tau) const {
+    if (scan.simple) return sigma_ * ConductingSlope(terms_, tau);
+    long double v[5];
+    ConductingStates(s_, tau, v);
+    return sigma_ * PrimarySlope(v, s_.Rest);
+  }
+
+  // Its negative, rising where the current has a least value.
+  long double Falling(long double tau) const { return -Slope(tau); }
+
+  // sigma IL1 and its derivative at Tau.
+  void CurrentWithSlope(long double tau, long double* f, long double* df) const {
+    long double d[3];
+    CurrentDerivatives(terms_, tau, d);
+    *f = sigma_ * d[0];
+    *df = sigma_ * d[1];
+  }
+
+  // sigma dIL1/dTau and its derivative at Tau, the current there kept for LastCurrent.
+  void SlopeWithCurvature(long double tau, long double* f, long double* df) {
+    long double d[3];
+    CurrentDerivatives(terms_, tau, d);
+    last_current_ = sigma_ * d[0];
+    *f = sigma_ * d[1];
+    *df = sigma_ * d[2];
+  }
+  long double LastCurrent() const { return last_current_; }
+
+  // The n-th sample at Tau: sigma IL1 into *f, its slope into *g; stepped where every pole is
+  // simple, formed exactly every kAnchorSteps samples.
+  void Sample(int64_t n, long double tau, long double* f, long double* g) {
+    if (!scan.simple) {
+      long double v[5];
+      ConductingStates(s_, tau, v);
+      *f = sigma_ * v[3];
+      *g = sigma_ * PrimarySlope(v, s_.Rest);
+      return;
+    }
+    long double sum_f = 0, sum_g = 0;
+    const bool anchor = n % kAnchorSteps == 1;
+    for (int32_t u = 0; u < terms_.count; ++u) {
+      const int32_t j = terms_.pole[u];
+      if (anchor) {
+        const long double e = GrowthAt(PoleRe[j] * tau);
+        long double sine = 0, cosine = 1;
+        if (terms_.a_im[u] != 0 || terms_.b_im[u] != 0) SinCosX(PoleIm[j] * tau, &sine, &cosine);
+        z_re_[u] = e * cosine;
+        z_im_[u] = e * sine;
+      } else {
+        StepFactor(z_re_[u], z_im_[u], scan.step_re[j], scan.step_im[j]);
+      }
+      sum_f = sum_f + (terms_.a_re[u] * z_re_[u] - terms_.a_im[u] * z_im_[u]);
+      sum_g = sum_g + (terms_.b_re[u] * z_re_[u] - terms_.b_im[u] * z_im_[u]);
+    }
+    *f = sigma_ * sum_f;
+    *g = sigma_ * sum_g;
+  }
+
+  // A value met at Tau at.
+  void Take(long double value, long double at) {
+    if (value > best_) {
+      best_ = value;
+      best_tau_ = at;
+    }
+  }
+  long double Best() const { return best_; }
+
+  // A largest value between the samples at ta and tb (slopes ga > 0 >= gb): estimated by the
+  // cubic through them while it is the half-cycle's only one, else placed exactly (to 1e-9 of a
+  // step, within 1e-17 of the largest).
+  void MaximumBetween(long double ta, long double fa, long double ga, long double tb,
+                      long double fb, long double gb, long double h) {
+    if (scan.simple && maxima_ == 0) {
+      estimate_ = {CubicPeak(fa, ga, fb, gb, h), false, k_, ta, ga, tb, gb, sigma_, 0};
+    } else if (scan.simple) {
+      const long double x =
+          NewtonRoot(std::bind_front(&CurrentScan::SlopeWithCurvature, this), ta, ga, tb, gb);
+      Take(last_current_, x);
+    } else {
+      const long double x =
+          BracketedRoot(std::bind_front(&CurrentScan::Slope, this), ta, ga, tb, gb, 1e-9L * h);
+      Take(Current(x), x);
+    }
+    ++maxima_;
+  }
+
+  // The zero in (ta, tb], the current fa at ta and fb <= 0 at tb.
+  long double ZeroBetween(long double ta, long double fa, long double tb, long double fb) const {
+    if (scan.simple)
+      return NewtonRoot(std::bind_front(&CurrentScan::CurrentWithSlope, this), ta, fa, tb, fb);
+    return BracketedRoot(std::bind_front(&CurrentScan::Current, this), ta, Current(ta), tb, fb);
+  }
+
+  // The half-cycle's peak: the exact largest value, or the estimate while it stands alone.
+  HalfCyclePeak Result() {
+    if (maxima_ == 1 && scan.simple) {
+      HalfCyclePeak p = estimate_;
+      p.value = std::max(p.value, best_);
+      return p;
+    }
+    if (maxima_ > 1 && scan.simple) {
+      // The first one was only estimated: placed exactly now.
+      const long double at = NewtonRoot(std::bind_front(&CurrentScan::SlopeWithCurvature, this),
+                                        estimate_.ta, estimate_.ga, estimate_.tb, estimate_.gb);
+      Take(last_current_, at);
+    }
+    return {best_, true, k_, 0, 0, 0, 0, sigma_, best_tau_};
+  }
+
+  void StartAt(long double tau) { best_tau_ = tau; }
+
+ private:
+  int32_t k_;
+  const GapSegment& s_;
+  long double sigma_;
+  CurrentTerms terms_;
+  long double last_current_ = 0;  // sigma IL1 where SlopeWithCurvature was evaluated last
+  long double z_re_[7] = {}, z_im_[7] = {};  // e^(p Tau) of the terms at the last sample
+  long double best_ = 0, best_tau_ = 0;
+  int32_t maxima_ = 0;  // largest values between samples found so far
+  HalfCyclePeak estimate_{};
+};
+
 // p's value made exact: the largest |IL1| placed in its bracket by Newton's steps.
 void RefinePeak(HalfCyclePeak& p) {
   if (p.exact) return;
-  const GapSegment& s = GapSegments[p.segment];
-  const CurrentTerms terms = CurrentTermsOf(s);
-  const long double sigma = p.sigma;
-  long double at = 0;
-  const auto slope_fd = [&](long double tau, long double* f, long double* df) {
-    long double d[3];
-    CurrentDerivatives(terms, tau, d);
-    at = sigma * d[0];
-    *f = sigma * d[1];
-    *df = sigma * d[2];
-  };
-  p.tau = NewtonRoot(slope_fd, p.ta, p.ga, p.tb, p.gb);
-  p.value = at;
+  CurrentScan current(p.segment, p.sigma);
+  p.tau = NewtonRoot(std::bind_front(&CurrentScan::SlopeWithCurvature, &current), p.ta, p.ga, p.tb,
+                     p.gb);
+  p.value = current.LastCurrent();
   p.exact = true;
 }
 
@@ -419,13 +553,6 @@ bool Smaller(HalfCyclePeak& a, HalfCyclePeak& b) {
   return a.value < b.value;
 }
 
-// How a half-cycle's scan ended.
-enum class ScanEnd {
-  kZero,     // at the zero of IL1 that ends it
-  kAtRest,   // no zero up to the instant asked for, and the circuit at rest: none counts
-  kReached,  // at the instant asked for, no zero before it: *tau_zero holds the Tau reached
-};
-
 // Scans conducting segment k from Tau from_tau, where sigma IL1 is from_f (0 or above), for the
 // zero at which IL1 leaves the direction sigma, up to Tau until_tau from the segment's start:
 // its Tau into *tau_zero and the largest sigma IL1 on the way into *peak (HalfCyclePeak). The
@@ -433,60 +560,12 @@ enum class ScanEnd {
 // CommandError when kMaxScanSteps samples pass before either.
 ScanEnd ScanHalfCycle(int32_t k, long double sigma, long double from_tau, long double from_f,
                       long double until_tau, long double* tau_zero, HalfCyclePeak* peak) {
-  const GapSegment& s = GapSegments[k];
   const long double h = scan.step_tau;
-  const CurrentTerms terms = CurrentTermsOf(s);
-  // sigma IL1 and sigma dIL1/dTau (up to a positive factor) at Tau, exactly.
-  const auto current = [&](long double tau) { return sigma * ConductingOutput(s, 3, tau); };
-  const auto slope = [&](long double tau) {
-    if (scan.simple) return sigma * ConductingSlope(terms, tau);
-    long double v[5];
-    ConductingStates(s, tau, v);
-    return sigma * PrimarySlope(v, s.Rest);
-  };
-  // The same with their derivatives, for Newton's steps where every pole is simple.
-  const auto current_fd = [&](long double tau, long double* f, long double* df) {
-    long double d[3];
-    CurrentDerivatives(terms, tau, d);
-    *f = sigma * d[0];
-    *df = sigma * d[1];
-  };
-  long double last_current = 0;  // sigma IL1 where slope_fd was evaluated last
-  const auto slope_fd = [&](long double tau, long double* f, long double* df) {
-    long double d[3];
-    CurrentDerivatives(terms, tau, d);
-    last_current = sigma * d[0];
-    *f = sigma * d[1];
-    *df = sigma * d[2];
-  };
-  long double z_re[7], z_im[7];  // e^(p Tau) of the terms at the last sample
-  long double best = 0, best_tau = from_tau;
-  const auto take = [&](long double value, long double at) {
-    if (value > best) {
-      best = value;
-      best_tau = at;
-    }
-  };
-  int32_t maxima = 0;  // largest values between samples found so far
-  HalfCyclePeak estimate{};
-  // The half-cycle's peak: the exact best, or the estimate while it stands alone.
-  const auto result = [&]() -> HalfCyclePeak {
-    if (maxima == 1 && scan.simple) {
-      HalfCyclePeak p = estimate;
-      p.value = std::max(p.value, best);
-      return p;
-    }
-    if (maxima > 1 && scan.simple) {
-      // The first one was only estimated: placed exactly now.
-      const long double at =
-          NewtonRoot(slope_fd, estimate.ta, estimate.ga, estimate.tb, estimate.gb);
-      take(last_current, at);
-    }
-    return {best, true, k, 0, 0, 0, 0, sigma, best_tau};
-  };
+  CurrentScan current(k, sigma);
+  current.StartAt(from_tau);
   // From a zero the current leaves in the direction sigma: a slope there that rounds below 0
   // (a start where the drive only just exceeds what holds the current) counts as none.
-  long double prev_tau = from_tau, prev_f = from_f, prev_g = slope(from_tau);
+  long double prev_tau = from_tau, prev_f = from_f, prev_g = current.Slope(from_tau);
   if (from_f == 0 && prev_g < 0) prev_g = 0;
   for (int64_t n = 1;; ++n) {
     if (n > kMaxScanSteps) {
@@ -496,77 +575,38 @@ ScanEnd ScanHalfCycle(int32_t k, long double sigma, long double from_tau, long d
     }
     const long double tau = from_tau + static_cast<long double>(n) * h;
     long double f, g;
-    if (!scan.simple) {
-      long double v[5];
-      ConductingStates(s, tau, v);
-      f = sigma * v[3];
-      g = sigma * PrimarySlope(v, s.Rest);
-    } else {
-      f = 0;
-      g = 0;
-      const bool anchor = n % kAnchorSteps == 1;
-      for (int32_t u = 0; u < terms.count; ++u) {
-        const int32_t j = terms.pole[u];
-        if (anchor) {
-          const long double x = PoleRe[j] * tau;
-          const long double e = GrowthAt(x);
-          long double sine = 0, cosine = 1;
-          if (terms.a_im[u] != 0 || terms.b_im[u] != 0) SinCosX(PoleIm[j] * tau, &sine, &cosine);
-          z_re[u] = e * cosine;
-          z_im[u] = e * sine;
-        } else {
-          StepFactor(z_re[u], z_im[u], scan.step_re[j], scan.step_im[j]);
-        }
-        f = f + (terms.a_re[u] * z_re[u] - terms.a_im[u] * z_im[u]);
-        g = g + (terms.b_re[u] * z_re[u] - terms.b_im[u] * z_im[u]);
-      }
-      f = sigma * f;
-      g = sigma * g;
-    }
-    if (prev_g > 0 && g <= 0) {
-      // A largest |IL1| between the samples, when before the zero: estimated by the cubic
-      // while it is the half-cycle's only one, else placed exactly (to 1e-9 of a step, within
-      // 1e-17 of the largest).
-      if (scan.simple && maxima == 0) {
-        estimate = {
-            CubicPeak(prev_f, prev_g, f, g, h), false, k, prev_tau, prev_g, tau, g, sigma, 0};
-      } else if (scan.simple) {
-        const long double x = NewtonRoot(slope_fd, prev_tau, prev_g, tau, g);
-        take(last_current, x);
-      } else {
-        const long double x = BracketedRoot(slope, prev_tau, prev_g, tau, g, 1e-9L * h);
-        take(current(x), x);
-      }
-      ++maxima;
-    }
+    current.Sample(n, tau, &f, &g);
+    if (prev_g > 0 && g <= 0) current.MaximumBetween(prev_tau, prev_f, prev_g, tau, f, g, h);
     if (f <= 0) {
       // A stepped sample well below 0 is below it; one near 0 is formed exactly to tell.
-      const long double exact = scan.simple && f < -1e-12L * best ? f : current(tau);
+      const long double exact =
+          scan.simple && f < -1e-12L * current.Best() ? f : current.Current(tau);
       if (exact <= 0) {
-        *tau_zero = scan.simple ? NewtonRoot(current_fd, prev_tau, prev_f, tau, exact)
-                                : BracketedRoot(current, prev_tau, current(prev_tau), tau, exact);
-        *peak = result();
+        *tau_zero = current.ZeroBetween(prev_tau, prev_f, tau, exact);
+        *peak = current.Result();
         return ScanEnd::kZero;
       }
       f = exact;  // a stepped sample's rounding only: the zero lies further on
     }
     if (prev_g < 0 && g >= 0) {
       // A least |IL1| between the samples: two zeros there when it is at or below 0.
-      const auto rising = [&](long double t) { return -slope(t); };
-      const long double m = BracketedRoot(rising, prev_tau, -prev_g, tau, -g);
-      const long double at = current(m);
+      const long double m = BracketedRoot(std::bind_front(&CurrentScan::Falling, &current),
+                                          prev_tau, -prev_g, tau, -g);
+      const long double at = current.Current(m);
       if (at <= 0) {
-        *tau_zero = at == 0 ? m : BracketedRoot(current, prev_tau, current(prev_tau), m, at);
-        *peak = result();
+        *tau_zero = at == 0 ? m
+                            : BracketedRoot(std::bind_front(&CurrentScan::Current, &current),
+                                            prev_tau, current.Current(prev_tau), m, at);
+        *peak = current.Result();
         return ScanEnd::kZero;
       }
     }
-    take(f, tau);
+    current.Take(f, tau);
     if (prev_tau > until_tau) {
       // Past the instant asked for without a zero: final up to here, or for ever when the
       // circuit has come to rest, as at a zero.
       long double v[5];
-      ConductingStates(s, prev_tau, v);
+      ConductingStates(GapSegments[k], prev_tau, v);
       *tau_zero = prev_tau;
       return HeldEnergy(v) <= kRestShare * scan.energy ? ScanEnd::kAtRest : ScanEnd::kReached;
     }
