@@ -52,6 +52,16 @@ inline bool HasPoleTerm(TermKind kind) {
   return kind == TermKind::RealPole || kind == TermKind::ComplexPole;
 }
 
+// Pole j's factor e^(p Tau) as a complex number (its imaginary part 0 where turn is false).
+inline void PoleFactorAt(int32_t j, long double tau, bool turn, long double* z_re,
+                         long double* z_im) {
+  const long double e = GrowthAt(PoleRe[j] * tau);
+  long double sine = 0, cosine = 1;
+  if (turn) SinCosX(PoleIm[j] * tau, &sine, &cosine);
+  *z_re = e * cosine;
+  *z_im = e * sine;
+}
+
 // A pole's factor e^(p Tau) carried one step on, times e^(p h).
 inline void StepFactor(long double& z_re, long double& z_im, long double step_re,
                        long double step_im) {

@@ -296,12 +296,8 @@ CurrentTerms CurrentTermsOf(const GapSegment& s) {
 void CurrentDerivatives(const CurrentTerms& c, long double tau, long double (&d)[3]) {
   d[0] = d[1] = d[2] = 0;
   for (int32_t u = 0; u < c.count; ++u) {
-    const int32_t j = c.pole[u];
-    const long double x = PoleRe[j] * tau;
-    const long double e = GrowthAt(x);
-    long double sine = 0, cosine = 1;
-    if (c.a_im[u] != 0 || c.b_im[u] != 0) SinCosX(PoleIm[j] * tau, &sine, &cosine);
-    const long double zr = e * cosine, zi = e * sine;
+    long double zr, zi;
+    PoleFactorAt(c.pole[u], tau, c.a_im[u] != 0 || c.b_im[u] != 0, &zr, &zi);
     d[0] = d[0] + (c.a_re[u] * zr - c.a_im[u] * zi);
     d[1] = d[1] + (c.b_re[u] * zr - c.b_im[u] * zi);
     d[2] = d[2] + (c.c_re[u] * zr - c.c_im[u] * zi);
@@ -453,11 +449,7 @@ class CurrentScan {
     for (int32_t u = 0; u < terms_.count; ++u) {
       const int32_t j = terms_.pole[u];
       if (anchor) {
-        const long double e = GrowthAt(PoleRe[j] * tau);
-        long double sine = 0, cosine = 1;
-        if (terms_.a_im[u] != 0 || terms_.b_im[u] != 0) SinCosX(PoleIm[j] * tau, &sine, &cosine);
-        z_re_[u] = e * cosine;
-        z_im_[u] = e * sine;
+        PoleFactorAt(j, tau, terms_.a_im[u] != 0 || terms_.b_im[u] != 0, &z_re_[u], &z_im_[u]);
       } else {
         StepFactor(z_re_[u], z_im_[u], scan.step_re[j], scan.step_im[j]);
       }
@@ -1170,12 +1162,7 @@ void SteppedStates(int32_t k, long double t, long double (&v)[5]) {
     for (int32_t j = 1; j <= DenDegree; ++j) {
       const TermKind kind = layout.TermKind[j];
       if (!HasPoleTerm(kind)) continue;
-      const long double x = PoleRe[j] * tau;
-      const long double e = GrowthAt(x);
-      long double sine = 0, cosine = 1;
-      if (kind == TermKind::ComplexPole) SinCosX(PoleIm[j] * tau, &sine, &cosine);
-      stepper.z_re[j] = e * cosine;
-      stepper.z_im[j] = e * sine;
+      PoleFactorAt(j, tau, kind == TermKind::ComplexPole, &stepper.z_re[j], &stepper.z_im[j]);
     }
     return StatesFromFactors(s, v);
   }
