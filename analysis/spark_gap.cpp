@@ -10,6 +10,7 @@
 #include "analysis/elementary.h"
 #include "analysis/expansion.h"
 #include "analysis/pole_term.h"
+#include "app/drive_fields.h"
 #include "app/drive_settings.h"
 #include "app/fpu.h"
 #include "app/gap_settings.h"
@@ -994,11 +995,7 @@ void StartDrive(const DriveSettings& drive) {
   scan.drive = drive;
   scan.volts = drive.DriveVoltage();
   scan.lead_tau = drive.lead_time * TimeScale;
-  const long double quarter = 3.14159265358979323846264338327950288L / 2 * sqrtl(L1 * C1);
-  if (!(drive.lead_time < quarter)) {
-    throw CommandError("LeadTime must be below a quarter of the primary's period, " +
-                       std::to_string(static_cast<double>(quarter * 1e6L)) + " us");
-  }
+  CheckLeadTime(drive.lead_time, L1, C1);
   HalfCycleStorage().clear();
   const long double start[5] = {0, Vc10, 0, 0, 0};
   if (scan.volts == 0 && Vc10 == 0) {

@@ -1,6 +1,8 @@
 #include "app/drive_fields.h"
 
 #include <cmath>
+#include <cstdio>
+#include <string>
 
 #include "app/ascii_text.h"
 #include "app/field_rules.h"
@@ -192,6 +194,16 @@ void CheckDriveBesideGap(const DriveTexts& drive, const GapTexts& gap) {
 void CheckDriveBesideGap() {
   const std::string refusal = DriveBesideGapRefusal(Drive.kind, ArcVoltage, Quench);
   if (!refusal.empty()) throw CommandError(refusal);
+}
+
+void CheckLeadTime(long double lead_time, long double l1, long double c1) {
+  FpuFlagsKept keep;
+  const long double quarter = 3.14159265358979323846264338327950288L / 2 * sqrtl(l1 * c1);
+  if (lead_time < quarter || lead_time == 0) return;
+  char bound[48];
+  std::snprintf(bound, sizeof bound, "%.6Lg", quarter * 1e6L);
+  throw CommandError(std::string("LeadTime must be below a quarter of the primary's period, ") +
+                     bound + " us");
 }
 
 }  // namespace quibrex

@@ -72,4 +72,9 @@ void CheckDriveBesideGap(const DriveTexts& drive, const GapTexts& gap);
 // CommandError.
 void CheckDriveBesideGap();
 
+// Refuses a lead of a quarter of the primary's period pi/2 sqrt(L1 C1) (s) or more, where a
+// reversal would come before the current it answers has turned: throws CommandError naming
+// LeadTime and the bound ("LeadTime must be below a quarter of the primary's period, 4.1 us").
+void CheckLeadTime(long double lead_time, long double l1, long double c1);
+
 }  // namespace quibrex

@@ -417,6 +417,22 @@ void PlanHalfCycles(const BatchOptions& options, Job& job) {
   job.half_cycles = options.half_cycles;
 }
 
+// A driven coil's LeadTime against the primary's period, by the fields as the actions start
+// (the geometry's elements written): a usage error, as the settings' other ranges are.
+void CheckLead(const Job& job) {
+  if (DriveKindValue(job.drive[static_cast<size_t>(DriveField::kDrive)]) == DriveKind::kNone)
+    return;
+  const long double lead = LeadTimeValue(job.drive[static_cast<size_t>(DriveField::kLeadTime)]);
+  if (lead == 0) return;
+  FpuFlagsKept keep;
+  try {
+    CheckLeadTime(lead, FieldValue(Edit::El1, job.fields[static_cast<size_t>(Edit::El1)]),
+                  FieldValue(Edit::Ec1, job.fields[static_cast<size_t>(Edit::Ec1)]));
+  } catch (const CommandError& error) {
+    throw UsageError(error.what());
+  }
+}
+
 // --shard I/N of a sweep.
 void PlanShard(const BatchOptions& options, Job& job) {
   if (options.shard.empty()) return;
@@ -567,6 +583,7 @@ Job PlanJob(const BatchOptions& options) {
         "only one of --json, --table -, --half-cycles -, --save - and a sweep can write to "
         "standard output");
   CheckDistinctOutputs(job);
+  CheckLead(job);
   return job;
 }
 

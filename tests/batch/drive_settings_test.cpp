@@ -113,6 +113,9 @@ TEST(DriveSettingsBatch, WrongValuesAreRefusedWithStatusTwo) {
        "--sweep CurrentLimit=0:400:3: CurrentLimit must be above 0"},
       {{"--sweep", "BusVoltage=-1:1:3"}, "--sweep BusVoltage=-1:1:3: BusVoltage cannot be below 0"},
       {{"--sweep", "OnTime=1 V:2 V:2"}, "OnTime"},
+      // A quarter of 2 pi sqrt(6.3 uH 68 nF) is 1.02812 us.
+      {{"C1=68n", "L1=6.3u", "Drive=half", "BusVoltage=325", "LeadTime=1.1u"},
+       "LeadTime must be below a quarter of the primary's period, 1.02812 us"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments.back());
