@@ -24,6 +24,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/fifo_reader.h"
+
 namespace quibrex {
 namespace {
 
@@ -137,38 +139,13 @@ TEST_F(OutputCommitTest, AFifoIsWrittenIntoForItsReader) {
   EXPECT_EQ(Names(), std::vector<std::string>{"pipe"});
 }
 
-// A FIFO's reader as `cat pipe` would wait, opened without waiting for a writer, so that the
-// test can ask afterwards whether a writer came and went (the end of the data) or never came
-// (the reader would wait for ever).
-class FifoReader {
- public:
-  explicit FifoReader(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_NONBLOCK)) {}
-  ~FifoReader() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FifoReader(const FifoReader&) = delete;
-  FifoReader& operator=(const FifoReader&) = delete;
-  bool open() const { return fd_ >= 0; }
-  // Whether a writer has opened and closed the FIFO with nothing in it: hang-up, and a read of
-  // no bytes. Before any writer came, the system reports nothing.
-  bool SawEndOfData() const {
-    pollfd wanted{fd_, POLLIN, 0};
-    if (::poll(&wanted, 1, 0) != 1 || (wanted.revents & POLLHUP) == 0) return false;
-    char byte;
-    return ::read(fd_, &byte, 1) == 0;
-  }
-
- private:
-  int fd_;
-};
-
 // A FIFO output dropped before the commit wrote it, by a discard or by a commit that another
 // output's failure ended, is opened and closed empty: its reader sees the end of the data
 // instead of waiting for ever.
 TEST_F(OutputCommitTest, AFifoThatIsNeverWrittenGetsItsEndOfData) {
   ASSERT_EQ(::mkfifo("pipe", 0644), 0);
   {
-    FifoReader reader("pipe");
+    testing::FifoReader reader("pipe");
     ASSERT_TRUE(reader.open());
     PendingOutput output;
     ASSERT_EQ(output.Open("pipe"), 0);
@@ -178,7 +155,7 @@ TEST_F(OutputCommitTest, AFifoThatIsNeverWrittenGetsItsEndOfData) {
     EXPECT_TRUE(reader.SawEndOfData()) << "dropped";
   }
   {
-    FifoReader reader("pipe");
+    testing::FifoReader reader("pipe");
     ASSERT_TRUE(reader.open());
     PendingOutput table, pipe;
     ASSERT_EQ(table.Open("t.ero"), 0);

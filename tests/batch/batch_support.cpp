@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 
 #include "app/command.h"
 #include "app/controls.h"
@@ -167,6 +168,13 @@ std::string Printed(const std::vector<std::string>& latin1_lines) {
   std::string text;
   for (const std::string& line : latin1_lines) text += Utf8FromLatin1(line) + "\n";
   return text;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::stringstream stream(text);
+  for (std::string line; std::getline(stream, line);) lines.push_back(line);
+  return lines;
 }
 
 std::string FileBytes(const std::string& path) {

@@ -73,6 +73,9 @@ std::string Printed(const std::vector<std::string>& latin1_lines);
 // The bytes of a file, or "<missing>" when it cannot be read.
 std::string FileBytes(const std::string& path);
 
+// A text's lines, without their line ends.
+std::vector<std::string> Lines(const std::string& text);
+
 // The names in the current folder, hidden ones included, sorted.
 std::vector<std::string> FolderEntries();
 

@@ -19,13 +19,6 @@
 namespace quibrex::testing {
 namespace {
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::stringstream stream(text);
-  for (std::string line; std::getline(stream, line);) lines.push_back(line);
-  return lines;
-}
-
 // A coil of real size, lossy, modes 1:2, charged to 10 kV.
 const std::vector<std::string> kCoil = {"C1=10n", "L1=60u",  "R1=0.5",   "C2=15p",  "L2=40m",
                                         "R2=60",  "k12=0.6", "Vc10=10k", "Tmax=30u"};

@@ -18,13 +18,6 @@
 namespace quibrex::testing {
 namespace {
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::stringstream stream(text);
-  for (std::string line; std::getline(stream, line);) lines.push_back(line);
-  return lines;
-}
-
 std::vector<long double> Numbers(const std::string& line) {
   std::vector<long double> numbers;
   std::stringstream stream(line);
