@@ -29,6 +29,14 @@ constexpr int32_t kStepsPerHalfTurn = 8;  // samples per half-turn of the fastes
 // Samples of one half-cycle before the run fails: some seconds of scanning, four million
 // half-turns of the fastest pole.
 constexpr int64_t kMaxScanSteps = int64_t{1} << 25;
+
+// Throws CommandError naming the limit once sample n of one scan passes kMaxScanSteps: what the
+// scan looks for, and of which oscillation its samples are.
+void CheckScanStep(int64_t n, const char* looking_for, const char* samples_of) {
+  if (n <= kMaxScanSteps) return;
+  throw CommandError(std::string(looking_for) + " within " + std::to_string(kMaxScanSteps) +
+                     " samples of " + samples_of + ": shorten Tmax");
+}
 // Below this share of the initial energy the circuit has come to rest: no zero after it counts.
 constexpr long double kRestShare = 1e-30L;
 
@@ -561,11 +569,7 @@ ScanEnd ScanHalfCycle(int32_t k, long double sigma, long double from_tau, long d
   long double prev_tau = from_tau, prev_f = from_f, prev_g = current.Slope(from_tau);
   if (from_f == 0 && prev_g < 0) prev_g = 0;
   for (int64_t n = 1;; ++n) {
-    if (n > kMaxScanSteps) {
-      throw CommandError("The primary current finds no zero within " +
-                         std::to_string(kMaxScanSteps) +
-                         " samples of its fastest oscillation: shorten Tmax");
-    }
+    CheckScanStep(n, "The primary current finds no zero", "its fastest oscillation");
     const long double tau = from_tau + static_cast<long double>(n) * h;
     long double f, g;
     current.Sample(n, tau, &f, &g);
@@ -895,10 +899,7 @@ void ScanOpen(long double t) {
   // for it to fall away first.
   bool armed = s.sign == 0 && fabsl(prev_w) < volts;
   for (int64_t n = 1;; ++n) {
-    if (n > kMaxScanSteps) {
-      throw CommandError("The bridge's diodes find no end within " + std::to_string(kMaxScanSteps) +
-                         " samples of the secondary's ring: shorten Tmax");
-    }
+    CheckScanStep(n, "The bridge's diodes find no end", "the secondary's ring");
     if (for_good) {
       scan.done = true;
       scan.final_until = HUGE_VALL;

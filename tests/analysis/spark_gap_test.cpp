@@ -379,6 +379,42 @@ TEST_F(SparkGapTest, AHalfCycleOfManySamplesIsFollowedToItsZero) {
   EXPECT_NEAR(EvalOutput(1, 5.5L * half), 0, 1e-9L * e.Vc10);
 }
 
+// The scan's limits fail the run naming them rather than letting a segment's formula run on: an
+// overdamped primary (1 H, 1 uF, 10 kohm) beside a secondary of 1e9 rad/s it does not reach has
+// no zero of IL1 within 20 ms, some 5e7 samples of the fastest pole, past the 2^25 a half-cycle
+// may take; and a lossless coil whose arc of 1 uV takes millions of half-cycles to go out needs
+// more segments than a run may hold within 3 s.
+TEST_F(SparkGapTest, TheScansLimitsFailTheRunNamingThem) {
+  Gap gap;
+  gap.varc = 0.1L;
+  C1 = 1e-6L, L1 = 1, R1 = 1e4L, C2 = 1e-12L, L2 = 1e-6L, R2 = 0, K12 = 0, Vc10 = 1;
+  RFactor = 1;
+  TMin = 0;
+  TMax = 20e-3L;
+  ArcVoltage = gap.varc;
+  Quench = RuleOf(gap);
+  EXPECT_FALSE(RunCommand(BuildCircuit));
+  ASSERT_FALSE(platform.errors.empty());
+  EXPECT_EQ(platform.errors.back(),
+            "The primary current finds no zero within 33554432 samples of its fastest "
+            "oscillation: shorten Tmax.");
+  platform.errors.clear();
+  Elements coil = Coil(0.2L, false);
+  Gap tiny;
+  tiny.varc = 1e-6L;
+  C1 = coil.C1, L1 = coil.L1, R1 = 0, C2 = coil.C2, L2 = coil.L2, R2 = 0, K12 = coil.K12;
+  Vc10 = coil.Vc10;
+  TMax = 3;
+  ArcVoltage = tiny.varc;
+  Quench = RuleOf(tiny);
+  EXPECT_FALSE(RunCommand(BuildCircuit));
+  ASSERT_FALSE(platform.errors.empty());
+  EXPECT_EQ(
+      platform.errors.back(),
+      "The spark gap conducts for more than 500000 half-cycles of IL1 within the run: shorten "
+      "Tmax.");
+}
+
 // A gap that would go out only after the run's end has not gone out within it: no quench, and
 // the arc's loss is what it took up to the end, as the integration to that instant gives it.
 TEST_F(SparkGapTest, AQuenchAfterTheRunsEndIsNotOne) {
