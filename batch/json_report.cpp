@@ -144,7 +144,7 @@ std::string PeakReportJson(const FitResult* fit, const geometry::CoilElements* g
     poles.push_back(Json{{"re", D(PoleRe[j] * TimeScale)}, {"im", D(PoleIm[j] * TimeScale)}});
   report["poles"] = std::move(poles);
   if (Driven) {
-    report["drive"] = DriveObject(DriveReportFigures());
+    report["drive"] = DriveObject(LastDriveFigures());  // the analysis's report gave them
   } else if (GapPiecewise) {
     report["gap"] = GapObject(GapReportFigures());
   }

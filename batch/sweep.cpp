@@ -43,7 +43,7 @@ constexpr int kRowValueCount = kSweepRowValueCount;
 
 // The results of the last row: t_peak, the four responses at it and the six energy shares.
 constinit thread_local long double row_values[kRowValueCount];
-// A driven row's: the burst's figures (DriveReportFigures).
+// A driven row's: the burst's figures, as its report gave them.
 constinit thread_local DriveFigures row_drive{};
 
 // One row: the Plot command's analysis and report, its lines dropped, then the row's numbers.
@@ -51,7 +51,7 @@ void SweepRowClick() {
   BatchAnalyseClick();
   const std::array<long double, kRowValueCount> values = PeakRowValues();
   for (int k = 0; k < kRowValueCount; ++k) row_values[k] = checked(values[size_t(k)]);
-  if (Driven) row_drive = DriveReportFigures();
+  if (Driven) row_drive = LastDriveFigures();  // the report's, just computed
 }
 
 // Whether the sweep's rows are a driven coil's: its Drive is not none (Drive is no axis).

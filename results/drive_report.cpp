@@ -95,6 +95,9 @@ std::string RT(long double x) {
 
 }  // namespace
 
+// What ReportDrive logged last.
+constinit thread_local DriveFigures last_figures{};
+
 DriveFigures DriveReportFigures() {
   const DriveOutcome outcome = FindDriveOutcome();
   const std::vector<DriveHalfCycle>& cycles = DriveHalfCycles();
@@ -132,8 +135,13 @@ DriveFigures DriveReportFigures() {
   return f;
 }
 
+const DriveFigures& LastDriveFigures() {
+  return last_figures;
+}
+
 void ReportDrive() {
-  const DriveFigures f = DriveReportFigures();
+  last_figures = DriveReportFigures();
+  const DriveFigures& f = last_figures;
   Log("Drive:");
   std::string burst = "Burst: " + IntText(f.half_cycles) + " half-cycles, ";
   burst +=

@@ -37,4 +37,8 @@ DriveFigures DriveReportFigures();
 // run.
 void ReportDrive();
 
+// The figures ReportDrive last logged (muted or not), for the JSON and a sweep's row, which
+// follow the report's analysis: computed once a build.
+const DriveFigures& LastDriveFigures();
+
 }  // namespace quibrex
