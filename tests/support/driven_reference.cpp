@@ -12,6 +12,7 @@ namespace {
 
 using modes::Balance;
 using modes::BalanceOf;
+using modes::Bisect;
 using modes::Mode;
 using modes::Quad;
 using modes::RowNorm;
@@ -71,21 +72,6 @@ Step StepOf(const Mode& m, const Balance& bal, const Quad (&x)[4], Quad t0, Quad
   for (int r = 0; r < 4; ++r)
     for (int k = 0; k <= kOrder; ++k) s.p[r].a[k] = a[k][r] / bal.s[r];
   return s;
-}
-
-// The point of [lo, hi] where pred turns from true to false, by bisection to the type's limit.
-template <class P>
-Quad Bisect(P pred, Quad lo, Quad hi) {
-  for (int n = 0; n < 200; ++n) {
-    const Quad mid = lo + (hi - lo) / 2;
-    if (!(mid > lo && mid < hi)) break;
-    if (pred(mid)) {
-      lo = mid;
-    } else {
-      hi = mid;
-    }
-  }
-  return hi;
 }
 
 // The ends of the pieces of 0..cut on which p is monotone (a step holds at most one turn):

@@ -69,4 +69,19 @@ inline Quad RowNorm(const Mode& m) {
   return best;
 }
 
+// The point of [lo, hi] where pred turns from true to false, by bisection to the type's limit.
+template <class P>
+Quad Bisect(P pred, Quad lo, Quad hi) {
+  for (int n = 0; n < 200; ++n) {
+    const Quad mid = lo + (hi - lo) / 2;
+    if (!(mid > lo && mid < hi)) break;
+    if (pred(mid)) {
+      lo = mid;
+    } else {
+      hi = mid;
+    }
+  }
+  return hi;
+}
+
 }  // namespace quibrex::reference::modes

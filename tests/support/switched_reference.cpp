@@ -12,6 +12,7 @@ namespace {
 
 using modes::Balance;
 using modes::BalanceOf;
+using modes::Bisect;
 using modes::Mode;
 using modes::Quad;
 using modes::RowNorm;
@@ -70,21 +71,6 @@ Series SeriesOf(const Mode& m, const Quad (&z)[4]) {
     }
   }
   return s;
-}
-
-// The point of [lo, hi] where pred turns from true to false, by bisection to the type's limit.
-template <class P>
-Quad Bisect(P pred, Quad lo, Quad hi) {
-  for (int n = 0; n < 200; ++n) {
-    const Quad mid = lo + (hi - lo) / 2;
-    if (!(mid > lo && mid < hi)) break;
-    if (pred(mid)) {
-      lo = mid;
-    } else {
-      hi = mid;
-    }
-  }
-  return hi;
 }
 
 struct Sim {
