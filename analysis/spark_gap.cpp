@@ -1188,25 +1188,12 @@ void SteppedStates(int32_t k, long double t, long double (&v)[5]) {
   StatesFromFactors(s, v);
 }
 
-// The energy (J) the arc took from 0 to t, the segments found up to t: ArcVoltage times the
-// charge through it, C1 times VC1's travel in each conducting segment, over which IL1 keeps its
-// sign so VC1 moves one way.
+// The energy (J) the arc took from 0 to t, the segments found up to t: what its source took
+// from the primary, BusEnergyUpTo's share back, as the arc's drop always opposes the current.
 long double ArcLossUpTo(long double t) {
-  long double travel = 0;
-  for (int32_t k = 1; k <= GapSegmentCount && GapSegments[k].T0 < t; ++k) {
-    const GapSegment& s = GapSegments[k];
-    if (s.kind != SegmentKind::kConducting) continue;
-    long double end_vc1;
-    if (k < GapSegmentCount && GapSegments[k + 1].T0 <= t) {
-      end_vc1 = GapSegments[k + 1].Start[1];
-    } else {
-      long double v[5];
-      ConductingStates(s, (t - s.T0) * TimeScale, v);
-      end_vc1 = v[1];
-    }
-    travel = travel + fabsl(end_vc1 - s.Start[1]);
-  }
-  return ArcVoltage * C1 * travel;
+  long double from = 0, to = 0;
+  BusEnergyUpTo(t, &from, &to);
+  return to;
 }
 
 }  // namespace
@@ -1386,26 +1373,35 @@ const std::vector<DriveHalfCycle>& DriveHalfCycles() {
 
 void BusEnergyUpTo(long double t, long double* from_bus, long double* to_bus) {
   long double from = 0, to = 0;
+  const auto add = [&](long double energy) {
+    if (energy > 0) {
+      from = from + energy;
+    } else {
+      to = to - energy;
+    }
+  };
   for (int32_t k = 1; k <= GapSegmentCount && GapSegments[k].T0 < t; ++k) {
     const GapSegment& s = GapSegments[k];
     if (s.kind != SegmentKind::kConducting || s.Rest == 0) continue;
     // u IL1 = -u C1 dVC1/dt with u = -Rest: over a stretch where IL1 keeps its sign, the
-    // energy is Rest C1 times VC1's change.
-    const long double tau_end = k < GapSegmentCount && GapSegments[k + 1].T0 <= t
-                                    ? (GapSegments[k + 1].T0 - s.T0) * TimeScale
-                                    : (t - s.T0) * TimeScale;
+    // energy is Rest C1 times VC1's change; the segment's end state is the next one's start.
+    const bool whole = k < GapSegmentCount && GapSegments[k + 1].T0 <= t;
+    const long double tau_end =
+        whole ? (GapSegments[k + 1].T0 - s.T0) * TimeScale : (t - s.T0) * TimeScale;
     long double v[5];
+    long double end_vc1 = whole ? GapSegments[k + 1].Start[1] : 0;
+    if (!whole) {
+      ConductingStates(s, tau_end, v);
+      end_vc1 = v[1];
+    }
     long double vc1 = s.Start[1];
-    for (const long double tau : {std::min(s.TauTurn, tau_end), tau_end}) {
-      ConductingStates(s, tau, v);
-      const long double energy = s.Rest * C1 * (v[1] - vc1);
-      if (energy > 0) {
-        from = from + energy;
-      } else {
-        to = to - energy;
-      }
+    if (s.TauTurn > 0) {
+      // IL1 turns at TauTurn: the stretch before it runs the other way.
+      ConductingStates(s, std::min(s.TauTurn, tau_end), v);
+      add(s.Rest * C1 * (v[1] - vc1));
       vc1 = v[1];
     }
+    add(s.Rest * C1 * (end_vc1 - vc1));
   }
   *from_bus = from;
   *to_bus = to;
